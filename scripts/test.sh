@@ -1,0 +1,49 @@
+#!/bin/sh
+# The whole test suite: installs what it needs, builds, prepares the hermetic Wine prefix,
+# runs every test under Wine (ctest) and the native fuzz targets for a bounded time.
+set -e
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+export BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+FUZZ_SECONDS=${FUZZ_SECONDS:-30}
+JOBS=${JOBS:-$(nproc)}
+
+"$ROOT/scripts/deps.sh"
+"$ROOT/scripts/build.sh"
+"$ROOT/scripts/wine-prefix.sh" "$BUILD_DIR"
+
+export WINEPREFIX="$BUILD_DIR/wineprefix" WINEDEBUG=-all HOME="$BUILD_DIR/winehome"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+
+# One persistent wineserver for the whole run; stopped by its pid at the end.
+wineserver -f -p >"$BUILD_DIR/wineserver.log" 2>&1 &
+WS_PID=$!
+# Start Wine's own services now, detached from ctest's output pipes: a service that inherited a
+# test's pipe would keep ctest waiting for its end.
+wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
+XVFB_PID=""
+cleanup() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  kill "$WS_PID" 2>/dev/null || true
+  wait "$WS_PID" 2>/dev/null || true
+}
+trap cleanup EXIT INT TERM
+
+# Window tests ask for a display: start Xvfb only when one of them is in the suite.
+if ctest --test-dir "$BUILD_DIR" -N -L display 2>/dev/null | grep -q "Total Tests: [1-9]"; then
+  DNUM=${XVFB_DISPLAY:-97}
+  Xvfb ":$DNUM" -screen 0 1280x1024x24 -nolisten tcp >"$BUILD_DIR/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$DNUM"
+fi
+
+status=0
+"$ROOT/scripts/fuzz.sh" "$FUZZ_SECONDS" >"$BUILD_DIR/fuzz.log" 2>&1 &
+FUZZ_PID=$!
+ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure || status=1
+if wait "$FUZZ_PID"; then
+  tail -n 20 "$BUILD_DIR/fuzz.log"
+else
+  cat "$BUILD_DIR/fuzz.log"; status=1
+fi
+[ $status -eq 0 ] && echo "All tests passed." || echo "TESTS FAILED."
+exit $status

@@ -1,0 +1,23 @@
+#!/bin/sh
+# Creates (once) the hermetic Wine prefix of a build tree: no Z: drive, real user folders,
+# HOME and the XDG folders inside the build tree so the Recycle Bin is the prefix's own.
+set -e
+BUILD_DIR=${1:?build dir}
+PREFIX="$BUILD_DIR/wineprefix"
+WHOME="$BUILD_DIR/winehome"
+export WINEPREFIX="$PREFIX" WINEDEBUG=-all HOME="$WHOME" XDG_DATA_HOME="$WHOME/.local/share"
+export XDG_CONFIG_HOME="$WHOME/.config" XDG_CACHE_HOME="$WHOME/.cache" WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WHOME/.local/share/Trash"
+if [ ! -f "$PREFIX/.tarnix-ready" ]; then
+  rm -rf "$PREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  rm -f "$PREFIX/dosdevices/z:"
+  # Wine links the user's shell folders to the Linux home; make them real folders of the prefix.
+  for d in "$PREFIX"/drive_c/users/*/*; do
+    if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi
+  done
+  touch "$PREFIX/.tarnix-ready"
+fi
+# The program folder of the build is drive T: (Wine reports it as a fixed drive).
+ln -sfn "$BUILD_DIR/bin" "$PREFIX/dosdevices/t:"

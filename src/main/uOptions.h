@@ -1,0 +1,100 @@
+// The option set: what the configuration loads and saves, and what the engine receives a full
+// copy of before every run. Field order follows the configuration file's tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "uDateTime.h"
+
+namespace tnx {
+
+class TCustomDefine;
+using TCustomDefineList = std::vector<TCustomDefine*>;
+
+struct TCOCookies {
+  bool Enabled = false;     // category 1, Internet Explorer tracking cookies
+  bool EraseAll = false;    // every cookie, not only the listed ones
+  bool IndexDat = false;    // category 1 includes the cookie folder's "index.dat"
+  std::string DefsFile;     // a cookie definition file of the user's choice
+  bool UseDefault = false;  // "defines\cookies.def" instead of DefsFile
+};
+
+struct TCOSystem {
+  bool FixedDrives = false;  // category 7 over every fixed drive
+  bool SelFolders = false;   // category 7 over AddFolders (only without FixedDrives)
+  std::string AddFolders;    // delimited list, separator "|"
+  bool UseDefExts = false;   // masks of "defines\extensions.def"
+  std::string AddExts;       // delimited list of further masks, separator "|"
+  int32_t DaysOlder = 0;     // minimum age in days by creation time; 0 or less: no limit
+};
+
+struct TCoreOptions {
+  TCOCookies Cookies;
+  bool UserTemp = false;
+  bool MruHistory = false;
+  bool IECache = false;
+  bool IEForceDel = false;
+  bool IEShowFiles = false;
+  bool IEIndexDat = false;
+  bool IEUpdates = false;
+  bool IEHistory = false;
+  bool IEAddrBarUrls = false;
+  bool OEDeleted = false;
+  bool RecentsWindows = false;
+  bool RecentsOffice = false;
+  bool OLDeleted = false;
+  bool OLJunk = false;
+  bool DbCache = false;
+  bool WinUpdates = false;
+  int32_t WinUpdatesDays = 0;
+  bool WinUpdatesOptional = false;
+  bool WinUpdatesOrphan = false;
+  bool WinTemp = false;
+  bool Prefetch = false;
+  int32_t PrefetchDays = 0;
+  TCOSystem System;
+  bool FirefoxCache = false;
+  bool FirefoxCookies = false;
+  bool FlockCache = false;
+  bool FlockCookies = false;
+  // The application scripts; owned by the window's application list, never stored.
+  TCustomDefineList* CustomDefines = nullptr;
+};
+
+struct TMainOptions {
+  std::string ProgramFolder;     // with trailing backslash; set by every load
+  bool OutlookEnabled = false;   // capability flags from misc.dll, set at start
+  bool UpdateOptionsOff = false;
+  bool ScanOverdue = false;      // start-up status, computed by the home page
+  bool NeverScanned = false;
+  bool UpdateCheckDue = false;
+  int32_t DaysSinceScan = 0;
+  std::string LngFile;           // language file of the interface language
+};
+
+struct TOptions {
+  TDateTime UpdateTime = 0;  // last check for updates
+  TDateTime OperTime = 0;    // start of the last scan
+  int64_t ObjsFound = 0;
+  int64_t SizeFound = 0;     // memory only
+  int64_t ObjsRem = 0;
+  int64_t SizeRem = 0;
+  TMainOptions Main;
+  bool ScanLowPriority = false;
+  bool SelFoundObjs = false;
+  bool RemObjsScanEnd = false;
+  bool MoveRemInRB = false;
+  bool HidePath = false;
+  bool AskConfirm = false;
+  bool ShowProgress = false;
+  bool PlaySound = false;
+  bool EmptyRBin = false;
+  int32_t LogLevel = 0;
+  int32_t MaxRetention = 0;
+  bool DelSaveLog = false;
+  TCoreOptions Core;
+};
+
+}  // namespace tnx

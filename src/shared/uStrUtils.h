@@ -1,0 +1,43 @@
+// Small text helpers on 8-bit ANSI strings, shared by every binary; no Windows header.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+namespace tnx {
+
+// Lower-/upper-cases the letters A to Z only, as the engine compares paths and names.
+char LowerAZ(char c);
+std::string LowerAZ(const std::string& s);
+std::string UpperAZ(const std::string& s);
+bool SameTextAZ(const std::string& a, const std::string& b);
+// True when `text` contains `part`, comparing the letters A to Z without regard to case.
+bool ContainsTextAZ(const std::string& text, const std::string& part);
+
+bool StartsWith(const std::string& s, const std::string& prefix);
+bool EndsWith(const std::string& s, const std::string& suffix);
+
+// Folder paths end in a backslash; file paths do not.
+std::string IncludeTrailingBackslash(const std::string& path);
+std::string ExcludeTrailingBackslash(const std::string& path);
+// The part after the last backslash, slash or colon ("c:\a\b.txt" -> "b.txt").
+std::string ExtractFileName(const std::string& path);
+// The part up to and including the last backslash, slash or colon ("c:\a\b.txt" -> "c:\a\").
+std::string ExtractFilePath(const std::string& path);
+// The extension from the last dot of the file name on (".txt"), or empty.
+std::string ExtractFileExt(const std::string& path);
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+
+// printf-style formatting into a std::string.
+std::string StrFormat(const char* fmt, ...)
+#if defined(__MINGW32__)
+    __attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+std::string StrFormatV(const char* fmt, va_list args);
+
+std::string Trim(const std::string& s);  // drops characters of code 32 or less at both ends
+
+}  // namespace tnx
