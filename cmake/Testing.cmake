@@ -9,17 +9,28 @@ foreach(t gtest gtest_main gmock gmock_main)
   endif()
 endforeach()
 
-# tarnix_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [DISPLAY] [TIMEOUT s] [FIXTURES ...])
-# One GoogleTest executable, run as one ctest test under Wine. DISPLAY marks a test that needs
-# an X display; the test command then starts Xvfb for the run.
+# tarnix_add_test(<name> SOURCES ... [LIBS ...] [RUNTIME targets...] [LABELS ...] [DISPLAY]
+#                 [TIMEOUT s] [FIXTURES ...] [DEPENDS targets...])
+# One GoogleTest executable, run as one ctest test under Wine. Each test executable lives in a
+# program folder of its own, T:\tests\<name>\, so that tests running side by side never share
+# "tarnix.xml", "traces" or "defines\". RUNTIME copies the named binaries (misc, lng, ...) next to
+# it after each build. DISPLAY marks a test that needs an X display; the test command then
+# starts Xvfb for the run.
 function(tarnix_add_test name)
-  cmake_parse_arguments(T "DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;DEPENDS;RUNTIME" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main gmock)
   target_include_directories(${name} PRIVATE ${TARNIX_SOURCE_DIR}/tests/support)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TARNIX_PROGRAM_DIR}/tests/${name})
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
+  foreach(rt ${T_RUNTIME})
+    add_dependencies(${name} ${rt})
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${rt}> $<TARGET_FILE_DIR:${name}>/
+      VERBATIM)
+  endforeach()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set(labels wine ${T_LABELS})
   if(T_DISPLAY)

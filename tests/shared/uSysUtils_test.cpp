@@ -12,6 +12,7 @@ TEST(SysUtils, ProgramFolderEndsWithBackslashAndHoldsTheProgram) {
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '\\');
   EXPECT_TRUE(FileExists(folder + "shared_test.exe"));
+  EXPECT_TRUE(EndsWith(folder, "\\tests\\shared_test\\"));
   EXPECT_TRUE(DirectoryExists(folder));
   EXPECT_FALSE(FileExists(folder));
   EXPECT_FALSE(DirectoryExists(folder + "shared_test.exe"));
