@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,10 +24,18 @@ constexpr int32_t LVL_NOTICE = 5;
 constexpr int32_t LVL_DEBUG = 6;
 constexpr int32_t LVL_TRASH = 7;
 
+// The name of a level as the file header writes it ("LVL_DEBUG"); empty outside 0..7.
+std::string LevelName(int32_t level);
+
+// The four parts of a file's fixed version as "a.b.c.d", or "?.?.?.?" when it has no version resource.
+std::string FileVersionText(const std::string& file);
+
 class TTrace {
  public:
   // The local clock the log reads; tests give one they can set.
   using TClock = std::function<SYSTEMTIME()>;
+
+  static constexpr int32_t MaxRetention = 16;
 
   TTrace(const std::string& programFile, int32_t level, bool perRunFile, const std::string& folderName,
          const std::string& suffix, int32_t retention);
@@ -49,9 +58,32 @@ class TTrace {
   bool Started() const;
 
  private:
-  // Implementation details belong to uTrace.cpp.
-  struct TImpl;
-  TImpl* impl_;
+  SYSTEMTIME Now() const;
+  void MakeFileName();
+  bool IsSameDay() const;
+  bool WriteLines(const std::vector<std::string>& lines);
+  bool AppendLines(const std::vector<std::string>& lines);
+  bool OpenFile();
+  bool WriteHeader();
+  bool WriteFooter();
+  std::string Banner(const char* label) const;
+  void PurgeOldFiles();
+
+  mutable TCriticalSection lock_;  // recursive: Log may run while the same thread holds it
+  bool perRunFile_;
+  // Read without the lock, so that a line below the level, or one that is to be dropped, never
+  // waits behind another thread's write; changed under the lock, which the header reads it in.
+  std::atomic<int32_t> level_;
+  HMODULE module_;
+  std::string programFile_;
+  std::string fileName_;
+  std::string folderName_;
+  std::string suffix_;
+  std::string dayStamp_;
+  THandle stream_;
+  bool started_ = false;
+  int32_t retention_ = 0;
+  TClock clock_;
 };
 
 // The one trace log of the program, reached from everywhere (null until the entry point makes it).
