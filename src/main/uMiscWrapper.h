@@ -66,7 +66,7 @@ std::string FileVersion(const std::string& file);  // empty when the file has no
 std::string FormatSize(int64_t bytes);
 
 bool QueryRecycleBin(int64_t& count, int64_t& size);
-bool EmptyRecycleBin(bool confirm, bool progress, bool sound);
+bool EmptyRecycleBin(bool confirm, bool progress, bool noSound);
 bool OpenRecycleBin();
 bool OutlookAvailable();
 bool LegacyFeaturesAbsent();

@@ -63,7 +63,7 @@ typedef struct IMisc {
   int (IMISC_CALL* GetFixedDrives)(const char* sep, char* buf, int bufLen);
   /* 0 same, -1 a in b, 1 b in a, 2 unrelated, 255 undecidable. */
   int (IMISC_CALL* IsSubFolder)(const char* a, const char* b);
-  /* A file time (universal) as a date-time in days since 30 December 1899. */
+  /* A file time (universal) as a local date-time in days since 30 December 1899. */
   BOOL (IMISC_CALL* FileTimeToDateTime)(const FILETIME* ft, double* dateTime);
   /* Size in bytes and number of files of a tree; links are not followed. */
   BOOL (IMISC_CALL* FolderSize)(const char* folder, int64_t* size, int64_t* fileCount);
@@ -111,7 +111,7 @@ typedef struct IMisc {
   int (IMISC_CALL* FormatSize)(int64_t bytes, char* buf, int bufLen);
 
   BOOL (IMISC_CALL* QueryRecycleBin)(int64_t* count, int64_t* size);
-  BOOL (IMISC_CALL* EmptyRecycleBin)(BOOL confirm, BOOL progress, BOOL sound);
+  BOOL (IMISC_CALL* EmptyRecycleBin)(BOOL confirm, BOOL progress, BOOL noSound);
   BOOL (IMISC_CALL* OpenRecycleBin)(void);
 
   BOOL (IMISC_CALL* OutlookAvailable)(void);

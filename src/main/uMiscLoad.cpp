@@ -1,0 +1,64 @@
+// Binding of the system-services library "misc.dll".
+#include "uMiscLoad.h"
+
+#include <windows.h>
+
+#include "uHandles.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+
+namespace tnx {
+
+const char* const MISC_ERR_NOT_LOADED = "Unable to load misc.dll library. Application will be closed.";
+const char* const MISC_ERR_BAD_VERSION = "Invalid misc.dll interface library. Reinstall application.";
+const char* const MISC_ERR_CAPTION = "Fatal error";
+
+namespace {
+
+TModule gModule;
+const IMisc* gTable = nullptr;
+
+bool IsFullPath(const std::string& p) {
+  return (p.size() >= 3 && p[1] == ':' && p[2] == '\\') || StartsWith(p, "\\\\");
+}
+
+void DefaultFatalBox(const char* text, const char* caption) {
+  ::MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+}  // namespace
+
+TMiscLoadResult LoadMisc(const std::string& path) {
+  UnloadMisc();
+  // Only the copy in the program folder (or the full path given) is ever loaded: a bare name
+  // would let the search path pick a "misc.dll" from anywhere.
+  std::string file = path.empty() ? ProgramFolder() + "misc.dll" : path;
+  if (!IsFullPath(file)) file = ProgramFolder() + file;
+  // LOAD_WITH_ALTERED_SEARCH_PATH: the library's own dependencies are looked for beside it.
+  TModule module(::LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  if (!module) return TMiscLoadResult::NotLoaded;
+  auto get = reinterpret_cast<TGetIMisc>(reinterpret_cast<void*>(::GetProcAddress(module.Get(), IMISC_EXPORT_NAME)));
+  if (!get) return TMiscLoadResult::NotLoaded;
+  const IMisc* table = get();
+  if (!table || table->Version != IMISC_VERSION) return TMiscLoadResult::BadVersion;
+  gModule = std::move(module);
+  gTable = table;
+  return TMiscLoadResult::Ok;
+}
+
+void UnloadMisc() {
+  gTable = nullptr;
+  gModule.Reset();
+}
+
+const IMisc* MiscTable() { return gTable; }
+
+bool BindMiscOrExplain(TFatalBox showError, const std::string& path) {
+  TMiscLoadResult r = LoadMisc(path);
+  if (r == TMiscLoadResult::Ok) return true;
+  if (!showError) showError = DefaultFatalBox;
+  showError(r == TMiscLoadResult::BadVersion ? MISC_ERR_BAD_VERSION : MISC_ERR_NOT_LOADED, MISC_ERR_CAPTION);
+  return false;
+}
+
+}  // namespace tnx

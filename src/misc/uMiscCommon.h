@@ -1,0 +1,71 @@
+// Helpers every unit of misc.dll uses: text results into caller buffers, the exception guard of
+// the exported table, COM set-up per call, and the path checks that keep outside paths data.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "uDelimited.h"
+
+namespace tnx {
+namespace mlib {
+
+// Copies `text` into (buf, bufLen) as the table's convention asks: at most bufLen - 1 characters
+// and a NUL; returns the whole length, so a caller whose buffer was too small can ask again.
+int CopyOut(const std::string& text, char* buf, int bufLen);
+
+// Runs `body` so that no exception leaves the library: a throw becomes `failure`.
+template <typename R, typename F>
+R Guard(R failure, F&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+
+inline std::string Str(const char* s) { return s ? std::string(s) : std::string(); }
+TStringList StrList(const char* const* items, int count);
+
+// COM for the calling thread for the length of one operation. The cleaner's worker thread does not
+// initialise COM itself; a thread that already did (in any mode) keeps its own initialisation.
+class TComInit {
+ public:
+  TComInit();
+  ~TComInit();
+  TComInit(const TComInit&) = delete;
+  TComInit& operator=(const TComInit&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+  bool uninit_ = false;
+};
+
+// A full local or UNC path ("c:\...", "\\server\share\..."), without wildcards. The shell's file
+// operation expands "*" and "?" and resolves a relative path against the current folder, so paths
+// that reach it must pass this test.
+bool IsPlainFullPath(const std::string& path);
+
+// Attributes of a path without following it; INVALID_FILE_ATTRIBUTES when it does not exist.
+DWORD PathAttributes(const std::string& path);
+bool PathExists(const std::string& path);
+// A directory entry that is a link (junction, directory symlink, mount point): never entered.
+inline bool IsLinkAttr(DWORD attr) {
+  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Whole file as bytes; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& data);
+// Replaces a file's content so that a failure leaves the old file whole: the new bytes go into a
+// temporary file beside it, which then replaces the original in one rename.
+bool ReplaceFileContent(const std::string& path, const std::string& data);
+
+// Expands %NAME% environment references; the text unchanged when it has none.
+std::string ExpandEnv(const std::string& text);
+
+}  // namespace mlib
+}  // namespace tnx

@@ -1,0 +1,101 @@
+// Registry access of misc.dll.
+#include "uMiscRegistry.h"
+
+#include <vector>
+
+#include "uHandles.h"
+#include "uStrUtils.h"
+
+namespace tnx {
+namespace mlib {
+
+HKEY RootKey(const std::string& root) {
+  if (SameTextAZ(root, "machine")) return HKEY_LOCAL_MACHINE;
+  if (SameTextAZ(root, "user")) return HKEY_CURRENT_USER;
+  return nullptr;
+}
+
+bool SplitRootPrefix(const std::string& path, HKEY& root, std::string& sub) {
+  static const struct {
+    const char* prefix;
+    HKEY root;
+  } kPrefixes[] = {{"HKEY_LOCAL_MACHINE\\", HKEY_LOCAL_MACHINE},
+                   {"HKLM\\", HKEY_LOCAL_MACHINE},
+                   {"HKEY_CURRENT_USER\\", HKEY_CURRENT_USER},
+                   {"HKCU\\", HKEY_CURRENT_USER}};
+  for (const auto& p : kPrefixes) {
+    std::string pre = p.prefix;
+    if (path.size() > pre.size() && SameTextAZ(path.substr(0, pre.size()), pre)) {
+      root = p.root;
+      sub = path.substr(pre.size());
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsSafeKeyPath(const std::string& key) {
+  if (key.empty() || key.front() == '\\' || key.back() == '\\') return false;
+  if (key.find("\\\\") != std::string::npos) return false;
+  for (char c : key)
+    if (c == '\0') return false;
+  return true;
+}
+
+static bool Open(HKEY root, const std::string& key, REGSAM access, TRegKey& out) {
+  if (!root || !IsSafeKeyPath(key)) return false;
+  return ::RegOpenKeyExA(root, key.c_str(), 0, access, out.Put()) == ERROR_SUCCESS;
+}
+
+bool KeyExists(HKEY root, const std::string& key) {
+  TRegKey k;
+  return Open(root, key, KEY_READ, k);
+}
+
+bool DeleteKeyTree(HKEY root, const std::string& key) {
+  if (!root || !IsSafeKeyPath(key)) return false;
+  // RegDeleteTree empties the key; the key itself goes with RegDeleteKey of its parent.
+  LSTATUS r = ::RegDeleteTreeA(root, key.c_str());
+  if (r != ERROR_SUCCESS) return false;
+  r = ::RegDeleteKeyA(root, key.c_str());
+  return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND ? !KeyExists(root, key) : false;
+}
+
+bool ReadInteger(HKEY root, const std::string& key, const std::string& name, int32_t& value) {
+  TRegKey k;
+  if (!Open(root, key, KEY_QUERY_VALUE, k)) return false;
+  DWORD type = 0, data = 0, size = sizeof data;
+  if (::RegQueryValueExA(k.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD || size != sizeof data)
+    return false;
+  value = static_cast<int32_t>(data);
+  return true;
+}
+
+bool ReadString(HKEY root, const std::string& key, const std::string& name, std::string& value) {
+  TRegKey k;
+  if (!Open(root, key, KEY_QUERY_VALUE, k)) return false;
+  DWORD type = 0, size = 0;
+  if (::RegQueryValueExA(k.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    std::vector<char> buf(size + 2, '\0');
+    DWORD got = size;
+    LSTATUS r = ::RegQueryValueExA(k.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &got);
+    if (r == ERROR_MORE_DATA) {
+      size = got;
+      continue;
+    }
+    if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+    // Stored text need not end in a NUL; it ends at the first one or at the data's end.
+    value.assign(buf.data(), got);
+    size_t nul = value.find('\0');
+    if (nul != std::string::npos) value.resize(nul);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace mlib
+}  // namespace tnx
