@@ -1,0 +1,92 @@
+// TLanguage: binds the language library "lng.dll" and keeps the handles of the opened language
+// files; texts are asked for by language index (opening order) and key.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "uHandles.h"
+
+namespace tnx {
+
+// A required entry point is missing: "Assertion failure (<unit>, <export>)".
+class EAssertionFailed : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// An index outside the opened languages, or a count the library reports as negative.
+class ERangeError : public std::out_of_range {
+ public:
+  ERangeError() : std::out_of_range("Range check error") {}
+};
+
+// The text every lookup gives while no language is open.
+extern const char* const LNG_NULL_TEXT;  // "< null >"
+
+// Every key the program asks the language layer for: control captions, columns, dialog texts
+// and the texts other parts look up. Each shipped language file holds all of them.
+const std::vector<std::string>& LanguageKeys();
+
+class TLanguage {
+ public:
+  // The library's entry points, stdcall, 8-bit strings; buffers of the sizes below.
+  using TLngOpen = uint32_t(__stdcall*)(const char* path);
+  using TLngClose = void(__stdcall*)(uint32_t* handle);
+  using TLngGetString = int32_t(__stdcall*)(uint32_t handle, const char* key, char* buffer);
+  using TLngGetName = int32_t(__stdcall*)(uint32_t handle, char* buffer);
+  using TLngGetFile = int32_t(__stdcall*)(uint32_t handle, char* buffer);
+  using TLngGetVersion = int32_t(__stdcall*)(uint32_t handle, char* buffer);
+  using TLngGetDefault = int32_t(__stdcall*)(uint32_t handle);
+
+  static constexpr size_t StringBufferSize = 1024;
+  static constexpr size_t NameBufferSize = 64;
+  static constexpr size_t FileBufferSize = 128;
+  static constexpr size_t VersionBufferSize = 64;
+
+  // Loads "lng.dll" through the system's library search (the program folder first). A library
+  // that cannot be loaded leaves the object without one; a library lacking an entry point
+  // throws EAssertionFailed. `libraryName` is for tests.
+  explicit TLanguage(const std::string& libraryName = "lng.dll");
+  ~TLanguage();
+  TLanguage(const TLanguage&) = delete;
+  TLanguage& operator=(const TLanguage&) = delete;
+
+  bool Open(const std::string& path);
+  void CloseAll();
+  int32_t Count() const;
+  bool HasLanguages();
+
+  std::string GetString(int32_t index, const std::string& key);
+  std::string NameOf(int32_t index) const;
+  std::string FileOf(int32_t index) const;
+  std::string VersionOf(int32_t index) const;
+  int32_t DefaultIndex() const;
+  int32_t IndexOfFile(const std::string& file) const;
+
+  bool Loaded() const { return LibraryLoaded; }
+
+ private:
+  uint32_t HandleAt(int32_t index) const;
+  // A count from the library turned into a string of that many buffer bytes; never more than
+  // the buffer holds, whatever the library claims.
+  static std::string Take(const char* buffer, size_t size, int32_t count, bool negativeIsError);
+
+  TModule LibraryHandle;
+  bool LibraryLoaded = false;
+  std::vector<uint32_t> Handles;
+  TLngOpen LngOpen = nullptr;
+  TLngClose LngClose = nullptr;
+  TLngGetString LngGetString = nullptr;
+  TLngGetName LngGetName = nullptr;
+  TLngGetFile LngGetFile = nullptr;
+  TLngGetVersion LngGetVersion = nullptr;
+  TLngGetDefault LngGetDefault = nullptr;
+  bool fHasLanguages = false;
+};
+
+}  // namespace tnx
