@@ -1,0 +1,393 @@
+// The configuration file: keys and defaults of every stored option, load with its title and
+// version checks, save by rebuilding the document, the scan presets and the start-up INI file.
+#include "uConfig.h"
+
+#include <oleauto.h>
+
+#include <charconv>
+#include <cmath>
+#include <variant>
+
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uTrace.h"
+
+namespace tnx {
+
+namespace {
+
+const char kTitle[] = "tarnix pro";
+const char kVersion[] = "1.0";
+const char kStartupFile[] = "tarnix.ini";
+
+// Where a key's value lives in TOptions; its type is the type the key's text converts to.
+using TFieldRef = std::variant<bool*, int32_t*, int64_t*, TDateTime*, std::string*>;
+
+struct TKey {
+  const char* name;
+  TFieldRef field;
+  TXmlValue def;  // the value of a key the file lacks
+};
+
+struct TGroup {
+  std::vector<std::string> names;  // below application\options
+  std::vector<TKey> keys;
+};
+
+// Every stored key, in the order of the file. Load and Save both walk this one list, so each
+// key is written exactly once and read back under the same name.
+std::vector<TGroup> Layout(TOptions& o) {
+  TCoreOptions& c = o.Core;
+  const TXmlDate never{0};
+  return {
+      {{"last"},
+       {{"updatetime", &o.UpdateTime, never},
+        {"opertime", &o.OperTime, never},
+        {"objsfound", &o.ObjsFound, int64_t{0}},
+        {"objsrem", &o.ObjsRem, int64_t{0}},
+        {"sizerem", &o.SizeRem, int64_t{0}}}},
+      {{"main"}, {{"lngfile", &o.Main.LngFile, std::string()}}},
+      {{"scan"},
+       {{"scanlowpriority", &o.ScanLowPriority, true},
+        {"selfoundobjs", &o.SelFoundObjs, true},
+        {"remobjsscanend", &o.RemObjsScanEnd, false},
+        {"movereminrb", &o.MoveRemInRB, true},
+        {"hidepath", &o.HidePath, true}}},
+      {{"rbin"},
+       {{"askconfirm", &o.AskConfirm, true},
+        {"showprogress", &o.ShowProgress, false},
+        {"playsound", &o.PlaySound, false},
+        {"emptyrbin", &o.EmptyRBin, false}}},
+      {{"log"},
+       {{"level", &o.LogLevel, int32_t{6}},
+        {"maxretention", &o.MaxRetention, int32_t{5}},
+        {"delsavelog", &o.DelSaveLog, true}}},
+      {{"core", "cookies"},
+       {{"enabled", &c.Cookies.Enabled, true},
+        {"eraseall", &c.Cookies.EraseAll, false},
+        {"indexdat", &c.Cookies.IndexDat, false},
+        {"defsfile", &c.Cookies.DefsFile, std::string()},
+        {"usedefault", &c.Cookies.UseDefault, true}}},
+      {{"core", "temp"}, {{"mru", &c.MruHistory, true}, {"temp", &c.UserTemp, true}}},
+      {{"core", "iexp"},
+       {{"cache", &c.IECache, true},
+        {"forcedel", &c.IEForceDel, true},
+        {"showfiles", &c.IEShowFiles, false},
+        {"indexdat", &c.IEIndexDat, false},
+        {"ieupdates", &c.IEUpdates, false},
+        {"history", &c.IEHistory, true},
+        {"addrbarurls", &c.IEAddrBarUrls, true}}},
+      {{"core", "olexp"}, {{"oledeleted", &c.OEDeleted, true}}},
+      {{"core", "recents"}, {{"windows", &c.RecentsWindows, true}, {"office", &c.RecentsOffice, true}}},
+      {{"core", "office"}, {{"oldeleted", &c.OLDeleted, false}, {"oljunk", &c.OLJunk, false}}},
+      // "dbcahce" is spelled so in every file written so far.
+      {{"core", "other"}, {{"dbcahce", &c.DbCache, true}}},
+      {{"core", "windows"},
+       {{"winupdates", &c.WinUpdates, false},
+        {"winupdatesdays", &c.WinUpdatesDays, int32_t{30}},
+        {"winupdatesoptional", &c.WinUpdatesOptional, false},
+        {"winupdatesorphan", &c.WinUpdatesOrphan, true},
+        {"wintemp", &c.WinTemp, true},
+        {"prefetch", &c.Prefetch, true},
+        {"prefetchdays", &c.PrefetchDays, int32_t{20}}}},
+      {{"core", "system"},
+       {{"fixeddrives", &c.System.FixedDrives, true},
+        {"selfolders", &c.System.SelFolders, false},
+        {"addfolders", &c.System.AddFolders, std::string()},
+        {"usedefexts", &c.System.UseDefExts, true},
+        {"addexts", &c.System.AddExts, std::string()},
+        {"daysolder", &c.System.DaysOlder, int32_t{0}}}},
+      {{"core", "firefox"}, {{"cache", &c.FirefoxCache, true}, {"cookies", &c.FirefoxCookies, true}}},
+      {{"core", "flock"}, {{"cache", &c.FlockCache, false}, {"cookies", &c.FlockCookies, false}}},
+  };
+}
+
+std::vector<std::string> SectionPath(const TGroup& g) {
+  std::vector<std::string> path{"application", "options"};
+  path.insert(path.end(), g.names.begin(), g.names.end());
+  return path;
+}
+
+std::string KeyPath(const TGroup& g, const TKey& key) {
+  std::string path;
+  for (const std::string& n : g.names) path += n + "\\";
+  return path + key.name;
+}
+
+void TraceLine(int32_t level, const std::string& text) {
+  if (Trace) Trace->Log(level, text);
+}
+
+bool ParseInt64(const std::string& text, int64_t& out) {
+  std::string t = Trim(text);
+  if (!t.empty() && t[0] == '+') t.erase(0, 1);
+  if (t.empty()) return false;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+  return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+bool ParseInt32(const std::string& text, int32_t& out) {
+  int64_t v;
+  if (!ParseInt64(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+// "true" and "false" in any case, as written; a number counts as true unless it is zero.
+bool ParseBool(const std::string& text, bool& out) {
+  const std::string t = LowerAZ(Trim(text));
+  int64_t n;
+  if (t == "true") out = true;
+  else if (t == "false") out = false;
+  else if (ParseInt64(t, n)) out = n != 0;
+  else return false;
+  return true;
+}
+
+// The user's locale as the file was written, or a plain day count ("0", "39828.5"), which reads
+// the same under every locale.
+bool ParseDateTime(const std::string& text, TDateTime& out) {
+  const std::string t = Trim(text);
+  if (!t.empty() && t.find_first_not_of("0123456789+-.eE") == std::string::npos) {
+    const char* b = t.data() + (t[0] == '+' ? 1 : 0);
+    double v;
+    auto r = std::from_chars(b, t.data() + t.size(), v);
+    if (r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v)) {
+      out = v;
+      return true;
+    }
+  }
+  int n = ::MultiByteToWideChar(CP_ACP, 0, t.data(), static_cast<int>(t.size()), nullptr, 0);
+  if (n <= 0) return false;
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, t.data(), static_cast<int>(t.size()), &w[0], n);
+  DATE d = 0;
+  if (FAILED(::VarDateFromStr(&w[0], LOCALE_USER_DEFAULT, 0, &d))) return false;
+  out = d;
+  return true;
+}
+
+bool Convert(const std::string& text, const TFieldRef& field) {
+  struct TVisitor {
+    const std::string& text;
+    bool operator()(bool* f) const { return ParseBool(text, *f); }
+    bool operator()(int32_t* f) const { return ParseInt32(text, *f); }
+    bool operator()(int64_t* f) const { return ParseInt64(text, *f); }
+    bool operator()(TDateTime* f) const { return ParseDateTime(text, *f); }
+    bool operator()(std::string* f) const {
+      *f = text;
+      return true;
+    }
+  };
+  return std::visit(TVisitor{text}, field);
+}
+
+void AssignDefault(const TKey& key) {
+  struct TVisitor {
+    const TXmlValue& def;
+    void operator()(bool* f) const { *f = std::get<bool>(def); }
+    void operator()(int32_t* f) const { *f = std::get<int32_t>(def); }
+    void operator()(int64_t* f) const { *f = std::get<int64_t>(def); }
+    void operator()(TDateTime* f) const { *f = std::get<TXmlDate>(def).Value; }
+    void operator()(std::string* f) const { *f = std::get<std::string>(def); }
+  };
+  std::visit(TVisitor{key.def}, key.field);
+}
+
+TXmlValue FieldValue(const TFieldRef& field) {
+  struct TVisitor {
+    TXmlValue operator()(bool* f) const { return *f; }
+    TXmlValue operator()(int32_t* f) const { return *f; }
+    TXmlValue operator()(int64_t* f) const { return *f; }
+    TXmlValue operator()(TDateTime* f) const { return TXmlDate{*f}; }
+    TXmlValue operator()(std::string* f) const { return *f; }
+  };
+  return std::visit(TVisitor{}, field);
+}
+
+// The scan presets: one column each for Default, Fast, Full and Internet scan; 1 sets, 0 clears,
+// -1 keeps the field as it was.
+enum : int { PRESET_DEFAULT, PRESET_FAST, PRESET_FULL, PRESET_INTERNET };
+constexpr signed char KEPT = -1;
+
+struct TPresetRow {
+  bool& (*field)(TCoreOptions&);
+  signed char value[4];
+};
+
+#define PRESET_FIELD(f) [](TCoreOptions& c) -> bool& { return c.f; }
+const TPresetRow kPresets[] = {
+    {PRESET_FIELD(Cookies.Enabled), {1, 1, 1, 1}},
+    {PRESET_FIELD(Cookies.EraseAll), {0, 0, 0, 0}},
+    {PRESET_FIELD(Cookies.IndexDat), {0, 0, 1, 0}},
+    {PRESET_FIELD(Cookies.UseDefault), {1, 1, 1, 1}},
+    {PRESET_FIELD(UserTemp), {1, 1, 1, 0}},
+    {PRESET_FIELD(MruHistory), {1, 1, 1, 0}},
+    {PRESET_FIELD(IECache), {1, 1, 1, 1}},
+    {PRESET_FIELD(IEForceDel), {1, 1, 1, 1}},
+    {PRESET_FIELD(IEShowFiles), {0, 0, 1, 0}},
+    {PRESET_FIELD(IEIndexDat), {0, 0, 1, 0}},
+    {PRESET_FIELD(IEUpdates), {0, 0, 1, 0}},
+    {PRESET_FIELD(IEHistory), {1, 1, 1, 1}},
+    {PRESET_FIELD(IEAddrBarUrls), {1, 1, 1, 1}},
+    {PRESET_FIELD(OEDeleted), {1, 0, 1, 0}},
+    {PRESET_FIELD(RecentsWindows), {1, 1, 1, 0}},
+    {PRESET_FIELD(RecentsOffice), {1, 1, 1, 0}},
+    {PRESET_FIELD(OLDeleted), {0, 0, 1, 0}},
+    {PRESET_FIELD(OLJunk), {0, 0, 1, 0}},
+    {PRESET_FIELD(DbCache), {1, 1, 1, 0}},
+    {PRESET_FIELD(WinUpdates), {0, 0, 1, 0}},
+    {PRESET_FIELD(WinUpdatesOptional), {0, 0, 1, 0}},
+    {PRESET_FIELD(WinUpdatesOrphan), {1, 0, 1, 0}},
+    {PRESET_FIELD(WinTemp), {1, 1, 1, 0}},
+    {PRESET_FIELD(Prefetch), {1, 1, 1, 0}},
+    {PRESET_FIELD(System.FixedDrives), {1, 0, 1, 0}},
+    {PRESET_FIELD(System.SelFolders), {0, 0, 0, 0}},
+    {PRESET_FIELD(System.UseDefExts), {1, 1, 1, 1}},
+    {PRESET_FIELD(FirefoxCache), {1, 1, 1, 1}},
+    {PRESET_FIELD(FirefoxCookies), {1, 1, 1, 1}},
+    {PRESET_FIELD(FlockCache), {0, KEPT, 1, 1}},
+    {PRESET_FIELD(FlockCookies), {0, KEPT, 1, 1}},
+};
+#undef PRESET_FIELD
+
+constexpr int32_t kPresetWinUpdatesDays = 14;
+constexpr int32_t kPresetPrefetchDays = 20;
+
+}  // namespace
+
+TConfig::TConfig(const std::string& fileName) : FileName(fileName), XmlFile(fileName) {}
+
+void TConfig::Load() {
+  try {
+    Options.Main.ProgramFolder = ProgramFolder();
+    const std::string path = XmlFile.FullFileName();
+    if (!FileExists(path)) {
+      SetDefaults();
+      return;
+    }
+    if (!XmlFile.Load()) {
+      TraceLine(LVL_WARNING, "Configuration file unreadable, defaults written: " + path);
+      SetDefaults();
+      return;
+    }
+    const TXmlValue title = XmlFile.GetAttribute("application", "title", std::string());
+    const TXmlValue version = XmlFile.GetAttribute("application", "version", std::string());
+    if (std::get<std::string>(title) != kTitle || std::get<std::string>(version) != kVersion) {
+      SetDefaults();
+      return;
+    }
+    LoadFromDocument();
+  } catch (const std::exception& e) {
+    TraceLine(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
+  }
+}
+
+void TConfig::LoadFromDocument() {
+  for (const TGroup& group : Layout(Options)) {
+    XmlFile.SetSection(SectionPath(group));
+    const bool present = XmlFile.HasSection();
+    for (const TKey& key : group.keys) {
+      if (std::get_if<std::string*>(&key.field) && std::get<std::string*>(key.field) == &Options.Main.LngFile) {
+        Options.Main.ProgramFolder = ProgramFolder();
+        const std::string startup = ReadStartupLanguage();
+        if (!startup.empty()) {
+          Options.Main.LngFile = startup;
+          continue;
+        }
+      }
+      const TXmlValue value = present ? XmlFile.GetValue(key.name, key.def) : key.def;
+      const std::string* text = std::get_if<std::string>(&value);
+      if (!text) {
+        AssignDefault(key);
+      } else if (!Convert(*text, key.field)) {
+        // One bad value (hand-edited, or a date of another locale) costs that key, not the others.
+        TraceLine(LVL_WARNING, "Configuration value '" + *text + "' of " + KeyPath(group, key) +
+                                   " is not valid, default taken");
+        AssignDefault(key);
+      }
+    }
+  }
+  XmlFile.ResetSection();
+}
+
+bool TConfig::Save() {
+  try {
+    XmlFile.Clear();
+    XmlFile.ResetSection();
+    XmlFile.SetValue("application", std::string());
+    XmlFile.SetAttribute("application", "title", std::string(kTitle));
+    XmlFile.SetAttribute("application", "version", std::string(kVersion));
+    for (const TGroup& group : Layout(Options)) {
+      XmlFile.OpenSection(SectionPath(group), true);
+      for (const TKey& key : group.keys) XmlFile.SetValue(key.name, FieldValue(key.field));
+      XmlFile.ResetSection();
+    }
+    if (XmlFile.Save()) return true;
+    TraceLine(LVL_ERROR, "Configuration file cannot be written: " + XmlFile.FullFileName());
+  } catch (const std::exception& e) {
+    TraceLine(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
+  }
+  return false;
+}
+
+void TConfig::SetDefaultGeneral() {
+  Options.Main.ProgramFolder = ProgramFolder();
+  Options.Main.LngFile = ReadStartupLanguage();
+  Options.ScanLowPriority = true;
+  Options.SelFoundObjs = true;
+  Options.RemObjsScanEnd = false;
+  Options.MoveRemInRB = true;
+  Options.HidePath = true;
+  Options.AskConfirm = true;
+  Options.ShowProgress = false;
+  Options.PlaySound = false;
+  Options.EmptyRBin = false;
+  Options.LogLevel = LVL_DEBUG;
+  Options.MaxRetention = 5;
+  Options.DelSaveLog = true;
+}
+
+void TConfig::SetDefaults() {
+  SetDefaultGeneral();
+  PresetDefaultScan();
+  Save();
+}
+
+std::string TConfig::ReadStartupLanguage() {
+  const std::string folder = Options.Main.ProgramFolder.empty() ? ProgramFolder() : Options.Main.ProgramFolder;
+  const std::string ini = folder + kStartupFile;
+  if (!FileExists(ini)) return std::string();
+  std::vector<char> buf(256);
+  for (;;) {
+    DWORD n = ::GetPrivateProfileStringA("startup", "filename", "", buf.data(), static_cast<DWORD>(buf.size()),
+                                         ini.c_str());
+    if (n + 1 < buf.size()) {
+      buf.resize(n);
+      break;
+    }
+    buf.resize(buf.size() * 2);
+  }
+  ::DeleteFileA(ini.c_str());  // taken once; a failure to delete is not worth stopping for
+  return std::string(buf.begin(), buf.end());
+}
+
+void TConfig::ApplyPreset(int column) {
+  TCoreOptions& c = Options.Core;
+  for (const TPresetRow& row : kPresets) {
+    if (row.value[column] != KEPT) row.field(c) = row.value[column] != 0;
+  }
+  c.WinUpdatesDays = kPresetWinUpdatesDays;
+  c.PrefetchDays = kPresetPrefetchDays;
+  c.Cookies.DefsFile.clear();
+  c.System.AddFolders.clear();
+  c.System.AddExts.clear();
+  c.System.DaysOlder = 0;
+}
+
+void TConfig::PresetDefaultScan() { ApplyPreset(PRESET_DEFAULT); }
+void TConfig::PresetFastScan() { ApplyPreset(PRESET_FAST); }
+void TConfig::PresetFullScan() { ApplyPreset(PRESET_FULL); }
+void TConfig::PresetInternetScan() { ApplyPreset(PRESET_INTERNET); }
+
+}  // namespace tnx

@@ -1,0 +1,540 @@
+// Configuration: the written file's keys and order, defaults for a missing file or key, the
+// title and version checks, round trip of every stored field, bad files and values, the
+// start-up INI file and the scan presets.
+#include "uConfig.h"
+
+#include <gtest/gtest.h>
+
+#include "uHandles.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uTrace.h"
+
+using namespace tnx;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  THandle f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                          nullptr));
+  if (!f) return "<missing>";
+  std::string data;
+  char buf[4096];
+  DWORD n = 0;
+  while (::ReadFile(f.Get(), buf, sizeof buf, &n, nullptr) && n > 0) data.append(buf, n);
+  return data;
+}
+
+void WriteAll(const std::string& path, const std::string& data) {
+  THandle f(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(f.Valid()) << path;
+  DWORD n = 0;
+  ASSERT_TRUE(::WriteFile(f.Get(), data.data(), static_cast<DWORD>(data.size()), &n, nullptr));
+}
+
+std::string Utf8ToAnsi(const std::string& s) {
+  std::wstring w(s.size(), L'\0');
+  int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0], static_cast<int>(w.size()));
+  std::string out(static_cast<size_t>(n) * 2 + 1, '\0');
+  int m = ::WideCharToMultiByte(CP_ACP, 0, w.data(), n, &out[0], static_cast<int>(out.size()), nullptr, nullptr);
+  out.resize(static_cast<size_t>(m));
+  return out;
+}
+
+std::string Unescape(std::string s) {
+  const std::pair<const char*, const char*> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  for (const auto& e : entities)
+    for (size_t p = s.find(e.first); p != std::string::npos; p = s.find(e.first, p + 1))
+      s.replace(p, strlen(e.first), e.second);
+  return Utf8ToAnsi(s);
+}
+
+// The saved file as a list in document order: "a\b@attr=value" for attributes and "a\b\c=text"
+// for each element without child elements. Enough of XML for what the DOM writes.
+std::vector<std::string> Flatten(const std::string& xml) {
+  std::vector<std::string> out, stack;
+  std::string text;
+  bool leaf = false;
+  auto path = [&] {
+    std::string p;
+    for (const std::string& n : stack) p += (p.empty() ? "" : "\\") + n;
+    return p;
+  };
+  size_t i = 0;
+  while (i < xml.size()) {
+    if (xml[i] != '<') {
+      text += xml[i++];
+      continue;
+    }
+    size_t e = xml.find('>', i);
+    if (e == std::string::npos) break;
+    std::string tag = xml.substr(i + 1, e - i - 1);
+    i = e + 1;
+    if (tag.empty() || tag[0] == '?' || tag[0] == '!') continue;
+    if (tag[0] == '/') {
+      if (leaf) out.push_back(path() + "=" + Unescape(text));
+      leaf = false;
+      if (!stack.empty()) stack.pop_back();
+      continue;
+    }
+    const bool selfClosing = tag.back() == '/';
+    if (selfClosing) tag.pop_back();
+    size_t sp = tag.find(' ');
+    stack.push_back(tag.substr(0, sp));
+    while (sp != std::string::npos) {
+      size_t eq = tag.find('=', sp);
+      if (eq == std::string::npos) break;
+      size_t q1 = tag.find('"', eq), q2 = tag.find('"', q1 + 1);
+      out.push_back(path() + "@" + Trim(tag.substr(sp, eq - sp)) + "=" + Unescape(tag.substr(q1 + 1, q2 - q1 - 1)));
+      sp = tag.find(' ', q2);
+    }
+    if (selfClosing) {
+      out.push_back(path() + "=");
+      stack.pop_back();
+      leaf = false;
+    } else {
+      leaf = true;
+      text.clear();
+    }
+  }
+  return out;
+}
+
+// The file that the defaults give, key by key in the file's order.
+std::vector<std::string> DefaultFile(const std::string& winUpdatesDays = "14", const std::string& lngFile = "") {
+  const std::string never = XmlValueText(TXmlDate{0});
+  const std::string o = "application\\options\\";
+  std::vector<std::string> keys = {
+      "application@title=tarnix pro", "application@version=1.0",
+      "last\\updatetime=" + never, "last\\opertime=" + never, "last\\objsfound=0", "last\\objsrem=0",
+      "last\\sizerem=0", "main\\lngfile=" + lngFile,
+      "scan\\scanlowpriority=true", "scan\\selfoundobjs=true", "scan\\remobjsscanend=false",
+      "scan\\movereminrb=true", "scan\\hidepath=true",
+      "rbin\\askconfirm=true", "rbin\\showprogress=false", "rbin\\playsound=false", "rbin\\emptyrbin=false",
+      "log\\level=6", "log\\maxretention=5", "log\\delsavelog=true",
+      "core\\cookies\\enabled=true", "core\\cookies\\eraseall=false", "core\\cookies\\indexdat=false",
+      "core\\cookies\\defsfile=", "core\\cookies\\usedefault=true",
+      "core\\temp\\mru=true", "core\\temp\\temp=true",
+      "core\\iexp\\cache=true", "core\\iexp\\forcedel=true", "core\\iexp\\showfiles=false",
+      "core\\iexp\\indexdat=false", "core\\iexp\\ieupdates=false", "core\\iexp\\history=true",
+      "core\\iexp\\addrbarurls=true",
+      "core\\olexp\\oledeleted=true",
+      "core\\recents\\windows=true", "core\\recents\\office=true",
+      "core\\office\\oldeleted=false", "core\\office\\oljunk=false",
+      "core\\other\\dbcahce=true",
+      "core\\windows\\winupdates=false", "core\\windows\\winupdatesdays=" + winUpdatesDays,
+      "core\\windows\\winupdatesoptional=false", "core\\windows\\winupdatesorphan=true",
+      "core\\windows\\wintemp=true", "core\\windows\\prefetch=true", "core\\windows\\prefetchdays=20",
+      "core\\system\\fixeddrives=true", "core\\system\\selfolders=false", "core\\system\\addfolders=",
+      "core\\system\\usedefexts=true", "core\\system\\addexts=", "core\\system\\daysolder=0",
+      "core\\firefox\\cache=true", "core\\firefox\\cookies=true",
+      "core\\flock\\cache=false", "core\\flock\\cookies=false"};
+  for (size_t i = 2; i < keys.size(); ++i) keys[i] = o + keys[i];
+  return keys;
+}
+
+// Every stored field set away from its default; `b` is given to every flag, so two fills with
+// true and false cover each flag both ways.
+void FillStored(TOptions& o, bool b) {
+  o.UpdateTime = EncodeDateTime(2009, 1, 15, 13, 45, 2, 0);
+  o.OperTime = EncodeDateTime(2026, 12, 20, 23, 59, 59, 0);
+  o.ObjsFound = (int64_t{1} << 40) + 3;
+  o.ObjsRem = 123456789012LL;
+  o.SizeRem = 9000000000000000LL;
+  o.Main.LngFile = "deutsch \xE9.lng";
+  o.ScanLowPriority = o.SelFoundObjs = o.RemObjsScanEnd = o.MoveRemInRB = o.HidePath = b;
+  o.AskConfirm = o.ShowProgress = o.PlaySound = o.EmptyRBin = b;
+  o.LogLevel = 3;
+  o.MaxRetention = 16;
+  o.DelSaveLog = b;
+  TCoreOptions& c = o.Core;
+  c.Cookies.Enabled = c.Cookies.EraseAll = c.Cookies.IndexDat = c.Cookies.UseDefault = b;
+  c.Cookies.DefsFile = "C:\\my defs\\cookies.def";
+  c.UserTemp = c.MruHistory = c.IECache = c.IEForceDel = c.IEShowFiles = c.IEIndexDat = c.IEUpdates = b;
+  c.IEHistory = c.IEAddrBarUrls = c.OEDeleted = c.RecentsWindows = c.RecentsOffice = c.OLDeleted = c.OLJunk = b;
+  c.DbCache = c.WinUpdates = c.WinUpdatesOptional = c.WinUpdatesOrphan = c.WinTemp = c.Prefetch = b;
+  c.WinUpdatesDays = 45;
+  c.PrefetchDays = 7;
+  c.System.FixedDrives = c.System.SelFolders = c.System.UseDefExts = b;
+  c.System.AddFolders = "\"C:\\a b\\\"|D:\\x\\";
+  c.System.AddExts = "*.tmp|*.b&k|<x>|'q'";
+  c.System.DaysOlder = -2;
+  c.FirefoxCache = c.FirefoxCookies = c.FlockCache = c.FlockCookies = b;
+}
+
+#define EXPECT_FIELD(f) EXPECT_EQ(a.f, b.f) << #f
+void ExpectStoredEqual(const TOptions& a, const TOptions& b) {
+  EXPECT_NEAR(a.UpdateTime, b.UpdateTime, 1e-8);
+  EXPECT_NEAR(a.OperTime, b.OperTime, 1e-8);
+  EXPECT_FIELD(ObjsFound);
+  EXPECT_FIELD(ObjsRem);
+  EXPECT_FIELD(SizeRem);
+  EXPECT_FIELD(Main.LngFile);
+  EXPECT_FIELD(ScanLowPriority);
+  EXPECT_FIELD(SelFoundObjs);
+  EXPECT_FIELD(RemObjsScanEnd);
+  EXPECT_FIELD(MoveRemInRB);
+  EXPECT_FIELD(HidePath);
+  EXPECT_FIELD(AskConfirm);
+  EXPECT_FIELD(ShowProgress);
+  EXPECT_FIELD(PlaySound);
+  EXPECT_FIELD(EmptyRBin);
+  EXPECT_FIELD(LogLevel);
+  EXPECT_FIELD(MaxRetention);
+  EXPECT_FIELD(DelSaveLog);
+  EXPECT_FIELD(Core.Cookies.Enabled);
+  EXPECT_FIELD(Core.Cookies.EraseAll);
+  EXPECT_FIELD(Core.Cookies.IndexDat);
+  EXPECT_FIELD(Core.Cookies.DefsFile);
+  EXPECT_FIELD(Core.Cookies.UseDefault);
+  EXPECT_FIELD(Core.UserTemp);
+  EXPECT_FIELD(Core.MruHistory);
+  EXPECT_FIELD(Core.IECache);
+  EXPECT_FIELD(Core.IEForceDel);
+  EXPECT_FIELD(Core.IEShowFiles);
+  EXPECT_FIELD(Core.IEIndexDat);
+  EXPECT_FIELD(Core.IEUpdates);
+  EXPECT_FIELD(Core.IEHistory);
+  EXPECT_FIELD(Core.IEAddrBarUrls);
+  EXPECT_FIELD(Core.OEDeleted);
+  EXPECT_FIELD(Core.RecentsWindows);
+  EXPECT_FIELD(Core.RecentsOffice);
+  EXPECT_FIELD(Core.OLDeleted);
+  EXPECT_FIELD(Core.OLJunk);
+  EXPECT_FIELD(Core.DbCache);
+  EXPECT_FIELD(Core.WinUpdates);
+  EXPECT_FIELD(Core.WinUpdatesDays);
+  EXPECT_FIELD(Core.WinUpdatesOptional);
+  EXPECT_FIELD(Core.WinUpdatesOrphan);
+  EXPECT_FIELD(Core.WinTemp);
+  EXPECT_FIELD(Core.Prefetch);
+  EXPECT_FIELD(Core.PrefetchDays);
+  EXPECT_FIELD(Core.System.FixedDrives);
+  EXPECT_FIELD(Core.System.SelFolders);
+  EXPECT_FIELD(Core.System.AddFolders);
+  EXPECT_FIELD(Core.System.UseDefExts);
+  EXPECT_FIELD(Core.System.AddExts);
+  EXPECT_FIELD(Core.System.DaysOlder);
+  EXPECT_FIELD(Core.FirefoxCache);
+  EXPECT_FIELD(Core.FirefoxCookies);
+  EXPECT_FIELD(Core.FlockCache);
+  EXPECT_FIELD(Core.FlockCookies);
+}
+#undef EXPECT_FIELD
+
+// A valid file: the root and whatever groups a case gives.
+std::string ValidFile(const std::string& groups) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<application title=\"tarnix pro\" version=\"1.0\"><options>" +
+         groups + "</options></application>\r\n";
+}
+
+// Each test starts in a program folder without "tarnix.xml" and "tarnix.ini", with a trace log
+// of its own whose lines the test can read.
+class ConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = ProgramFolder();
+    xml_ = folder_ + "tarnix.xml";
+    ini_ = folder_ + "tarnix.ini";
+    Clean();
+    trace_ = std::make_unique<TTrace>(folder_ + "config_test.exe", LVL_TRASH, false, "traces", "", 0);
+    Trace = trace_.get();
+  }
+  void TearDown() override {
+    Trace = nullptr;
+    std::string traceFile = trace_->FileName();
+    trace_.reset();
+    ::DeleteFileA(traceFile.c_str());
+    ::RemoveDirectoryA((folder_ + "traces").c_str());
+    Clean();
+  }
+  void Clean() {
+    ::DeleteFileA(xml_.c_str());
+    ::DeleteFileA(ini_.c_str());
+  }
+  std::string TraceText() { return ReadAll(trace_->FileName()); }
+  std::vector<std::string> SavedFile() { return Flatten(ReadAll(xml_)); }
+
+  std::string folder_, xml_, ini_;
+  std::unique_ptr<TTrace> trace_;
+};
+
+TEST_F(ConfigTest, FirstStartWritesTheDefaultsKeyByKeyInFileOrder) {
+  TConfig config("tarnix.xml");
+  config.Load();
+  ASSERT_TRUE(FileExists(xml_));
+  EXPECT_EQ(SavedFile(), DefaultFile());
+  EXPECT_EQ(config.Options.Main.ProgramFolder, folder_);
+  EXPECT_EQ(config.Options.LogLevel, 6);
+  EXPECT_EQ(config.Options.MaxRetention, 5);
+  EXPECT_EQ(config.Options.Main.LngFile, "");
+  EXPECT_EQ(config.Options.Core.WinUpdatesDays, 14);
+  EXPECT_EQ(config.Options.OperTime, 0);
+  EXPECT_EQ(config.Options.ObjsFound, 0);
+}
+
+TEST_F(ConfigTest, SaveAndLoadGiveBackEveryStoredField) {
+  for (bool flags : {true, false}) {
+    TConfig written("tarnix.xml");
+    FillStored(written.Options, flags);
+    written.Options.SizeFound = 777;  // kept in memory only
+    ASSERT_TRUE(written.Save());
+
+    TConfig read("tarnix.xml");
+    read.Load();
+    ExpectStoredEqual(read.Options, written.Options);
+    EXPECT_EQ(read.Options.SizeFound, 0);
+    EXPECT_EQ(read.Options.Main.ProgramFolder, folder_);
+    // Saving what was read writes the same file again.
+    const std::string first = ReadAll(xml_);
+    ASSERT_TRUE(read.Save());
+    EXPECT_EQ(ReadAll(xml_), first);
+  }
+}
+
+TEST_F(ConfigTest, SavedFileHoldsEachKeyOnceWhateverWasThereBefore) {
+  TConfig config("tarnix.xml");
+  config.Load();
+  config.Options.Core.Cookies.IndexDat = true;
+  ASSERT_TRUE(config.Save());
+  ASSERT_TRUE(config.Save());
+  std::vector<std::string> expected = DefaultFile();
+  for (std::string& k : expected)
+    if (k == "application\\options\\core\\cookies\\indexdat=false") k = "application\\options\\core\\cookies\\indexdat=true";
+  EXPECT_EQ(SavedFile(), expected);
+}
+
+struct TResetCase {
+  const char* label;
+  std::string file;
+};
+
+class ConfigResetTest : public ConfigTest, public ::testing::WithParamInterface<TResetCase> {};
+
+TEST_P(ConfigResetTest, AnotherTitleOrVersionGivesTheDefaultsAndRewritesTheFile) {
+  WriteAll(xml_, GetParam().file);
+  TConfig config("tarnix.xml");
+  config.Load();
+  EXPECT_EQ(config.Options.LogLevel, 6);
+  EXPECT_EQ(config.Options.Main.LngFile, "");
+  EXPECT_EQ(config.Options.Core.WinUpdatesDays, 14);
+  EXPECT_EQ(SavedFile(), DefaultFile()) << GetParam().label;
+}
+
+const char kOwnGroups[] = "<main><lngfile>x.lng</lngfile></main><log><level>2</level></log>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Resets, ConfigResetTest,
+    ::testing::Values(
+        TResetCase{"version 1.1", "<application title=\"tarnix pro\" version=\"1.1\"><options>" +
+                                      std::string(kOwnGroups) + "</options></application>"},
+        TResetCase{"title in other case", "<application title=\"Tarnix Pro\" version=\"1.0\"><options>" +
+                                              std::string(kOwnGroups) + "</options></application>"},
+        TResetCase{"no title", "<application version=\"1.0\"><options>" + std::string(kOwnGroups) +
+                                   "</options></application>"},
+        TResetCase{"no version", "<application title=\"tarnix pro\"><options>" + std::string(kOwnGroups) +
+                                     "</options></application>"},
+        TResetCase{"other root", "<config title=\"tarnix pro\" version=\"1.0\"><options>" + std::string(kOwnGroups) +
+                                     "</options></config>"}));
+
+TEST_F(ConfigTest, MalformedFileIsTracedAndReplacedByTheDefaults) {
+  WriteAll(xml_, "<application title=\"tarnix pro\" version=\"1.0\"><options><log><level>2</level>");
+  TConfig config("tarnix.xml");
+  config.Load();
+  EXPECT_EQ(config.Options.LogLevel, 6);
+  EXPECT_EQ(SavedFile(), DefaultFile());
+  EXPECT_NE(TraceText().find("Configuration file unreadable, defaults written: " + xml_), std::string::npos);
+}
+
+TEST_F(ConfigTest, MissingKeysTakeTheTableDefaults) {
+  // Only the root: every key is missing. Note winupdatesdays, 30 here and 14 after any preset.
+  WriteAll(xml_, ValidFile(""));
+  TConfig config("tarnix.xml");
+  config.Options.Main.LngFile = "stale";
+  config.Load();
+  EXPECT_EQ(config.Options.Core.WinUpdatesDays, 30);
+  ASSERT_TRUE(config.Save());
+  EXPECT_EQ(SavedFile(), DefaultFile("30"));
+  config.PresetDefaultScan();
+  EXPECT_EQ(config.Options.Core.WinUpdatesDays, 14);
+}
+
+TEST_F(ConfigTest, OneMissingKeyLeavesTheOthersAsStored) {
+  WriteAll(xml_, ValidFile("<log><level>2</level></log><core><windows><winupdates>true</winupdates>"
+                           "<prefetchdays>9</prefetchdays></windows></core>"));
+  TConfig config("tarnix.xml");
+  config.Load();
+  EXPECT_EQ(config.Options.LogLevel, 2);
+  EXPECT_EQ(config.Options.MaxRetention, 5);
+  EXPECT_TRUE(config.Options.Core.WinUpdates);
+  EXPECT_EQ(config.Options.Core.PrefetchDays, 9);
+  EXPECT_EQ(config.Options.Core.WinUpdatesDays, 30);
+}
+
+TEST_F(ConfigTest, UnconvertibleValueTakesItsDefaultAndLoadingGoesOn) {
+  WriteAll(xml_, ValidFile("<last><updatetime>15.01.2009 13:45:02</updatetime><opertime>39828.5</opertime>"
+                           "<objsfound>12x</objsfound><objsrem>5</objsrem></last>"
+                           "<scan><selfoundobjs>maybe</selfoundobjs><hidepath>FALSE</hidepath></scan>"
+                           "<log><level>7</level><maxretention>many</maxretention></log>"
+                           "<core><cookies><eraseall>1</eraseall></cookies>"
+                           "<windows><winupdatesdays>abc</winupdatesdays>"
+                           "<prefetchdays>99999999999</prefetchdays></windows></core>"));
+  TConfig config("tarnix.xml");
+  config.Load();
+  const TOptions& o = config.Options;
+  EXPECT_EQ(o.UpdateTime, 0);        // a date of another locale
+  EXPECT_EQ(o.OperTime, 39828.5);    // a plain day count reads under every locale
+  EXPECT_EQ(o.ObjsFound, 0);
+  EXPECT_EQ(o.ObjsRem, 5);
+  EXPECT_TRUE(o.SelFoundObjs);
+  EXPECT_FALSE(o.HidePath);
+  EXPECT_EQ(o.LogLevel, 7);
+  EXPECT_EQ(o.MaxRetention, 5);
+  EXPECT_TRUE(o.Core.Cookies.EraseAll);
+  EXPECT_EQ(o.Core.WinUpdatesDays, 30);
+  EXPECT_EQ(o.Core.PrefetchDays, 20);
+  const std::string trace = TraceText();
+  for (const char* line : {"Configuration value '15.01.2009 13:45:02' of last\\updatetime is not valid, default taken",
+                           "Configuration value '12x' of last\\objsfound is not valid, default taken",
+                           "Configuration value 'maybe' of scan\\selfoundobjs is not valid, default taken",
+                           "Configuration value 'many' of log\\maxretention is not valid, default taken",
+                           "Configuration value 'abc' of core\\windows\\winupdatesdays is not valid, default taken",
+                           "Configuration value '99999999999' of core\\windows\\prefetchdays is not valid, default taken"})
+    EXPECT_NE(trace.find(line), std::string::npos) << line;
+  EXPECT_EQ(trace.find("of last\\opertime"), std::string::npos);
+}
+
+TEST_F(ConfigTest, DateWrittenInTheUsersLocaleReadsBack) {
+  TConfig written("tarnix.xml");
+  written.Load();
+  written.Options.OperTime = EncodeDateTime(2026, 2, 28, 7, 5, 9, 0);
+  ASSERT_TRUE(written.Save());
+  EXPECT_NE(ReadAll(xml_).find("<opertime>" + XmlValueText(TXmlDate{written.Options.OperTime}) + "</opertime>"),
+            std::string::npos);
+  TConfig read("tarnix.xml");
+  read.Load();
+  EXPECT_NEAR(read.Options.OperTime, written.Options.OperTime, 1e-8);
+}
+
+TEST_F(ConfigTest, StartupIniWinsOverTheStoredLanguageAndIsDeleted) {
+  WriteAll(xml_, ValidFile("<main><lngfile>english.lng</lngfile></main>"));
+  WriteAll(ini_, "[startup]\r\nfilename=deutsch.lng\r\n");
+  TConfig config("tarnix.xml");
+  config.Load();
+  EXPECT_EQ(config.Options.Main.LngFile, "deutsch.lng");
+  EXPECT_FALSE(FileExists(ini_));
+
+  // Taken once: without a save the file still has the old choice.
+  TConfig again("tarnix.xml");
+  again.Load();
+  EXPECT_EQ(again.Options.Main.LngFile, "english.lng");
+}
+
+TEST_F(ConfigTest, StartupIniChoosesTheLanguageOfTheFirstStart) {
+  WriteAll(ini_, "[startup]\r\nfilename=fran\xE7" "ais.lng\r\n");
+  TConfig config("tarnix.xml");
+  config.Load();
+  EXPECT_EQ(config.Options.Main.LngFile, "fran\xE7" "ais.lng");
+  EXPECT_FALSE(FileExists(ini_));
+  EXPECT_EQ(SavedFile(), DefaultFile("14", "fran\xE7" "ais.lng"));
+}
+
+TEST_F(ConfigTest, StartupIniWithoutTheKeyLeavesTheStoredLanguage) {
+  WriteAll(xml_, ValidFile("<main><lngfile>english.lng</lngfile></main>"));
+  WriteAll(ini_, "[startup]\r\nother=deutsch.lng\r\n");
+  TConfig config("tarnix.xml");
+  config.Load();
+  EXPECT_EQ(config.Options.Main.LngFile, "english.lng");
+  EXPECT_FALSE(FileExists(ini_));
+  EXPECT_EQ(config.ReadStartupLanguage(), "");
+}
+
+TEST_F(ConfigTest, LoadLeavesTheFieldsThatAreNotStoredAlone) {
+  TCustomDefineList scripts;
+  TConfig config("tarnix.xml");
+  config.Load();
+  config.Options.Core.CustomDefines = &scripts;
+  config.Options.Main.OutlookEnabled = true;
+  config.Options.SizeFound = 5;
+  config.Load();
+  EXPECT_EQ(config.Options.Core.CustomDefines, &scripts);
+  EXPECT_TRUE(config.Options.Main.OutlookEnabled);
+  EXPECT_EQ(config.Options.SizeFound, 5);
+}
+
+// The presets as the options page offers them: one column per preset, '1' set, '0' cleared,
+// 'k' kept as it was.
+struct TPresetRow {
+  const char* name;
+  bool& (*field)(TCoreOptions&);
+  const char* columns;  // Default, Fast, Full, Internet
+};
+
+#define ROW(f, cols) {#f, [](TCoreOptions& c) -> bool& { return c.f; }, cols}
+const TPresetRow kPresetRows[] = {
+    ROW(Cookies.Enabled, "1111"),     ROW(Cookies.EraseAll, "0000"),   ROW(Cookies.IndexDat, "0010"),
+    ROW(Cookies.UseDefault, "1111"),  ROW(UserTemp, "1110"),           ROW(MruHistory, "1110"),
+    ROW(IECache, "1111"),             ROW(IEForceDel, "1111"),         ROW(IEShowFiles, "0010"),
+    ROW(IEIndexDat, "0010"),          ROW(IEUpdates, "0010"),          ROW(IEHistory, "1111"),
+    ROW(IEAddrBarUrls, "1111"),       ROW(OEDeleted, "1010"),          ROW(RecentsWindows, "1110"),
+    ROW(RecentsOffice, "1110"),       ROW(OLDeleted, "0010"),          ROW(OLJunk, "0010"),
+    ROW(DbCache, "1110"),             ROW(WinUpdates, "0010"),         ROW(WinUpdatesOptional, "0010"),
+    ROW(WinUpdatesOrphan, "1010"),    ROW(WinTemp, "1110"),            ROW(Prefetch, "1110"),
+    ROW(System.FixedDrives, "1010"),  ROW(System.SelFolders, "0000"),  ROW(System.UseDefExts, "1111"),
+    ROW(FirefoxCache, "1111"),        ROW(FirefoxCookies, "1111"),     ROW(FlockCache, "0k11"),
+    ROW(FlockCookies, "0k11"),
+};
+#undef ROW
+
+class ConfigPresetTest : public ConfigTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ConfigPresetTest, PresetSetsItsColumnAndLeavesTheRestAlone) {
+  const int column = GetParam();
+  for (bool before : {true, false}) {
+    TConfig config("tarnix.xml");
+    TCustomDefineList scripts;
+    TOptions& o = config.Options;
+    for (const TPresetRow& row : kPresetRows) row.field(o.Core) = before;
+    o.Core.Cookies.DefsFile = "x.def";
+    o.Core.System.AddFolders = "C:\\x\\";
+    o.Core.System.AddExts = "*.x";
+    o.Core.System.DaysOlder = 5;
+    o.Core.WinUpdatesDays = o.Core.PrefetchDays = 99;
+    o.Core.CustomDefines = &scripts;
+    o.LogLevel = 3;
+    o.Main.LngFile = "keep.lng";
+    o.MoveRemInRB = before;
+    void (TConfig::*presets[])() = {&TConfig::PresetDefaultScan, &TConfig::PresetFastScan,
+                                    &TConfig::PresetFullScan, &TConfig::PresetInternetScan};
+    (config.*presets[column])();
+    for (const TPresetRow& row : kPresetRows) {
+      const char want = row.columns[column];
+      EXPECT_EQ(row.field(o.Core), want == 'k' ? before : want == '1') << row.name << " before " << before;
+    }
+    EXPECT_EQ(o.Core.Cookies.DefsFile, "");
+    EXPECT_EQ(o.Core.System.AddFolders, "");
+    EXPECT_EQ(o.Core.System.AddExts, "");
+    EXPECT_EQ(o.Core.System.DaysOlder, 0);
+    EXPECT_EQ(o.Core.WinUpdatesDays, 14);
+    EXPECT_EQ(o.Core.PrefetchDays, 20);
+    EXPECT_EQ(o.Core.CustomDefines, &scripts);
+    EXPECT_EQ(o.LogLevel, 3);
+    EXPECT_EQ(o.Main.LngFile, "keep.lng");
+    EXPECT_EQ(o.MoveRemInRB, before);
+  }
+  EXPECT_FALSE(FileExists(xml_));  // presets do not save
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, ConfigPresetTest, ::testing::Values(0, 1, 2, 3));
+
+TEST_F(ConfigTest, FastScanAfterFullScanLeavesBothFlockOptionsSet) {
+  TConfig config("tarnix.xml");
+  config.PresetFullScan();
+  config.PresetFastScan();
+  EXPECT_TRUE(config.Options.Core.FlockCache);
+  EXPECT_TRUE(config.Options.Core.FlockCookies);
+  EXPECT_FALSE(config.Options.Core.System.FixedDrives);
+}
+
+}  // namespace
