@@ -279,6 +279,7 @@ void TConfig::Load() {
     }
     LoadFromDocument();
   } catch (const std::exception& e) {
+    XmlFile.ResetSection();
     TraceLine(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
   }
 }
