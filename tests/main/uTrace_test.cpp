@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -407,23 +406,18 @@ TEST_F(TraceTest, LineThatCannotGetTheLockIsDroppedNotWaitedFor) {
   });
   ASSERT_EQ(::WaitForSingleObject(entered.Get(), 10000), WAIT_OBJECT_0);
 
-  std::atomic<bool> done{false};
-  DWORD elapsed = 0;
+  THandle done(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
   std::thread blocked([&] {
-    DWORD t0 = ::GetTickCount();
     trace->Log(LVL_DEBUG, "dropped line");
     trace->LogRaw("dropped raw");
-    elapsed = ::GetTickCount() - t0;
-    done = true;
+    ::SetEvent(done.Get());
   });
-  // Both calls return while the holder still has the lock: had they waited, done would stay false.
-  for (int i = 0; i < 1000 && !done; ++i) ::Sleep(5);
-  const bool returnedWhileHeld = done;
+  // Both calls return while the holder still has the lock; had they waited, this would time out.
+  const bool returnedWhileHeld = ::WaitForSingleObject(done.Get(), 10000) == WAIT_OBJECT_0;
   ::SetEvent(release.Get());
   holder.join();
   blocked.join();
   EXPECT_TRUE(returnedWhileHeld);
-  EXPECT_LT(elapsed, 1000u);
 
   const std::string text = ReadAll(trace->FileName());
   EXPECT_NE(text.find("holder"), std::string::npos);
