@@ -1,0 +1,116 @@
+// The update client's view of the installed files: version stamps, newer entries, catalogue.
+#include "uUpdateCheck.h"
+
+#include <vector>
+
+#include "uDateTime.h"
+#include "uHandles.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uUpdateDefines.h"
+
+namespace tnx {
+
+std::string LoadFileBytes(const std::string& path) {
+  THandle f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!f) {
+    DWORD err = ::GetLastError();
+    throw EUpdateError(StrFormat("Cannot open file \"%s\". %s", path.c_str(), SysErrorMessage(err).c_str()));
+  }
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(f.Get(), buf, sizeof(buf), &got, nullptr)) {
+      DWORD err = ::GetLastError();
+      throw EUpdateError(StrFormat("Cannot read file \"%s\". %s", path.c_str(), SysErrorMessage(err).c_str()));
+    }
+    if (got == 0) break;
+    data.append(buf, got);
+  }
+  return data;
+}
+
+static bool ReadResourceVersion(const std::string& path, TVersionStamp& stamp, bool& hasResource) {
+  DWORD dummy = 0;
+  DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &dummy);
+  hasResource = size != 0;
+  if (!hasResource) return false;
+  std::vector<char> info(size);
+  if (!::GetFileVersionInfoA(path.c_str(), 0, size, info.data())) return false;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT len = 0;
+  if (!::VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &len) || !fixed ||
+      len < sizeof(VS_FIXEDFILEINFO))
+    return false;
+  stamp.Kind = vkBinary;
+  stamp.Value = BinaryVersionValue(fixed->dwFileVersionMS, fixed->dwFileVersionLS);
+  return true;
+}
+
+TVersionStamp ReadLocalVersion(const std::string& path) {
+  TVersionStamp stamp;
+  bool hasResource = false;
+  ReadResourceVersion(path, stamp, hasResource);
+  if (hasResource) return stamp;  // a resource that cannot be read or queried leaves Value 0
+
+  if (IsTextVersioned(path)) {
+    stamp.Kind = vkText;
+    std::string text = LoadFileBytes(path);
+    if (!text.empty()) stamp.Value = ReadTextVersion(FirstTextLine(text.data(), text.size()));
+    return stamp;
+  }
+
+  stamp.Kind = vkFileTime;
+  THandle f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  FILETIME written;
+  if (f && ::GetFileTime(f.Get(), nullptr, nullptr, &written))
+    stamp.Value = static_cast<int64_t>((static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
+  return stamp;
+}
+
+bool IsNewer(const TUpdateRecordEx& entry, const std::string& programFolder) {
+  if (!IsValidFileId(entry.FileId))
+    throw EUpdateError(StrFormat("Range check error: FileId %lld is not in 1..%d", static_cast<long long>(entry.FileId),
+                                 UPDATE_FILE_COUNT));
+  std::string path = InstalledPath(programFolder, static_cast<int>(entry.FileId));
+  return entry.Version.Value > ReadLocalVersion(path).Value;
+}
+
+TCatalogueResult ReadCatalogue(const std::string& path, const std::string& programFolder, std::string& stamp,
+                               const TCatalogueEntryFn& onAccepted) {
+  std::string data = LoadFileBytes(path);
+  return ParseCatalogue(reinterpret_cast<const uint8_t*>(data.data()), data.size(), stamp,
+                        [&](TUpdateRecordEx&& entry) {
+                          if (IsNewer(entry, programFolder) && onAccepted) onAccepted(std::move(entry));
+                        });
+}
+
+std::string FormatFileDate(uint64_t date) {
+  TDateTimeParts p = DecodeDateTime(FileDateDays(date));
+  if (p.year < 1601 || p.year > 30827) return std::string();
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(p.year);
+  st.wMonth = static_cast<WORD>(p.month);
+  st.wDay = static_cast<WORD>(p.day);
+  st.wHour = static_cast<WORD>(p.hour);
+  st.wMinute = static_cast<WORD>(p.minute);
+  st.wSecond = static_cast<WORD>(p.second);
+  st.wMilliseconds = static_cast<WORD>(p.msec);
+  char buf[128];
+  if (!::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buf, sizeof(buf))) return std::string();
+  std::string text = buf;
+  if (!IsMidnight(date)) {
+    if (!::GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, buf, sizeof(buf))) return std::string();
+    text += ' ';
+    text += buf;
+  }
+  return text;
+}
+
+std::string FormatFileDate(const FILETIME& date) {
+  return FormatFileDate((static_cast<uint64_t>(date.dwHighDateTime) << 32) | date.dwLowDateTime);
+}
+
+}  // namespace tnx

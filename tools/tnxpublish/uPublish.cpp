@@ -1,0 +1,351 @@
+// The publishing tool's operations: publish, verify, inspect and extract.
+#include "uPublish.h"
+
+#include <windows.h>
+#include <zlib.h>
+
+#include <ctime>
+
+#include "uArchive.h"
+#include "uCompress.h"
+#include "uDelimited.h"
+#include "uFileDigest.h"
+#include "uHandles.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uUpdateCheck.h"
+#include "uUpdateDefines.h"
+
+namespace tnx {
+
+namespace {
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes, std::string& reason) {
+  THandle f(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (!f || !::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size()) {
+    reason = StrFormat("cannot write \"%s\". %s", path.c_str(), SysErrorMessage(::GetLastError()).c_str());
+    return false;
+  }
+  return true;
+}
+
+bool LastWriteTime(const std::string& path, uint64_t& ticks) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
+int64_t FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+}
+
+std::string KindName(int32_t kind) {
+  switch (kind) {
+    case vkFileTime: return "file time";
+    case vkBinary: return "binary";
+    case vkText: return "text";
+    default: return StrFormat("kind %d", kind);
+  }
+}
+
+std::string EntryLine(const TUpdateRecordEx& e) {
+  const char* name = IsValidFileId(e.FileId) ? UpdateFiles[e.FileId].FileName : "(not in the table)";
+  std::string version;
+  try {
+    version = VersionText(e.Version);
+  } catch (const EUpdateError& err) {
+    version = std::string("(") + err.what() + ")";
+  }
+  return StrFormat("  %2lld %-20s size %lld, %s version %s (value %lld), date %s", static_cast<long long>(e.FileId),
+                   name, static_cast<long long>(e.Size), KindName(e.Version.Kind).c_str(), version.c_str(),
+                   static_cast<long long>(e.Version.Value), FormatFileDate(e.Date).c_str());
+}
+
+void LogChanges(const TUpdateRecordEx& e, const TPublishLog& log) {
+  if (e.Changes.empty()) return;
+  for (const std::string& line : ParseDelimited(e.Changes, LIST_SEP_FIXED)) log("       - " + line);
+}
+
+// A scratch folder that is removed with whatever is left in it.
+struct TScratchFolder {
+  std::string path;
+  explicit TScratchFolder(const std::string& parent) : path(IncludeTrailingBackslash(parent) + "tnxpublish.check\\") {
+    ::CreateDirectoryA(path.c_str(), nullptr);
+  }
+  ~TScratchFolder() {
+    WIN32_FIND_DATAA fd;
+    TFindHandle h(::FindFirstFileA((path + "*").c_str(), &fd));
+    if (h) {
+      do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileA((path + fd.cFileName).c_str());
+      } while (::FindNextFileA(h.Get(), &fd));
+    }
+    h.Reset();
+    ::RemoveDirectoryA(path.c_str());
+  }
+};
+
+}  // namespace
+
+std::string BuildArchive(const std::string& storedName, const std::string& content) {
+  uLongf size = compressBound(static_cast<uLong>(content.size()));
+  std::string packed(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(content.data()),
+                static_cast<uLong>(content.size()), Z_BEST_COMPRESSION) != Z_OK)
+    throw ECompressionError("compression failed");
+  packed.resize(size);
+  return BuildArchiveHeader(storedName, static_cast<int64_t>(content.size()), MD5Of(content.data(), content.size())) +
+         packed;
+}
+
+std::string ReadChangeNotes(const std::string& releaseFolder, int fileId) {
+  std::string path = IncludeTrailingBackslash(releaseFolder) + UpdateFiles[fileId].ChangesName;
+  if (!FileExists(path)) return std::string();
+  std::string text = LoadFileBytes(path);
+  TStringList lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = Trim(text.substr(start, end - start));
+    if (!line.empty()) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines.empty() ? std::string() : JoinDelimited(lines, LIST_SEP_FIXED);
+}
+
+bool Publish(const TPublishOptions& options, const TSigningKey& key, const TPublishLog& log) {
+  uint8_t stamp[4];
+  if (options.StampText.empty()) {
+    // The publishing time in seconds since 1970, most significant byte first, so the
+    // catalogue's 8-digit text reads as that number.
+    uint32_t now = static_cast<uint32_t>(std::time(nullptr));
+    for (int i = 0; i < 4; ++i) stamp[i] = static_cast<uint8_t>(now >> (24 - 8 * i));
+  } else if (!ParseStampText(options.StampText, stamp)) {
+    log("error: the stamp must be 8 hexadecimal digits: " + options.StampText);
+    return false;
+  }
+  if (!DirectoryExists(options.ReleaseFolder)) {
+    log("error: no release folder " + options.ReleaseFolder);
+    return false;
+  }
+  const std::string server = IncludeTrailingBackslash(options.ServerFolder);
+  if (!DirectoryExists(server) && !::CreateDirectoryA(server.c_str(), nullptr)) {
+    log("error: cannot create " + server);
+    return false;
+  }
+
+  // Everything is read and checked before anything is written.
+  struct TItem {
+    int id;
+    std::string path, content;
+    TUpdateRecordEx entry;
+  };
+  std::vector<TItem> items;
+  for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) {
+    TItem item{id, InstalledPath(options.ReleaseFolder, id), std::string(), TUpdateRecordEx()};
+    if (!FileExists(item.path)) {
+      log(StrFormat("  %2d %-20s not in the release folder, skipped", id, UpdateFiles[id].FileName));
+      continue;
+    }
+    try {
+      item.content = LoadFileBytes(item.path);
+      item.entry.FileId = id;
+      item.entry.Size = static_cast<int64_t>(item.content.size());
+      item.entry.Version = ReadLocalVersion(item.path);  // exactly as the client reads the installed file
+      item.entry.Changes = ReadChangeNotes(options.ReleaseFolder, id);
+      item.entry.ChangesLength = static_cast<int32_t>(item.entry.Changes.size());
+    } catch (const std::exception& e) {
+      log(std::string("error: ") + e.what());
+      return false;
+    }
+    if (!LastWriteTime(item.path, item.entry.Date)) {
+      log("error: cannot read the write time of " + item.path);
+      return false;
+    }
+    if (item.entry.Version.Value == 0) {
+      log(StrFormat("error: %s has the version value 0 (no version resource, no readable \"[a.b.c]\" first line); "
+                    "the client would never offer it",
+                    item.path.c_str()));
+      return false;
+    }
+    items.push_back(std::move(item));
+  }
+  if (items.empty()) {
+    log("error: the release folder holds none of the update table's files");
+    return false;
+  }
+
+  std::vector<TUpdateRecordEx> entries;
+  std::string reason;
+  for (TItem& item : items) {
+    const TFileInfo& info = UpdateFiles[item.id];
+    if (!WriteFileBytes(server + info.ArchiveName, BuildArchive(info.FileName, item.content), reason) ||
+        !SignUpdateFile(key, item.path, item.id, server + SignatureName(item.id), reason)) {
+      log("error: " + reason);
+      return false;
+    }
+    log(EntryLine(item.entry));
+    LogChanges(item.entry, log);
+    entries.push_back(item.entry);
+  }
+  if (!WriteFileBytes(server + CATALOGUE_NAME, BuildCatalogue(entries, stamp), reason)) {
+    log("error: " + reason);
+    return false;
+  }
+  log(StrFormat("Wrote %u archives, their signatures and %s to %s", static_cast<unsigned>(entries.size()),
+                CATALOGUE_NAME, server.c_str()));
+  return Verify(server, PublicKeyText(key.Public), log);
+}
+
+bool Verify(const std::string& serverFolder, const std::string& keyText, const TPublishLog& log) {
+  const std::string server = IncludeTrailingBackslash(serverFolder);
+  std::string data, stamp;
+  std::vector<TUpdateRecordEx> entries;
+  try {
+    data = LoadFileBytes(server + CATALOGUE_NAME);
+  } catch (const std::exception& e) {
+    log(std::string("error: ") + e.what());
+    return false;
+  }
+  if (ParseCatalogue(reinterpret_cast<const uint8_t*>(data.data()), data.size(), stamp,
+                     [&](TUpdateRecordEx&& e) { entries.push_back(std::move(e)); }) != TCatalogueResult::Ok) {
+    log("error: " + server + CATALOGUE_NAME + " is not a catalogue this client reads (BadFormat)");
+    return false;
+  }
+  log(StrFormat("Checking %s: stamp %s, %u entries", CATALOGUE_NAME, stamp.c_str(),
+                static_cast<unsigned>(entries.size())));
+  TScratchFolder scratch(server);
+  bool ok = true;
+  for (const TUpdateRecordEx& e : entries) {
+    if (!IsValidFileId(e.FileId)) {
+      log(StrFormat("  FAILED: FileId %lld is not in the update table", static_cast<long long>(e.FileId)));
+      ok = false;
+      continue;
+    }
+    const int id = static_cast<int>(e.FileId);
+    const TFileInfo& info = UpdateFiles[id];
+    std::string reason;
+    try {
+      TCompression extractor;
+      if (!extractor.Decompress(server + info.ArchiveName, scratch.path)) {
+        log(StrFormat("  FAILED %s: the digest does not match", info.ArchiveName));
+        ok = false;
+        continue;
+      }
+      std::string extracted = scratch.path + info.FileName;
+      if (!FileExists(extracted)) {
+        log(StrFormat("  FAILED %s: its stored name is not %s", info.ArchiveName, info.FileName));
+        ok = false;
+        ::DeleteFileA(extractor.OutputPath().c_str());
+        continue;
+      }
+      bool signedOk = VerifyUpdateFile(extracted, id, server + SignatureName(id), keyText, reason);
+      bool sizeOk = FileSize(extracted) == e.Size;
+      ::DeleteFileA(extracted.c_str());
+      if (!signedOk) {
+        log(StrFormat("  FAILED %s: %s", info.ArchiveName, reason.c_str()));
+        ok = false;
+      } else if (!sizeOk) {
+        log(StrFormat("  FAILED %s: the catalogue's size is not the file's", info.ArchiveName));
+        ok = false;
+      } else {
+        log(StrFormat("  ok %s: digest and signature verified", info.ArchiveName));
+      }
+    } catch (const std::exception& ex) {
+      log(StrFormat("  FAILED %s: %s", info.ArchiveName, ex.what()));
+      ok = false;
+    }
+  }
+  log(ok ? "All archives verified." : "VERIFICATION FAILED.");
+  return ok;
+}
+
+bool Inspect(const std::string& cataloguePath, const std::string& programFolder, const TPublishLog& log) {
+  std::string stamp;
+  std::vector<TUpdateRecordEx> entries;
+  TCatalogueResult result;
+  try {
+    if (programFolder.empty()) {
+      std::string data = LoadFileBytes(cataloguePath);
+      result = ParseCatalogue(reinterpret_cast<const uint8_t*>(data.data()), data.size(), stamp,
+                              [&](TUpdateRecordEx&& e) { entries.push_back(std::move(e)); });
+    } else {
+      result = ReadCatalogue(cataloguePath, programFolder, stamp,
+                             [&](TUpdateRecordEx&& e) { entries.push_back(std::move(e)); });
+    }
+  } catch (const std::exception& e) {
+    for (const TUpdateRecordEx& r : entries) log(EntryLine(r));
+    log(std::string("error: ") + e.what());
+    return false;
+  }
+  if (result != TCatalogueResult::Ok) {
+    log("BadFormat: " + cataloguePath + " is not a catalogue this client reads");
+    return false;
+  }
+  log(StrFormat("Catalogue %s: stamp %s, %u %s", cataloguePath.c_str(), stamp.c_str(),
+                static_cast<unsigned>(entries.size()),
+                programFolder.empty() ? "entries" : ("entries newer than the files in " + programFolder).c_str()));
+  for (const TUpdateRecordEx& r : entries) {
+    log(EntryLine(r));
+    LogChanges(r, log);
+  }
+  return true;
+}
+
+bool Extract(const std::string& archivePath, const std::string& destFolder, const std::string& keyText,
+             const TPublishLog& log) {
+  std::string head;
+  try {
+    head = LoadFileBytes(archivePath);
+  } catch (const std::exception& e) {
+    log(std::string("error: ") + e.what());
+    return false;
+  }
+  TArchiveHeader header;
+  std::string error;
+  if (!ParseArchiveHeader(reinterpret_cast<const uint8_t*>(head.data()), head.size(), header, error)) {
+    log("error: " + error);
+    return false;
+  }
+  log(StrFormat("Archive %s: stored name \"%s\", %lld bytes, MD5 %s", archivePath.c_str(), header.StoredName.c_str(),
+                static_cast<long long>(header.ContentSize), DigestToHex(header.ContentDigest).c_str()));
+  TCompression extractor;
+  bool match;
+  try {
+    match = extractor.Decompress(archivePath, destFolder);
+  } catch (const std::exception& e) {
+    log(std::string("error: ") + e.what());
+    return false;
+  }
+  if (!match) {
+    log("FAILED: the digest of the extracted file does not match; it was deleted");
+    return false;
+  }
+  log("Extracted " + extractor.OutputPath() + ", digest verified");
+  const int id = FileIdOfArchive(ExtractFileName(archivePath));
+  const std::string sigPath = archivePath + SIGNATURE_SUFFIX;
+  if (id == 0 || !FileExists(sigPath)) {
+    log("No signature checked (no table archive name, or no " + ExtractFileName(sigPath) + " beside it)");
+    return true;
+  }
+  if (!SameTextAZ(header.StoredName, UpdateFiles[id].FileName)) {
+    log(StrFormat("FAILED: the stored name is not %s, the file the client installs from %s", UpdateFiles[id].FileName,
+                  UpdateFiles[id].ArchiveName));
+    return false;
+  }
+  std::string reason;
+  if (!VerifyUpdateFile(extractor.OutputPath(), id, sigPath, keyText, reason)) {
+    log("FAILED: " + reason);
+    return false;
+  }
+  log("Signature verified against key " + Trim(keyText));
+  return true;
+}
+
+}  // namespace tnx
