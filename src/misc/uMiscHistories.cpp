@@ -102,8 +102,7 @@ bool EmptyKey(const char* path, bool recursive) {
   for (const std::string& n : names) ok &= ::RegDeleteValueA(key.Get(), n.c_str()) == ERROR_SUCCESS;
   for (const std::string& s : subs) {
     if (s.empty()) continue;
-    ok &= ::RegDeleteTreeA(key.Get(), s.c_str()) == ERROR_SUCCESS;
-    ok &= ::RegDeleteKeyA(key.Get(), s.c_str()) == ERROR_SUCCESS;
+    ok &= ::RegDeleteTreeA(key.Get(), s.c_str()) == ERROR_SUCCESS;  // the subkey goes with its tree
   }
   return ok;
 }

@@ -54,11 +54,9 @@ bool KeyExists(HKEY root, const std::string& key) {
 
 bool DeleteKeyTree(HKEY root, const std::string& key) {
   if (!root || !IsSafeKeyPath(key)) return false;
-  // RegDeleteTree empties the key; the key itself goes with RegDeleteKey of its parent.
-  LSTATUS r = ::RegDeleteTreeA(root, key.c_str());
-  if (r != ERROR_SUCCESS) return false;
-  r = ::RegDeleteKeyA(root, key.c_str());
-  return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND ? !KeyExists(root, key) : false;
+  // With a subkey name RegDeleteTree removes that key itself together with everything below it.
+  if (::RegDeleteTreeA(root, key.c_str()) != ERROR_SUCCESS) return false;
+  return !KeyExists(root, key);
 }
 
 bool ReadInteger(HKEY root, const std::string& key, const std::string& name, int32_t& value) {

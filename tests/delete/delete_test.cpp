@@ -1,0 +1,215 @@
+// delete.bin: the real program run on real files, free, read-only, held open by another process
+// with and without delete sharing, and missing; and its command-line parser.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+
+#include "uDeleteArgs.h"
+#include "uHandles.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+
+using namespace tnx;
+
+namespace {
+
+struct TRun {
+  DWORD exitCode = 0xFFFFFFFF;
+  DWORD elapsedMs = 0;
+};
+
+// Starts delete.bin as the cleaner does: "delete.bin" + blank + quoted path, waiting 2500 ms.
+TRun RunDelete(const std::string& args) {
+  std::string program = ProgramFolder() + "delete.bin";
+  std::string cmd = "delete.bin " + args;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  TRun r;
+  DWORD start = ::GetTickCount();
+  if (!::CreateProcessA(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    ADD_FAILURE() << "cannot start delete.bin: " << ::GetLastError();
+    return r;
+  }
+  THandle process(pi.hProcess), thread(pi.hThread);
+  if (::WaitForSingleObject(process.Get(), 2500) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.Get(), 99);
+    ADD_FAILURE() << "delete.bin did not end within 2500 ms";
+  }
+  r.elapsedMs = ::GetTickCount() - start;
+  ::GetExitCodeProcess(process.Get(), &r.exitCode);
+  return r;
+}
+
+std::string Quoted(const std::string& p) { return "\"" + p + "\""; }
+
+bool Exists(const std::string& p) { return ::GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+class DeleteBin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmp[MAX_PATH + 1];
+    ::GetTempPathA(MAX_PATH + 1, tmp);
+    folder_ = IncludeTrailingBackslash(tmp) + StrFormat("tnx delete %lu\\", ::GetCurrentProcessId());
+    ::CreateDirectoryA(folder_.c_str(), nullptr);
+  }
+  void TearDown() override {
+    WIN32_FIND_DATAA fd;
+    HANDLE h = ::FindFirstFileA((folder_ + "*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        std::string p = folder_ + fd.cFileName;
+        ::SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          ::RemoveDirectoryA(p.c_str());
+        else
+          ::DeleteFileA(p.c_str());
+      } while (::FindNextFileA(h, &fd));
+      ::FindClose(h);
+    }
+    ::RemoveDirectoryA(folder_.c_str());
+  }
+  std::string File(const std::string& name, const std::string& content = "locked data") {
+    std::string p = folder_ + name;
+    std::ofstream(p, std::ios::binary) << content;
+    return p;
+  }
+
+  // Another process holding `path` open until `holdMs` pass or Release().
+  struct THolder {
+    THandle process, ready, release;
+  };
+  void Hold(THolder& h, const std::string& path, bool deleteSharing, DWORD holdMs) {
+    std::string readyName = StrFormat("tnx.delete.ready.%lu.%d", ::GetCurrentProcessId(), ++serial_);
+    std::string releaseName = StrFormat("tnx.delete.release.%lu.%d", ::GetCurrentProcessId(), serial_);
+    h.ready.Reset(::CreateEventA(nullptr, TRUE, FALSE, readyName.c_str()));
+    h.release.Reset(::CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str()));
+    std::string cmd = StrFormat("holdfile \"%s\" %s %s %s %lu", path.c_str(), deleteSharing ? "share" : "noshare",
+                                readyName.c_str(), releaseName.c_str(), static_cast<unsigned long>(holdMs));
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(::CreateProcessA((ProgramFolder() + "holdfile.exe").c_str(), &cmd[0], nullptr, nullptr, FALSE, 0,
+                                 nullptr, nullptr, &si, &pi));
+    ::CloseHandle(pi.hThread);
+    h.process.Reset(pi.hProcess);
+    HANDLE both[2] = {h.ready.Get(), h.process.Get()};
+    ASSERT_EQ(::WaitForMultipleObjects(2, both, FALSE, 10000), WAIT_OBJECT_0) << "holder did not open the file";
+  }
+  void Release(THolder& h) {
+    ::SetEvent(h.release.Get());
+    ::WaitForSingleObject(h.process.Get(), 10000);
+  }
+
+  std::string folder_;
+  int serial_ = 0;
+};
+
+TEST_F(DeleteBin, RemovesAFreeFile) {
+  std::string f = File("index.dat");
+  TRun r = RunDelete(Quoted(f));
+  EXPECT_EQ(r.exitCode, 1u);
+  EXPECT_FALSE(Exists(f));
+}
+
+TEST_F(DeleteBin, RemovesAReadOnlyFile) {
+  std::string f = File("ro.dat");
+  ::SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  EXPECT_EQ(RunDelete(Quoted(f)).exitCode, 1u);
+  EXPECT_FALSE(Exists(f));
+}
+
+TEST_F(DeleteBin, RemovesAFileHeldWithDeleteSharingOnceTheHolderLetsGo) {
+  std::string f = File("shared.dat");
+  THolder h;
+  Hold(h, f, true, 600);  // the holder closes the file on its own while delete.bin waits
+  TRun r = RunDelete(Quoted(f));
+  EXPECT_EQ(r.exitCode, 1u);
+  EXPECT_FALSE(Exists(f));
+  EXPECT_LT(r.elapsedMs, 2500u);
+  Release(h);
+}
+
+TEST_F(DeleteBin, NeverReportsGoneWhileAHolderKeepsTheName) {
+  std::string f = File("kept.dat");
+  THolder h;
+  Hold(h, f, true, 20000);
+  TRun r = RunDelete(Quoted(f));
+  EXPECT_LT(r.elapsedMs, 2500u);
+  // Windows 10 removes the name at once; older Windows and Wine keep it until the holder
+  // closes. Whatever the system does, 1 means the file is gone.
+  EXPECT_EQ(r.exitCode == 1u, !Exists(f)) << "exit code " << r.exitCode;
+  Release(h);
+  EXPECT_FALSE(Exists(f)) << "the deletion takes effect when the holder closes";
+}
+
+TEST_F(DeleteBin, FailsOnAFileHeldWithoutDeleteSharingAndKeepsIt) {
+  std::string f = File("noshare.dat", "must survive");
+  THolder h;
+  Hold(h, f, false, 20000);
+  TRun r = RunDelete(Quoted(f));
+  EXPECT_NE(r.exitCode, 1u);
+  EXPECT_TRUE(Exists(f));
+  EXPECT_LT(r.elapsedMs, 2500u);
+  Release(h);
+  std::ifstream in(f, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "must survive");
+}
+
+TEST_F(DeleteBin, ReportsAMissingFileAsNotRemoved) {
+  TRun r = RunDelete(Quoted(folder_ + "missing.dat"));
+  EXPECT_EQ(r.exitCode, 3u);
+  EXPECT_EQ(RunDelete(Quoted("C:\\tnx-no-such-folder\\missing.dat")).exitCode, 3u);
+}
+
+TEST_F(DeleteBin, LeavesFoldersAlone) {
+  std::string d = folder_ + "sub";
+  ::CreateDirectoryA(d.c_str(), nullptr);
+  EXPECT_EQ(RunDelete(Quoted(d)).exitCode, 4u);
+  EXPECT_TRUE(Exists(d));
+}
+
+TEST_F(DeleteBin, RefusesBadCommandLines) {
+  std::string f = File("keep.dat");
+  for (const std::string& args : {std::string(), Quoted("keep.dat"), Quoted(f) + " " + Quoted(f),
+                                  Quoted(folder_ + "*.dat"), "\"" + f}) {
+    EXPECT_EQ(RunDelete(args).exitCode, 2u) << args;
+  }
+  EXPECT_TRUE(Exists(f));
+}
+
+struct TArgCase {
+  const char* line;
+  bool ok;
+  const char* path;
+};
+
+class DeleteArgs : public ::testing::TestWithParam<TArgCase> {};
+
+TEST_P(DeleteArgs, TakeOneFullPath) {
+  std::string path;
+  EXPECT_EQ(ParseDeleteCommandLine(GetParam().line, path), GetParam().ok) << GetParam().line;
+  if (GetParam().ok) {
+    EXPECT_EQ(path, GetParam().path);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteArgs,
+    ::testing::Values(TArgCase{"delete.bin \"c:\\a b\\index.dat\"", true, "c:\\a b\\index.dat"},
+                      TArgCase{"\"T:\\x y\\delete.bin\"   \"C:\\index.dat\"  ", true, "C:\\index.dat"},
+                      TArgCase{"delete.bin C:\\plain.dat", true, "C:\\plain.dat"},
+                      TArgCase{"delete.bin \"\\\\server\\share\\f.dat\"", true, "\\\\server\\share\\f.dat"},
+                      TArgCase{"delete.bin", false, ""}, TArgCase{"delete.bin \"\"", false, ""},
+                      TArgCase{"delete.bin \"c:\\a\" \"c:\\b\"", false, ""},
+                      TArgCase{"delete.bin \"c:\\a\\\"", false, ""}, TArgCase{"delete.bin \"a.dat\"", false, ""},
+                      TArgCase{"delete.bin \"c:\\*.dat\"", false, ""},
+                      TArgCase{"delete.bin \"c:\\f.dat:stream\"", false, ""},
+                      TArgCase{"delete.bin \"\\\\?\\c:\\f.dat\"", false, ""},
+                      TArgCase{"delete.bin \"c:\\unterminated", false, ""}));
+
+}  // namespace

@@ -1,0 +1,177 @@
+// misc.dll through its table: tree sizes, deletions, links, version texts and size texts.
+#include <gtest/gtest.h>
+
+#include "MiscTestSupport.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+
+using namespace tnx;
+using namespace tnx::test;
+
+namespace {
+
+// The link fixture made from the Linux side (tests/misc/CMakeLists.txt, misc_links_setup).
+const std::string kLinks = "C:\\tnx-misc-links\\";
+
+void MakeTree(const std::string& root) {
+  MakeDirs(root + "sub\\deeper");
+  WriteTextFile(root + "a.txt", std::string(10, 'a'));
+  WriteTextFile(root + "sub\\b.txt", std::string(20, 'b'));
+  WriteTextFile(root + "sub\\deeper\\c.txt", std::string(300, 'c'));
+}
+
+TEST(MiscFolderSize, CountsEveryFileOfTheTree) {
+  TTempFolder t("size");
+  MakeTree(t.Path());
+  int64_t size = -1, count = -1;
+  ASSERT_TRUE(Misc().FolderSize(t.Path().c_str(), &size, &count));
+  EXPECT_EQ(size, 330);
+  EXPECT_EQ(count, 3);
+  ASSERT_TRUE(Misc().FolderSize(ExcludeTrailingBackslash(t.Path() + "sub").c_str(), &size, &count));
+  EXPECT_EQ(size, 320);
+  EXPECT_EQ(count, 2);
+  EXPECT_FALSE(Misc().FolderSize((t.Path() + "missing").c_str(), &size, &count));
+  EXPECT_FALSE(Misc().FolderSize((t.Path() + "a.txt").c_str(), &size, &count));
+  EXPECT_FALSE(Misc().FolderSize("", &size, &count));
+}
+
+TEST(MiscFolderSize, NeverCountsThroughALink) {
+  // size\: a.txt (10), sub\b.txt (20), sub\out -> ..\..\target, loop -> . , up -> ..
+  const std::string tree = kLinks + "size\\";
+  ASSERT_TRUE(Exists(tree + "sub\\out")) << "link fixture missing";
+  EXPECT_TRUE(PathIsReparsePoint(tree + "loop"));
+  int64_t size = -1, count = -1;
+  ASSERT_TRUE(Misc().FolderSize(tree.c_str(), &size, &count));
+  EXPECT_EQ(size, 30);
+  EXPECT_EQ(count, 2);
+  // A link given itself: nothing of it is counted.
+  ASSERT_TRUE(Misc().FolderSize((tree + "sub\\out").c_str(), &size, &count));
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(MiscDelTree, RemovesTheWholeTreeReadOnlyFilesToo) {
+  TTempFolder t("deltree");
+  MakeTree(t.Path() + "victim\\");
+  ::SetFileAttributesA((t.Path() + "victim\\sub\\b.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  ::SetFileAttributesA((t.Path() + "victim\\sub\\deeper").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  WriteTextFile(t.Path() + "neighbour.txt", "stay");
+  EXPECT_TRUE(Misc().DelTree((t.Path() + "victim").c_str()));
+  EXPECT_FALSE(Exists(t.Path() + "victim"));
+  EXPECT_TRUE(Exists(t.Path() + "neighbour.txt"));
+  EXPECT_FALSE(Misc().DelTree((t.Path() + "victim").c_str()));
+  EXPECT_FALSE(Misc().DelTree((t.Path() + "neighbour.txt").c_str()));
+}
+
+TEST(MiscDelTree, RefusesRootsAndWildcards) {
+  EXPECT_FALSE(Misc().DelTree("C:\\"));
+  EXPECT_FALSE(Misc().DelTree("C:"));
+  EXPECT_FALSE(Misc().DelTree(""));
+  EXPECT_FALSE(Misc().DelTree("C:\\tnx-*"));
+  EXPECT_TRUE(DirectoryExists("C:\\windows"));
+}
+
+TEST(MiscDelTree, LeavesTheTargetOfALinkIntact) {
+  // del\: a.txt, sub\b.txt, sub\out -> ..\..\target, loop -> . , up -> ..
+  const std::string tree = kLinks + "del\\";
+  ASSERT_TRUE(Exists(tree + "sub\\out")) << "link fixture missing";
+  WriteTextFile(tree + "a.txt", std::string(10, 'a'));
+  WriteTextFile(tree + "sub\\b.txt", std::string(20, 'b'));
+  bool removed = Misc().DelTree(tree.c_str()) != FALSE;
+  // What it points to is untouched, and the plain files of the tree are gone.
+  EXPECT_EQ(ReadTextFile(kLinks + "target\\keep.txt"), "keep");
+  EXPECT_EQ(ReadTextFile(kLinks + "target\\inner\\deep.txt"), "deep");
+  EXPECT_FALSE(Exists(tree + "a.txt"));
+  EXPECT_FALSE(Exists(tree + "sub\\b.txt"));
+  // Windows removes the links themselves; Wine cannot remove a Unix symlink through Win32, so
+  // there the tree stays with its links. Either way the result says what happened.
+  EXPECT_EQ(removed, !Exists(tree));
+  // A link given itself is removed as a link or not at all, never emptied.
+  Misc().DelTree((kLinks + "del-link").c_str());
+  EXPECT_EQ(ReadTextFile(kLinks + "target\\keep.txt"), "keep");
+  EXPECT_TRUE(Exists(kLinks + "target\\inner"));
+}
+
+TEST(MiscRemoveFile, DeletesPlainAndReadOnlyFilesButNoFolder) {
+  TTempFolder t("remove");
+  WriteTextFile(t.Path() + "plain.txt", "x");
+  WriteTextFile(t.Path() + "ro.txt", "x");
+  ::SetFileAttributesA((t.Path() + "ro.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  MakeDirs(t.Path() + "dir");
+  EXPECT_TRUE(Misc().RemoveFile((t.Path() + "plain.txt").c_str()));
+  EXPECT_TRUE(Misc().RemoveFile((t.Path() + "ro.txt").c_str()));
+  EXPECT_FALSE(Exists(t.Path() + "plain.txt"));
+  EXPECT_FALSE(Exists(t.Path() + "ro.txt"));
+  EXPECT_FALSE(Misc().RemoveFile((t.Path() + "plain.txt").c_str()));
+  EXPECT_FALSE(Misc().RemoveFile((t.Path() + "dir").c_str()));
+  EXPECT_TRUE(Exists(t.Path() + "dir"));
+  EXPECT_FALSE(Misc().RemoveFile((t.Path() + "*.txt").c_str()));
+}
+
+TEST(MiscRemoveFile, FailsOnAFileHeldWithoutDeleteSharing) {
+  TTempFolder t("held");
+  WriteTextFile(t.Path() + "held.txt", "x");
+  HANDLE h = ::CreateFileA((t.Path() + "held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Misc().RemoveFile((t.Path() + "held.txt").c_str()));
+  ::CloseHandle(h);
+  EXPECT_TRUE(Exists(t.Path() + "held.txt"));
+}
+
+// Wine shows a Unix symlink to a file as a plain file and deletes its target through it, so the
+// fixture has links to folders only.
+TEST(MiscRemoveFile, RemovesAFolderLinkAsALinkOnly) {
+  ASSERT_TRUE(PathIsReparsePoint(kLinks + "rm-link")) << "link fixture missing";
+  bool removed = Misc().RemoveFile((kLinks + "rm-link").c_str()) != FALSE;
+  EXPECT_EQ(removed, !Exists(kLinks + "rm-link"));
+  EXPECT_EQ(ReadTextFile(kLinks + "target\\keep.txt"), "keep");
+  EXPECT_TRUE(Exists(kLinks + "target\\inner\\deep.txt"));
+}
+
+TEST(MiscRecycleFile, MovesTheFileIntoTheRecycleBin) {
+  TTempFolder t("recycle");
+  const std::string name = StrFormat("tnx-recycled-%lu.txt", ::GetCurrentProcessId());
+  WriteTextFile(t.Path() + name, "recycled content");
+  ASSERT_TRUE(Misc().RecycleFile((t.Path() + name).c_str()));
+  EXPECT_FALSE(Exists(t.Path() + name));
+  EXPECT_FALSE(Misc().RecycleFile((t.Path() + name).c_str()));
+}
+
+TEST(MiscRecycleFile, RefusesRelativeAndWildcardPaths) {
+  TTempFolder t("recycle2");
+  WriteTextFile(t.Path() + "a.txt", "x");
+  EXPECT_FALSE(Misc().RecycleFile((t.Path() + "*.txt").c_str()));
+  EXPECT_FALSE(Misc().RecycleFile("a.txt"));
+  EXPECT_FALSE(Misc().RecycleFile(""));
+  EXPECT_FALSE(Misc().RecycleFile("C:\\"));
+  EXPECT_TRUE(Exists(t.Path() + "a.txt"));
+}
+
+TEST(MiscFileVersion, ReadsTheVersionResource) {
+  std::string v = TextOf([](char* b, int n) { return Misc().FileVersion((ProgramFolder() + "misc.dll").c_str(), b, n); });
+  EXPECT_EQ(v, MISC_TEST_VERSION);
+  TTempFolder t("version");
+  WriteTextFile(t.Path() + "plain.txt", "no resource");
+  EXPECT_EQ(TextOf([&](char* b, int n) { return Misc().FileVersion((t.Path() + "plain.txt").c_str(), b, n); }),
+            FAILED_TEXT);
+  EXPECT_EQ(TextOf([&](char* b, int n) { return Misc().FileVersion((t.Path() + "missing.dll").c_str(), b, n); }),
+            FAILED_TEXT);
+}
+
+struct TSizeCase {
+  int64_t bytes;
+  const char* text;
+};
+
+class SizeTexts : public ::testing::TestWithParam<TSizeCase> {};
+
+TEST_P(SizeTexts, AreTheShellsFormatting) {
+  EXPECT_EQ(TextOf([&](char* b, int n) { return Misc().FormatSize(GetParam().bytes, b, n); }), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SizeTexts,
+                         ::testing::Values(TSizeCase{0, "0 bytes"}, TSizeCase{532, "532 bytes"},
+                                           TSizeCase{1536, "1.50 KB"}, TSizeCase{123456789012LL, "114 GB"}));
+
+}  // namespace
