@@ -19,6 +19,11 @@
 using namespace tnx;
 using namespace tnx::mlib;
 
+// The version word the table carries; only the binding test builds the library with another one.
+#ifndef IMISC_TABLE_VERSION
+#define IMISC_TABLE_VERSION IMISC_VERSION
+#endif
+
 namespace {
 
 constexpr int TEXT_FAILED = -1;
@@ -212,7 +217,7 @@ BOOL IMISC_CALL OutlookAvailable() { return Guard(FALSE, []() -> BOOL { return O
 BOOL IMISC_CALL LegacyFeaturesAbsent() { return Guard(FALSE, []() -> BOOL { return LegacyUpdateFoldersAbsent(); }); }
 
 const IMisc kTable = {
-    IMISC_VERSION,
+    IMISC_TABLE_VERSION,
     GetFolder,
     GetAppInstallFolder,
     GetFixedDrives,
