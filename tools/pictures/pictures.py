@@ -641,6 +641,8 @@ def cb_normal(cv, checked, state):
     inner_tl, inner_br = hexrgb('404040'), hexrgb('D4D0C8')
     if state == 'hot':
         inner_tl = hexrgb('606060')
+    if state == 'disabled':
+        outer_tl, inner_tl = hexrgb('B4B4B4'), hexrgb('909090')
     cv.rect(1, 1, 14, 14, outer_br)
     cv.rect(1, 1, 13, 13, outer_tl)
     cv.rect(2, 2, 13, 13, inner_br)
