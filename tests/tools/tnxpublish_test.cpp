@@ -1,0 +1,284 @@
+// The publishing tool: a release folder published, read back with the client's catalogue
+// reader, every archive extracted, verified and installed; the console program's commands; and
+// the refusals (a file the client would never offer, tampered or swapped archives).
+#include "uPublish.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "uCompress.h"
+#include "uHandles.h"
+#include "uDelimited.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uUpdateCheck.h"
+#include "uUpdateDefines.h"
+#include "uUpdateSign.h"
+
+using namespace tnx;
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  THandle f(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(f.Valid()) << path;
+  DWORD n = 0;
+  ASSERT_TRUE(::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr));
+}
+
+void RemoveTree(const std::string& folder) {
+  WIN32_FIND_DATAA fd;
+  TFindHandle h(::FindFirstFileA((folder + "*").c_str(), &fd));
+  if (h) {
+    do {
+      std::string n = fd.cFileName;
+      if (n == "." || n == "..") continue;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(folder + n + "\\");
+      else
+        ::DeleteFileA((folder + n).c_str());
+    } while (::FindNextFileA(h.Get(), &fd));
+  }
+  h.Reset();
+  ::RemoveDirectoryA(ExcludeTrailingBackslash(folder).c_str());
+}
+
+void MakeProgramFolder(const std::string& folder) {
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  ::CreateDirectoryA((folder + "defines").c_str(), nullptr);
+  ::CreateDirectoryA((folder + "languages").c_str(), nullptr);
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  TFindHandle h(::FindFirstFileA((folder + "*").c_str(), &fd));
+  if (h) {
+    do {
+      std::string n = fd.cFileName;
+      if (n != "." && n != "..") names.push_back(n);
+    } while (::FindNextFileA(h.Get(), &fd));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+constexpr int64_t V(int64_t a, int64_t b, int64_t c) { return (a << 48) | (b << 32) | c; }
+
+class Publishing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const std::string& f : {release, server, installed}) RemoveTree(f);
+    std::string reason;
+    ASSERT_TRUE(LoadSigningKey(folder + "publisher.pem", key, reason)) << reason;
+    MakeProgramFolder(release);
+    // Every row of the table: the programs and libraries carry this test's version resource,
+    // "delete.bin" none (it goes by its write time), the text files version lines of their own.
+    for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) {
+      std::string path = InstalledPath(release, id);
+      if (IsTextVersioned(path))
+        WriteFile(path, StrFormat("[1.%d.0]\r\ncontent of %s\r\n", id, UpdateFiles[id].FileName));
+      else if (id == 2)
+        WriteFile(path, "no version resource");
+      else
+        ASSERT_TRUE(::CopyFileA(ModuleFileName().c_str(), path.c_str(), FALSE));
+    }
+    WriteFile(release + "english_lng.changes", "Fixed the \"Clean\" caption\r\n\r\nNew texts, for the options\r\n");
+  }
+  void TearDown() override {
+    for (const std::string& f : {release, server, installed}) RemoveTree(f);
+  }
+  bool PublishRelease(std::vector<std::string>* lines = nullptr) {
+    TPublishOptions o{release, server, "0102A0FF"};
+    return Publish(o, key, [&](const std::string& l) {
+      if (lines) lines->push_back(l);
+    });
+  }
+
+  std::string folder = ProgramFolder();
+  std::string release = folder + "release\\";
+  std::string server = folder + "server\\";
+  std::string installed = folder + "installed\\";
+  TSigningKey key;
+};
+
+TEST_F(Publishing, RoundTripPublishReadBackExtractVerifyInstall) {
+  std::vector<std::string> lines;
+  ASSERT_TRUE(PublishRelease(&lines));
+  EXPECT_EQ(lines.back(), "All archives verified.");
+  EXPECT_EQ(NamesIn(server).size(), 2u * UPDATE_FILE_COUNT + 1);  // archives, signatures, catalogue
+
+  // An installation with older text files and none of the others: everything is offered.
+  MakeProgramFolder(installed);
+  for (int id = 1; id <= UPDATE_FILE_COUNT; ++id)
+    if (IsTextVersioned(UpdateFiles[id].FileName)) WriteFile(InstalledPath(installed, id), "[1.0.0]\r\n");
+  std::vector<TUpdateRecordEx> offered;
+  std::string stamp;
+  ASSERT_EQ(ReadCatalogue(server + CATALOGUE_NAME, installed, stamp,
+                          [&](TUpdateRecordEx&& e) { offered.push_back(e); }),
+            TCatalogueResult::Ok);
+  EXPECT_EQ(stamp, "0102A0FF");
+  ASSERT_EQ(offered.size(), static_cast<size_t>(UPDATE_FILE_COUNT));
+  for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) {
+    const TUpdateRecordEx& e = offered[static_cast<size_t>(id - 1)];
+    EXPECT_EQ(e.FileId, id);
+    // The stamp is read exactly as the client reads the file.
+    TVersionStamp local = ReadLocalVersion(InstalledPath(release, id));
+    EXPECT_EQ(e.Version.Kind, local.Kind) << id;
+    EXPECT_EQ(e.Version.Value, local.Value) << id;
+  }
+  EXPECT_EQ(VersionText(offered[0].Version), "3.0.1.9");
+  EXPECT_EQ(offered[1].Version.Kind, vkFileTime);
+  EXPECT_EQ(offered[10].Version.Value, V(1, 11, 0));
+  EXPECT_EQ(ParseDelimited(offered[10].Changes, ','),
+            (TStringList{"Fixed the \"Clean\" caption", "New texts, for the options"}));
+  EXPECT_EQ(offered[0].Changes, "");
+
+  // The client's install pass: extract, check the digest and the signature, copy into place.
+  const std::string updates = installed + "updates\\";
+  ::CreateDirectoryA(updates.c_str(), nullptr);
+  const std::string trusted = PublicKeyText(key.Public);
+  for (const TUpdateRecordEx& e : offered) {
+    const int id = static_cast<int>(e.FileId);
+    TCompression c;
+    ASSERT_TRUE(c.Decompress(server + UpdateFiles[id].ArchiveName, updates)) << id;
+    std::string reason;
+    ASSERT_TRUE(VerifyUpdateFile(updates + UpdateFiles[id].FileName, id, server + SignatureName(id), trusted, reason))
+        << reason;
+    ASSERT_TRUE(::CopyFileA((updates + UpdateFiles[id].FileName).c_str(), InstalledPath(installed, id).c_str(), FALSE));
+  }
+  offered.clear();
+  ASSERT_EQ(ReadCatalogue(server + CATALOGUE_NAME, installed, stamp, [&](TUpdateRecordEx&& e) { offered.push_back(e); }),
+            TCatalogueResult::Ok);
+  EXPECT_TRUE(offered.empty()) << offered.size() << " entries still newer after installing";
+}
+
+TEST_F(Publishing, AFileTheClientWouldNeverOfferStopsBeforeAnythingIsWritten) {
+  WriteFile(InstalledPath(release, 12), " [1.0.0] has a blank before it\r\n");
+  std::vector<std::string> lines;
+  EXPECT_FALSE(PublishRelease(&lines));
+  EXPECT_NE(lines.back().find("version value 0"), std::string::npos) << lines.back();
+  EXPECT_TRUE(NamesIn(server).empty());
+}
+
+TEST_F(Publishing, VerifyRefusesTamperedSwappedAndForeignSignedArchives) {
+  ASSERT_TRUE(PublishRelease());
+  const std::string trusted = PublicKeyText(key.Public);
+  auto quiet = [](const std::string&) {};
+  ASSERT_TRUE(Verify(server, trusted, quiet));
+
+  // Another key.
+  TSigningKey other;
+  std::string reason;
+  ASSERT_TRUE(LoadSigningKey(folder + "other.pem", other, reason)) << reason;
+  EXPECT_FALSE(Verify(server, PublicKeyText(other.Public), quiet));
+
+  // A well-formed archive of other content under the old signature.
+  const std::string english = server + UpdateFiles[11].ArchiveName;
+  const std::string original = [&] {
+    std::string s;
+    THandle f(::CreateFileA(english.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    char buf[4096];
+    DWORD n = 0;
+    while (::ReadFile(f.Get(), buf, sizeof(buf), &n, nullptr) && n) s.append(buf, n);
+    return s;
+  }();
+  WriteFile(english, BuildArchive("english.lng", "[1.11.0]\r\nsomething else\r\n"));
+  EXPECT_FALSE(Verify(server, trusted, quiet));
+
+  // The signed dutch file with its signature, passed off as the english one.
+  WriteFile(english, BuildArchive("english.lng", "[1.10.0]\r\ncontent of dutch.lng\r\n"));
+  ASSERT_TRUE(::CopyFileA((server + SignatureName(10)).c_str(), (server + SignatureName(11)).c_str(), FALSE));
+  EXPECT_FALSE(Verify(server, trusted, quiet));
+  WriteFile(english, original);
+}
+
+// The console program, run as a maintainer runs it.
+class Console : public Publishing {
+ protected:
+  int Run(const std::string& args, std::string& out) {
+    const std::string outFile = folder + "console.out";
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    THandle h(::CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr));
+    STARTUPINFOA si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = h.Get();
+    si.hStdError = h.Get();
+    si.hStdInput = nullptr;
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + folder + "tnxpublish.exe\" " + args;
+    if (!::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    THandle process(pi.hProcess), thread(pi.hThread);
+    h.Reset();
+    ::WaitForSingleObject(process.Get(), 60000);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.Get(), &code);
+    out.clear();
+    THandle r(::CreateFileA(outFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    char buf[4096];
+    DWORD n = 0;
+    while (::ReadFile(r.Get(), buf, sizeof(buf), &n, nullptr) && n) out.append(buf, n);
+    r.Reset();
+    ::DeleteFileA(outFile.c_str());
+    return static_cast<int>(code);
+  }
+  std::string Q(const std::string& s) { return "\"" + ExcludeTrailingBackslash(s) + "\""; }
+  std::string Pub(const char* name) {
+    std::string s;
+    THandle f(::CreateFileA((folder + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    char buf[512];
+    DWORD n = 0;
+    if (f && ::ReadFile(f.Get(), buf, sizeof(buf), &n, nullptr)) s.assign(buf, n);
+    return Trim(s);
+  }
+};
+
+TEST_F(Console, KeyPrintsWhatOpensslReadsFromBothKeyForms) {
+  std::string out;
+  EXPECT_EQ(Run("key " + Q(folder + "publisher.pem"), out), 0);
+  EXPECT_EQ(Trim(out), Pub("publisher.pub"));
+  EXPECT_EQ(Run("key " + Q(folder + "other.pem"), out), 0);
+  EXPECT_EQ(Trim(out), Pub("other.pub"));
+  EXPECT_EQ(Run("key " + Q(folder + "missing.pem"), out), 1);
+  EXPECT_EQ(Run("key " + Q(ModuleFileName()), out), 1);
+}
+
+TEST_F(Console, PublishInspectExtractVerify) {
+  std::string out;
+  ASSERT_EQ(Run("publish " + Q(release) + " " + Q(server) + " --key " + Q(folder + "publisher.pem") +
+                    " --stamp 0102a0ff",
+                out),
+            0)
+      << out;
+  EXPECT_NE(out.find("All archives verified."), std::string::npos) << out;
+
+  EXPECT_EQ(Run("inspect " + Q(server + CATALOGUE_NAME), out), 0) << out;
+  EXPECT_NE(out.find("stamp 0102A0FF, 15 entries"), std::string::npos) << out;
+  EXPECT_NE(out.find("- New texts, for the options"), std::string::npos) << out;
+
+  MakeProgramFolder(installed);
+  for (int id = 1; id <= UPDATE_FILE_COUNT; ++id)
+    if (IsTextVersioned(UpdateFiles[id].FileName)) ::CopyFileA(InstalledPath(release, id).c_str(), InstalledPath(installed, id).c_str(), FALSE);
+  EXPECT_EQ(Run("inspect " + Q(server + CATALOGUE_NAME) + " --against " + Q(installed), out), 0) << out;
+  EXPECT_NE(out.find("6 entries newer"), std::string::npos) << out;
+
+  const std::string pubkey = PublicKeyText(key.Public);
+  EXPECT_EQ(Run("extract " + Q(server + "english_lng.zip") + " " + Q(installed) + " --pubkey " + pubkey, out), 0) << out;
+  EXPECT_NE(out.find("Signature verified"), std::string::npos) << out;
+  EXPECT_EQ(Run("extract " + Q(server + "english_lng.zip") + " " + Q(installed) + " --key " + Q(folder + "other.pem"),
+                out),
+            1)
+      << out;
+
+  EXPECT_EQ(Run("verify " + Q(server) + " --pubkey " + pubkey, out), 0) << out;
+  EXPECT_EQ(Run("verify " + Q(server) + " --key " + Q(folder + "other.pem"), out), 1) << out;
+  EXPECT_EQ(Run("verify " + Q(server), out), 1) << out;  // the built-in key is not this test's
+  EXPECT_EQ(Run("publish " + Q(release), out), 2);
+  EXPECT_EQ(Run("frobnicate", out), 2);
+}
+
+}  // namespace
