@@ -125,7 +125,10 @@ bool UpdateFileHash(const std::string& path, int fileId, TSha256& hash, std::str
   }
   const std::string name = UpdateFiles[fileId].FileName;
   std::string prefix = std::string(SIGNED_CONTEXT) + '\0' + name + '\0';
-  ::BCryptHashData(h.Get(), reinterpret_cast<PUCHAR>(&prefix[0]), static_cast<ULONG>(prefix.size()), 0);
+  if (!Ok(::BCryptHashData(h.Get(), reinterpret_cast<PUCHAR>(&prefix[0]), static_cast<ULONG>(prefix.size()), 0))) {
+    reason = "SHA-256 failed";
+    return false;
+  }
 
   THandle f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));

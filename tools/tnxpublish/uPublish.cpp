@@ -341,7 +341,8 @@ bool Extract(const std::string& archivePath, const std::string& destFolder, cons
   }
   std::string reason;
   if (!VerifyUpdateFile(extractor.OutputPath(), id, sigPath, keyText, reason)) {
-    log("FAILED: " + reason);
+    ::DeleteFileA(extractor.OutputPath().c_str());
+    log("FAILED: " + reason + "; the extracted file was deleted");
     return false;
   }
   log("Signature verified against key " + Trim(keyText));

@@ -1,0 +1,13 @@
+# Native fuzz targets of the update formats the client reads from the server: the catalogue
+# reader and the archive header reader (their seeds are this tool's own output).
+add_library(fuzz_update_lib STATIC
+  ${ROOT}/src/main/uCatalogue.cpp
+  ${ROOT}/src/main/uVersionStamp.cpp
+  ${ROOT}/src/main/uArchive.cpp
+  ${ROOT}/src/main/uMD5.cpp)
+target_include_directories(fuzz_update_lib PUBLIC ${ROOT}/src/main)
+target_compile_options(fuzz_update_lib PRIVATE -g -O1 -fsanitize=fuzzer-no-link,address,undefined)
+target_link_libraries(fuzz_update_lib PUBLIC fuzz_shared)
+
+fuzz_target(fuzz_catalogue ${CMAKE_CURRENT_LIST_DIR}/fuzz/fuzz_catalogue.cpp fuzz_update_lib)
+fuzz_target(fuzz_archive ${CMAKE_CURRENT_LIST_DIR}/fuzz/fuzz_archive.cpp fuzz_update_lib)
