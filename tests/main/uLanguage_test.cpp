@@ -288,7 +288,7 @@ TEST_P(ShippedLanguage, HoldsEveryKeyWithTheEnglishPlaceholders) {
   }
   const std::string* scanNeeded = FindLngText(data, "StartupStatus.ScanNeeded");
   ASSERT_NE(scanNeeded, nullptr);
-  EXPECT_NE(scanNeeded->find("%d"), std::string::npos) << file;
+  EXPECT_NE(scanNeeded->find("%d"), std::string::npos) << file << ": StartupStatus.ScanNeeded lacks %d";
 
   for (const std::string& key : data.Keys) {
     bool known = false;
