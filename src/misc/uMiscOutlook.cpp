@@ -70,7 +70,7 @@ HRESULT Call(IDispatch* obj, const wchar_t* name, WORD flags, VARIANT* arg, VARI
   return obj->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, nullptr, nullptr);
 }
 
-bool GetObject(IDispatch* obj, const wchar_t* name, WORD flags, VARIANT* arg, TDisp& out) {
+bool GetDispatch(IDispatch* obj, const wchar_t* name, WORD flags, VARIANT* arg, TDisp& out) {
   TVariant r;
   if (FAILED(Call(obj, name, flags, arg, &r.v)) || r.v.vt != VT_DISPATCH || !r.v.pdispVal) return false;
   r.v.pdispVal->AddRef();
@@ -110,19 +110,19 @@ bool FolderItems(TDisp& app, int folderId, TDisp& items) {
   mapi.v.vt = VT_BSTR;
   mapi.v.bstrVal = ::SysAllocString(L"MAPI");
   TDisp ns, folder;
-  if (!GetObject(app.Get(), L"GetNamespace", DISPATCH_METHOD, &mapi.v, ns)) return false;
+  if (!GetDispatch(app.Get(), L"GetNamespace", DISPATCH_METHOD, &mapi.v, ns)) return false;
   VARIANT id;
   id.vt = VT_I4;
   id.lVal = folderId;
-  if (!GetObject(ns.Get(), L"GetDefaultFolder", DISPATCH_METHOD, &id, folder)) return false;
-  return GetObject(folder.Get(), L"Items", DISPATCH_PROPERTYGET, nullptr, items);
+  if (!GetDispatch(ns.Get(), L"GetDefaultFolder", DISPATCH_METHOD, &id, folder)) return false;
+  return GetDispatch(folder.Get(), L"Items", DISPATCH_PROPERTYGET, nullptr, items);
 }
 
 bool ItemAt(IDispatch* items, int64_t index, TDisp& item) {
   VARIANT i;
   i.vt = VT_I4;
   i.lVal = static_cast<LONG>(index);
-  return GetObject(items, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET, &i, item);
+  return GetDispatch(items, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET, &i, item);
 }
 
 }  // namespace
