@@ -213,4 +213,13 @@ bool VerifyUpdateFile(const std::string& filePath, int fileId, const std::string
   return VerifyUpdateFile(filePath, fileId, signaturePath, TrustedUpdateKey(), reason);
 }
 
+bool VerifyDownloadedFile(const std::string& downloadFolder, int fileId, std::string& reason) {
+  if (!IsValidFileId(fileId)) {
+    reason = StrFormat("FileId %d is not in the update table", fileId);
+    return false;
+  }
+  const std::string folder = IncludeTrailingBackslash(downloadFolder);
+  return VerifyUpdateFile(folder + UpdateFiles[fileId].FileName, fileId, folder + SignatureName(fileId), reason);
+}
+
 }  // namespace tnx

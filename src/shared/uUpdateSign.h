@@ -55,6 +55,11 @@ bool VerifyUpdateFile(const std::string& filePath, int fileId, const std::string
 // The same against TrustedUpdateKey().
 bool VerifyUpdateFile(const std::string& filePath, int fileId, const std::string& signaturePath, std::string& reason);
 
+// The check before installing a downloaded file: downloadFolder + FileName of table file
+// `fileId` against downloadFolder + SignatureName(fileId) and the trusted key. The update
+// client and the updater program both call it before a file is copied into place.
+bool VerifyDownloadedFile(const std::string& downloadFolder, int fileId, std::string& reason);
+
 // The raw check: a P-256 signature of `hash` under `key`.
 bool VerifyHashSignature(const TPublicKey& key, const TSha256& hash, const TSignature& signature);
 

@@ -1,5 +1,6 @@
 // Signatures of update files: the right key accepts, a flipped byte of content or signature,
-// another key, another table file and a malformed key refuse; the trusted key setting.
+// another key, another table file and a malformed key refuse; the trusted key setting; the
+// client's extraction step that keeps a file only when digest and signature hold.
 #include "uUpdateSign.h"
 
 #include <windows.h>
@@ -7,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "uPublish.h"
 #include "uSigningKey.h"
 #include "uUpdateDefines.h"
+#include "uUpdateInstall.h"
 #include "update_test_util.h"
 
 using namespace tnx;
@@ -156,6 +159,74 @@ TEST_F(TrustedKeySetting, DefaultWithoutTheSettingTheSettingWhenPresent) {
   // A malformed setting trusts nothing; it does not fall back to the default.
   Set("not a key");
   EXPECT_FALSE(VerifyUpdateFile(dir / "cookies.def", 7, dir / "cookies_def.zip.sig", reason));
+}
+
+}  // namespace
+
+// The client's extraction step and the updater's check on downloaded files.
+namespace {
+
+class ExtractUpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFile(dir / "english.lng", content);
+    std::string reason;
+    ASSERT_TRUE(SignUpdateFile(publisher, dir / "english.lng", ID_ENGLISH, dir / "english_lng.zip.sig", reason));
+    ::DeleteFileA((dir / "english.lng").c_str());
+    test::WriteFile(dir / "english_lng.zip", BuildArchive("english.lng", content));
+  }
+  TScratch dir{"extract_update"};
+  std::string content = "[2.1.8]\r\n[Main]\r\n";
+  TSigningKey publisher = NewKey();
+  std::string keyText = PublicKeyText(publisher.Public);
+};
+
+TEST_F(ExtractUpdateTest, DigestAndSignatureHoldTheFileStays) {
+  TCompression c;
+  std::string reason;
+  EXPECT_TRUE(ExtractUpdate(c, dir.Path(), ID_ENGLISH, keyText, reason)) << reason;
+  EXPECT_EQ(test::ReadFile(dir / "english.lng"), content);
+}
+
+TEST_F(ExtractUpdateTest, WhatFailsLeavesNoExtractedFile) {
+  struct {
+    const char* what;
+    std::string archive;
+    bool otherKey;
+  } cases[] = {
+      {"another key", BuildArchive("english.lng", content), true},
+      {"other content, well-formed archive", BuildArchive("english.lng", content + "x"), false},
+      {"stored under another table name", BuildArchive("misc.dll", content), false},
+  };
+  for (const auto& c : cases) {
+    test::WriteFile(dir / "english_lng.zip", c.archive);
+    TCompression extractor;
+    std::string reason;
+    EXPECT_FALSE(ExtractUpdate(extractor, dir.Path(), ID_ENGLISH,
+                               c.otherKey ? PublicKeyText(NewKey().Public) : keyText, reason))
+        << c.what;
+    EXPECT_FALSE(reason.empty()) << c.what;
+    EXPECT_FALSE(FileExists(dir / "english.lng")) << c.what;
+    EXPECT_FALSE(FileExists(dir / "misc.dll")) << c.what;
+  }
+  test::WriteFile(dir / "english_lng.zip", BuildArchive("english.lng", content));
+  ::DeleteFileA((dir / "english_lng.zip.sig").c_str());
+  TCompression extractor;
+  std::string reason;
+  EXPECT_FALSE(ExtractUpdate(extractor, dir.Path(), ID_ENGLISH, keyText, reason));
+  EXPECT_FALSE(FileExists(dir / "english.lng"));
+}
+
+TEST_F(ExtractUpdateTest, DownloadedFileCheckUsesTheTrustedKey) {
+  TCompression c;
+  std::string reason;
+  ASSERT_TRUE(ExtractUpdate(c, dir.Path(), ID_ENGLISH, keyText, reason)) << reason;
+  // This run's key is not the built-in one, and no setting names it.
+  EXPECT_FALSE(VerifyDownloadedFile(dir.Path(), ID_ENGLISH, reason));
+  EXPECT_FALSE(VerifyDownloadedFile(dir.Path(), 0, reason));
+  TCompression again;
+  EXPECT_FALSE(ExtractUpdate(again, dir.Path(), ID_ENGLISH, reason));
+  EXPECT_FALSE(FileExists(dir / "english.lng"));
 }
 
 }  // namespace
