@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "uSysUtils.h"
+
 namespace tnx {
 
 const char* const LNG_NULL_TEXT = "< null >";
@@ -20,6 +22,11 @@ F Bind(HMODULE module, const char* name) {
 }
 
 }  // namespace
+
+std::string ProgramLibraryPath(const std::string& libraryName) {
+  if (libraryName.find_first_of("\\/:") != std::string::npos) return libraryName;
+  return ProgramFolder() + libraryName;
+}
 
 const std::vector<std::string>& LanguageKeys() {
   static const std::vector<std::string> keys = {
@@ -73,7 +80,7 @@ const std::vector<std::string>& LanguageKeys() {
 }
 
 TLanguage::TLanguage(const std::string& libraryName) {
-  LibraryHandle.Reset(::LoadLibraryA(libraryName.c_str()));
+  LibraryHandle.Reset(::LoadLibraryA(ProgramLibraryPath(libraryName).c_str()));
   if (!LibraryHandle) return;
   // On a missing export the holder unloads the library again as the exception leaves.
   HMODULE m = LibraryHandle.Get();

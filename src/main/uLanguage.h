@@ -25,6 +25,11 @@ class ERangeError : public std::out_of_range {
   ERangeError() : std::out_of_range("Range check error") {}
 };
 
+// A library of the program given by its bare name, as the path of that file in the program
+// folder. Loading by full path keeps the system's search from taking a planted copy from the
+// current folder or the PATH when the program's own is missing. Paths are left as they are.
+std::string ProgramLibraryPath(const std::string& libraryName);
+
 // The text every lookup gives while no language is open.
 extern const char* const LNG_NULL_TEXT;  // "< null >"
 
@@ -48,7 +53,7 @@ class TLanguage {
   static constexpr size_t FileBufferSize = 128;
   static constexpr size_t VersionBufferSize = 64;
 
-  // Loads "lng.dll" through the system's library search (the program folder first). A library
+  // Loads "lng.dll" from the program folder. A library
   // that cannot be loaded leaves the object without one; a library lacking an entry point
   // throws EAssertionFailed. `libraryName` is for tests.
   explicit TLanguage(const std::string& libraryName = "lng.dll");

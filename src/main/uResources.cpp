@@ -1,10 +1,12 @@
 // TResHandler: bitmaps of the image library, loaded as device-independent sections.
 #include "uResources.h"
 
+#include "uLanguage.h"
+
 namespace tnx {
 
 TResHandler::TResHandler(const std::string& libraryName) {
-  LibraryHandle.Reset(::LoadLibraryA(libraryName.c_str()));
+  LibraryHandle.Reset(::LoadLibraryA(ProgramLibraryPath(libraryName).c_str()));
 }
 
 TResHandler::~TResHandler() {

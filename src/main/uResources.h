@@ -14,7 +14,7 @@ namespace tnx {
 
 class TResHandler {
  public:
-  // Loads "tnxres.dll" through the system's library search; no error when it cannot be loaded.
+  // Loads "tnxres.dll" from the program folder; no error when it cannot be loaded.
   // `libraryName` is for tests.
   explicit TResHandler(const std::string& libraryName = "tnxres.dll");
   ~TResHandler();

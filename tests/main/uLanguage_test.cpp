@@ -131,6 +131,28 @@ TEST(Language, WithoutTheLibraryNothingOpens) {
   lng.CloseAll();
 }
 
+TEST(Language, LoadsTheLibraryOnlyFromTheProgramFolder) {
+  // A copy in the current folder is not taken when the program folder has none.
+  const std::string dir = ProgramFolder() + "elsewhere\\";
+  const std::string planted = dir + "plantedlng.dll";
+  ::CreateDirectoryA(dir.c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA((ProgramFolder() + "lng.dll").c_str(), planted.c_str(), FALSE));
+  char old[MAX_PATH];
+  ::GetCurrentDirectoryA(MAX_PATH, old);
+  ::SetCurrentDirectoryA(dir.c_str());
+  {
+    TLanguage lng("plantedlng.dll");
+    EXPECT_FALSE(lng.Loaded());
+  }
+  {
+    TLanguage lng(planted);  // a full path is taken as it is
+    EXPECT_TRUE(lng.Loaded());
+  }
+  ::SetCurrentDirectoryA(old);
+  ::DeleteFileA(planted.c_str());
+  ::RemoveDirectoryA(dir.c_str());
+}
+
 // The stand-in fills whole buffers and reports counts of its own choosing.
 TEST(LanguageCounts, TheCountDecidesTheLengthWhateverTheBufferHolds) {
   TLanguage lng("fakelng.dll");
