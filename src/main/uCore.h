@@ -1,0 +1,304 @@
+// The scan and clean engine: its records, the category ids, the process-wide list of found
+// objects, and TCore, which turns a copy of the options into that list and reports by posting.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uCoreMasks.h"
+#include "uDateTime.h"
+#include "uDelimited.h"
+#include "uHandles.h"
+#include "uOptions.h"
+#include "uTrace.h"
+
+namespace tnx {
+
+class TCustomDefine;
+
+// Operations of Run.
+constexpr int32_t OPTYPE_SCAN = 1;
+constexpr int32_t OPTYPE_CLEAN = 2;
+
+// Engine messages, posted to TCoreInit::Wnd with a new TUpdateItem* as WPARAM and 0 as LPARAM;
+// the receiver frees the record.
+constexpr UINT WM_CORE_SCANEND = WM_USER + 1;
+constexpr UINT WM_CORE_CLEANEND = WM_USER + 2;
+constexpr UINT WM_CORE_PROGRESS = WM_USER + 3;
+constexpr UINT WM_CORE_FOUND = WM_USER + 4;
+constexpr UINT WM_CORE_CLEANED = WM_USER + 5;
+
+// Category ids of found objects and folder items.
+constexpr int32_t CAT_NONE = 0;  // only inside the folder walk
+constexpr int32_t CAT_COOKIES = 1;
+constexpr int32_t CAT_IECACHE = 2;
+constexpr int32_t CAT_RECENTS = 3;
+constexpr int32_t CAT_USERTEMP = 4;
+constexpr int32_t CAT_WINUPDATES = 5;
+constexpr int32_t CAT_WINTEMP = 6;
+constexpr int32_t CAT_SYSJUNK = 7;
+constexpr int32_t CAT_PREFETCH = 8;
+constexpr int32_t CAT_IEUPDATES = 9;
+constexpr int32_t CAT_OLDELETED = 10;
+constexpr int32_t CAT_OLJUNK = 11;
+constexpr int32_t CAT_OLSENT = 12;
+constexpr int32_t CAT_OEDELETED = 13;
+constexpr int32_t CAT_FFCACHE = 14;
+constexpr int32_t CAT_FFCOOKIES = 15;
+constexpr int32_t CAT_WINUPDORPHAN = 16;
+constexpr int32_t CAT_IEHISTORY = 17;
+constexpr int32_t CAT_IEADDRBAR = 18;
+constexpr int32_t CAT_FLOCKCACHE = 19;
+constexpr int32_t CAT_FLOCKCOOKIES = 20;
+constexpr int32_t CAT_MRU = 21;
+constexpr int32_t CAT_DBCACHE = 22;
+constexpr int32_t CAT_CUSTOM = 256;  // + the application's position in the window's list
+
+// The engine's own name of a category, for trace lines and progress texts.
+std::string CategoryName(int32_t id);
+
+// A count as totals use it: a negative count stands for one object.
+inline int64_t EffectiveCount(int64_t count) { return count < 0 ? 1 : count; }
+
+// What the window hands to the engine before each run.
+struct TCoreInit {
+  TTrace* Trace = nullptr;  // not owned
+  HWND Wnd = nullptr;       // target of every engine message
+  TOptions Options;         // a full copy, taken just before the run
+};
+
+// One entry of the folder list of a scan. The mask lists may be absent (null).
+struct TFolderItem {
+  bool Done = false;
+  bool Nested = false;
+  bool SubFolders = false;
+  bool RemEmpty = false;
+  std::string Root;    // the folder as first set; never changes
+  std::string Folder;  // the folder the item is walked from
+  int32_t Type = CAT_NONE;
+  std::unique_ptr<TStringList> FolderExclude;  // masks of whole folder paths not to enter
+  std::unique_ptr<TStringList> ExtInclude;     // masks of names to take; absent or empty: nothing
+  std::unique_ptr<TStringList> ExtExclude;     // masks of names to skip
+  // The separator FolderExclude was given with, for the folder-list dump.
+  char FolderExcludeSep = LIST_SEP_FOLDERS;
+};
+
+// Text that many records share (the Root of the item that found them): one copy per item
+// instead of one per record keeps a found object small.
+class TSharedText {
+ public:
+  TSharedText() = default;
+  TSharedText(const std::string& s) { Assign(s); }  // NOLINT: converts like a string
+  TSharedText& operator=(const std::string& s) {
+    Assign(s);
+    return *this;
+  }
+  const std::string& str() const { return p_ ? *p_ : Empty(); }
+  operator const std::string&() const { return str(); }  // NOLINT
+  const char* c_str() const { return str().c_str(); }
+  bool empty() const { return !p_ || p_->empty(); }
+  size_t size() const { return str().size(); }
+
+ private:
+  void Assign(const std::string& s) { p_ = s.empty() ? nullptr : std::make_shared<const std::string>(s); }
+  static const std::string& Empty();
+  std::shared_ptr<const std::string> p_;
+};
+inline bool operator==(const TSharedText& a, const std::string& b) { return a.str() == b; }
+inline bool operator==(const std::string& a, const TSharedText& b) { return a == b.str(); }
+inline bool operator!=(const TSharedText& a, const std::string& b) { return a.str() != b; }
+inline bool operator!=(const std::string& a, const TSharedText& b) { return a != b.str(); }
+
+// One found object. Objects that are not files have an empty Path and 0 in the three times.
+struct TFileRec {
+  bool Checked = false;   // removed by the next clean
+  bool Locked = false;    // an "index.dat", removed through delete.bin
+  bool RemEmpty = false;  // remove the emptied folders of its folder after the removal
+  int32_t Type = CAT_NONE;
+  std::string Path;
+  std::string Name;         // display name of a non-file object, title of an update
+  std::string Extra;        // identifier of an update ("KB123456")
+  std::string ExtraFolder;  // hotfix backup folder of an update, when one exists
+  TSharedText Root;         // Root of the folder item that found the object
+  int64_t Size = 0;
+  int64_t Count = 0;
+  uint32_t Attributes = 0;
+  TDateTime Created = 0;
+  TDateTime Accessed = 0;
+  TDateTime Written = 0;
+};
+
+// The record that travels with every engine message; the receiver frees it.
+struct TUpdateItem {
+  int64_t Count = 0;
+  int64_t Size = 0;
+  bool Aborted = false;
+  bool Failed = false;
+  std::string Text;
+};
+
+// The list of found objects. It owns its records; an empty slot (null) is a record that a clean
+// removed. Only one thread uses it at a time: the engine during a run, the window otherwise.
+class TFileRecList {
+ public:
+  TFileRecList() = default;
+  ~TFileRecList() { Clear(); }
+  TFileRecList(const TFileRecList&) = delete;
+  TFileRecList& operator=(const TFileRecList&) = delete;
+
+  size_t Count() const { return items_.size(); }
+  bool Empty() const { return items_.empty(); }
+  TFileRec* operator[](size_t i) const { return items_[i]; }
+  // Takes ownership of `rec`.
+  void Add(TFileRec* rec) { items_.push_back(rec); }
+  // Frees the record at `i` and leaves its slot empty.
+  void Free(size_t i) {
+    delete items_[i];
+    items_[i] = nullptr;
+  }
+  // Frees every record and empties the list.
+  void Clear() {
+    for (TFileRec* r : items_) delete r;
+    items_.clear();
+  }
+  std::vector<TFileRec*>::const_iterator begin() const { return items_.begin(); }
+  std::vector<TFileRec*>::const_iterator end() const { return items_.end(); }
+
+ private:
+  std::vector<TFileRec*> items_;
+};
+
+// The one list of found objects of the process.
+extern TFileRecList FoundObjects;
+
+// One entry of a folder listing, as the walk keeps it.
+struct TFolderEntry {
+  std::string Name;
+  std::string Lower;  // Name lower-cased (A to Z), for the masks
+  uint32_t Attributes = 0;
+  int64_t Size = 0;
+  FILETIME Created{};
+  FILETIME Accessed{};
+  FILETIME Written{};
+  bool IsDirectory() const { return (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+};
+using TFolderListing = std::vector<TFolderEntry>;
+
+class TCore {
+ public:
+  TCore();
+  ~TCore();
+  TCore(const TCore&) = delete;
+  TCore& operator=(const TCore&) = delete;
+
+  // Settings of the next run: set by the window's side only while no run is active.
+  TCoreInit Init;
+  int32_t Operation = 0;
+
+  bool Failed = false;  // an exception ended a stage of the current run
+  std::vector<std::unique_ptr<TFolderItem>> Items;  // folder list of the current scan; null slots allowed
+  TStringList Roots;
+  TStringList CookieDefs;
+  std::string KeepFolder;  // the one folder the empty-folder removal never removes
+
+  // The core procedure, called by the worker thread.
+  bool Run();
+  void SetStop(bool stop);
+  bool IsStopped();
+
+  // Posts one engine message. Every message of the engine leaves through here.
+  bool PostUpdate(UINT message, const std::string& text, bool aborted, int64_t size, int64_t count);
+  // Writes one trace line (levels LVL_EXCEPT to LVL_DEBUG) when a trace log is set.
+  void Log(int32_t level, const std::string& text);
+
+  // The stages of a scan, each true to go on.
+  bool LoadCookieDefs();
+  bool CompileFolders();
+  bool CompileRoots();
+  bool ProcessRoots();
+  bool ProcessOthers();
+  // The steps of a clean.
+  bool CleanObjects();
+  bool CleanOthers();
+
+  void FreeItems();
+
+  // Folder of an application-script entry and of one of its tokens; empty when invalid.
+  std::string ResolveFolder(const std::string& folderInclude, const std::string& searchKey,
+                            const std::string& searchExe);
+  std::string ResolveToken(const std::string& token, const std::string& searchKey, const std::string& searchExe);
+
+  // The walk's look-ups in the folder list.
+  TFolderItem* FindItemByRoot(const std::string& folder);
+  TFolderItem* NextItem(const TFolderItem* prev, bool& nested);
+
+  // Acceptance test and completion of a candidate of the walk.
+  bool AcceptObject(int32_t type, const std::string& path, const TFolderEntry& entry);
+  void FillDetails(TFileRec& rec);
+
+  // Tests and completions of updates, orphan hotfix folders and mail stores.
+  bool IsSecurityUpdate(const std::string& id, const std::string& title);
+  bool IsOrphanUpdate(const std::string& path);
+  static std::string ReadInfVersion(const std::string& infFile, const std::string& value);
+
+ private:
+  bool Scan();
+  bool Clean();
+  // Whether a line of that level would be written (saves building lines that nobody reads).
+  bool Logs(int32_t level);
+
+  // Stage 2: the folder list and its builders, in the order they run.
+  TFolderItem* NewItem(const std::string& folder, int32_t type);
+  void BuildCookies();
+  void BuildIECache();
+  void BuildRecents();
+  void BuildUserTemp();
+  void BuildWinUpdates();
+  void BuildWinTemps();
+  void BuildWinUpdatesOrphan();
+  void BuildIEUpdates();
+  void BuildPrefetch();
+  void BuildCustomDefines();
+  void BuildOutlookExpress();
+  void BuildMozilla(const char* subPath, bool cache, bool cookies, int32_t cacheType, int32_t cookiesType);
+  void BuildDbCache();
+  void BuildSystemJunk();
+  void DumpFolderList();
+  void DumpRoots();
+
+  // Stages 3 and 4.
+  void AddRoot(const std::string& folder);
+  void MarkNested(const std::string& root);
+  void WalkFolder(const std::string& path, const TSharedText& root, const TStringList* include,
+                  const TStringList* extExclude, const TStringList* folderExclude, int32_t type, bool subfolders,
+                  bool remEmpty);
+  void WalkSubfolders(const TFolderListing& listing, const std::string& path, const TSharedText& root,
+                      const TStringList* include, const TStringList* extExclude, const TStringList* folderExclude,
+                      int32_t type, bool subfolders, bool remEmpty);
+  void ScanFiles(const TFolderListing& listing, const std::string& folder, const TSharedText& root,
+                 const TStringList* include, const TStringList* extExclude, int32_t type, bool remEmpty);
+  // One listing of a folder, links left out (each with its trace line).
+  void ListFolder(const std::string& folder, TFolderListing& listing);
+  void LogItemLine(const TFolderItem* item);
+  // Whether a walk without masks must enter `folder` to reach an item that is not done yet.
+  bool LeadsToItem(const std::string& folder);
+  double DaysSince(const FILETIME& ft);
+  bool AcceptSpecial(int32_t type, const std::string& path, const TFolderEntry& entry);
+  void FillSpecial(TFileRec& rec);
+
+  // Stage 5.
+  void ScanOutlook();
+  void ScanHistories();
+  void AddOther(int32_t type, const std::string& name, int64_t count, int64_t size);
+
+  std::string WindowsFolder();  // lower-cased, with its backslash; empty when unknown
+
+  TCriticalSection lock_;  // guards stopped_
+  bool stopped_ = false;
+};
+
+}  // namespace tnx

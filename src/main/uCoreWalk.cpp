@@ -1,0 +1,398 @@
+// Stages 3 and 4 of a scan: the reduction of the folder list to roots, the folder walk with one
+// listing per folder, the matching of names against the items' masks, the generic acceptance
+// tests and completions, and the link rule (no reparse point is entered or taken).
+#include <windows.h>
+
+#include <exception>
+
+#include "uCore.h"
+#include "uFolderRel.h"
+#include "uMiscWrapper.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+
+namespace tnx {
+
+namespace {
+
+// Compares two folder paths ignoring case (A to Z) and one trailing backslash on either side.
+bool SameFolderAZ(const std::string& a, const std::string& b) {
+  size_t na = a.size(), nb = b.size();
+  if (na && a[na - 1] == '\\') --na;
+  if (nb && b[nb - 1] == '\\') --nb;
+  if (na != nb) return false;
+  for (size_t i = 0; i < na; ++i)
+    if (LowerAZ(a[i]) != LowerAZ(b[i])) return false;
+  return true;
+}
+
+const char* Flag(bool b) { return b ? "-1" : "0"; }
+
+}  // namespace
+
+void TCore::AddRoot(const std::string& folder) {
+  if (folder.empty() || !DirectoryExists(folder)) return;
+  Roots.push_back(IncludeTrailingBackslash(folder));
+}
+
+bool TCore::CompileRoots() {
+  try {
+    for (const auto& slot : Items) {
+      TFolderItem* item = slot.get();
+      if (!item) continue;
+      const std::string cand = LowerAZ(item->Folder);
+      if (Roots.empty()) {
+        AddRoot(cand);
+        item->Nested = false;
+        continue;
+      }
+      bool matched = false;
+      for (size_t r = 0; r < Roots.size(); ++r) {
+        const std::string root = LowerAZ(Roots[r]);
+        const int rel = misc::IsSubFolder(cand, root);
+        if (rel == FOLDER_B_IN_A) {
+          if (item->SubFolders) {
+            MarkNested(Roots[r]);
+            Roots[r] = cand;
+            matched = true;
+            break;
+          }
+        } else if (rel == FOLDER_A_IN_B) {
+          TFolderItem* owner = FindItemByRoot(cand);
+          matched = true;
+          // Inside a root, the item is reached from there: by the root's walk or, when that
+          // walk applies no masks below, through NextItem, which looks only for nested items.
+          item->Nested = true;
+          if (owner && !owner->SubFolders) {
+            owner->Nested = true;
+            continue;
+          }
+          break;
+        } else if (rel == FOLDER_SAME) {
+          matched = true;
+          break;
+        } else if (rel == FOLDER_UNDECIDABLE) {
+          Log(LVL_ERROR, "1)IsSubFolder(" + cand + ", " + root + ") = $ff");
+          matched = true;
+          break;
+        }
+      }
+      if (!matched) {
+        AddRoot(cand);
+        item->Nested = false;
+      }
+    }
+
+    // Roots that lie inside other roots go: walking the outer one reaches them.
+    const size_t n = Roots.size();
+    for (size_t i = 0; i < n; ++i) {
+      const std::string a = Roots[i];
+      for (size_t j = 0; j < n; ++j) {
+        if (j == i || Roots[j].empty()) continue;
+        const int rel = misc::IsSubFolder(a, Roots[j]);
+        if (rel == FOLDER_B_IN_A) {
+          MarkNested(Roots[j]);
+          Roots[j].clear();
+        } else if (rel == FOLDER_A_IN_B) {
+          MarkNested(Roots[i]);
+          Roots[i].clear();
+          break;
+        } else if (rel == FOLDER_SAME) {
+          Roots[j].clear();
+          break;
+        } else if (rel == FOLDER_UNDECIDABLE) {
+          Log(LVL_ERROR, "2)IsSubFolder(" + a + ", " + Roots[j] + ") = $ff");
+          return false;
+        }
+      }
+    }
+    TStringList kept;
+    for (std::string& r : Roots)
+      if (!r.empty()) kept.push_back(std::move(r));
+    Roots.swap(kept);
+    return true;
+  } catch (const std::exception& e) {
+    Log(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
+    Failed = true;
+    return false;
+  }
+}
+
+// The items of a root that goes because it lies inside another one are reached from that one:
+// they are nested now, or NextItem would never look for them (an earlier root inside a later
+// item without subfolders, such as the user's temp folder inside LocalAppData, was lost).
+void TCore::MarkNested(const std::string& root) {
+  for (const auto& slot : Items)
+    if (slot && SameFolderAZ(slot->Folder, root)) slot->Nested = true;
+}
+
+bool TCore::ProcessRoots() {
+  const size_t n = Roots.size();
+  for (size_t i = 0; i < n && !IsStopped(); ++i) {
+    const std::string root = Roots[i];
+    if (PathIsReparsePoint(root)) {
+      Log(LVL_DEBUG, "Link skipped: " + root);
+      continue;
+    }
+    WalkFolder(root, TSharedText(), nullptr, nullptr, nullptr, CAT_NONE, true, false);
+  }
+  return true;
+}
+
+TFolderItem* TCore::FindItemByRoot(const std::string& folder) {
+  for (const auto& slot : Items) {
+    TFolderItem* item = slot.get();
+    if (item && !item->Done && SameFolderAZ(item->Root, folder)) return item;
+  }
+  return nullptr;
+}
+
+TFolderItem* TCore::NextItem(const TFolderItem* prev, bool& nested) {
+  nested = false;
+  const std::string prevRoot = LowerAZ(prev->Root);
+  for (const auto& slot : Items) {
+    TFolderItem* item = slot.get();
+    if (!item || item->Done) continue;
+    const std::string root = LowerAZ(item->Root);
+    if (item->Nested && IsSubFolder(prevRoot, root) == FOLDER_B_IN_A) {
+      nested = true;
+      return item;
+    }
+    if (root == prevRoot) return item;
+  }
+  return nullptr;
+}
+
+bool TCore::LeadsToItem(const std::string& folder) {
+  for (const auto& slot : Items) {
+    const TFolderItem* item = slot.get();
+    if (!item || item->Done || item->Root.empty()) continue;
+    const int rel = IsSubFolder(folder, item->Root);
+    if (rel == FOLDER_SAME || rel == FOLDER_B_IN_A) return true;
+  }
+  return false;
+}
+
+void TCore::LogItemLine(const TFolderItem* item) {
+  if (!Logs(LVL_DEBUG)) return;
+  if (!item) {
+    Log(LVL_DEBUG, "Item found :: x = nil");
+    return;
+  }
+  Log(LVL_DEBUG, "Item found :: ft" + std::to_string(item->Type) + " " + Flag(item->Done) + " " + Flag(item->Nested) +
+                     " " + Flag(item->SubFolders) + " " + Flag(item->RemEmpty) + " " + item->Root + " " +
+                     item->Folder);
+}
+
+void TCore::ListFolder(const std::string& folder, TFolderListing& listing) {
+  listing.clear();
+  WIN32_FIND_DATAA fd;
+  // The basic information level skips the short names, which nothing here reads.
+  TFindHandle find(::FindFirstFileExA((folder + "*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                                      FIND_FIRST_EX_LARGE_FETCH));
+  if (!find) return;  // missing or not readable: nothing to find here
+  do {
+    if (IsStopped()) break;
+    const char* name = fd.cFileName;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    // A junction, directory symlink or mount point may lead anywhere, back up the tree
+    // included: it is neither entered nor taken.
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      Log(LVL_DEBUG, "Link skipped: " + folder + name);
+      continue;
+    }
+    listing.emplace_back();
+    TFolderEntry& e = listing.back();
+    e.Name = name;
+    e.Lower = LowerAZ(e.Name);
+    e.Attributes = fd.dwFileAttributes;
+    e.Size = static_cast<int64_t>((static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
+    e.Created = fd.ftCreationTime;
+    e.Accessed = fd.ftLastAccessTime;
+    e.Written = fd.ftLastWriteTime;
+  } while (::FindNextFileA(find.Get(), &fd));
+}
+
+void TCore::WalkFolder(const std::string& path, const TSharedText& root, const TStringList* include,
+                       const TStringList* extExclude, const TStringList* folderExclude, int32_t type, bool subfolders,
+                       bool remEmpty) {
+  if (Logs(LVL_DEBUG)) Log(LVL_DEBUG, path);
+  PostUpdate(WM_CORE_PROGRESS, path, false, 0, 0);
+
+  // One listing serves every item of this folder, its masks and its subfolders.
+  TFolderListing listing;
+  bool listed = false;
+  auto here = [&]() -> const TFolderListing& {
+    if (!listed) {
+      ListFolder(path, listing);
+      listed = true;
+    }
+    return listing;
+  };
+
+  TFolderItem* item = FindItemByRoot(path);
+  LogItemLine(item);
+  if (!item) {
+    ScanFiles(here(), path, root, include, extExclude, type, remEmpty);
+    if (subfolders) WalkSubfolders(here(), path, root, include, extExclude, folderExclude, type, subfolders, remEmpty);
+    return;
+  }
+  do {
+    const TSharedText itemRoot(item->Root);
+    // A nested item that the walk could not reach is listed from its own folder.
+    TFolderListing own;
+    const TFolderListing* list = &own;
+    if (SameFolderAZ(item->Folder, path)) {
+      list = &here();
+    } else if (PathIsReparsePoint(item->Folder)) {
+      Log(LVL_DEBUG, "Link skipped: " + item->Folder);
+    } else {
+      ListFolder(item->Folder, own);
+    }
+    ScanFiles(*list, item->Folder, itemRoot, item->ExtInclude.get(), item->ExtExclude.get(), item->Type,
+              item->RemEmpty);
+    if (item->SubFolders) {
+      WalkSubfolders(*list, item->Folder, itemRoot, item->ExtInclude.get(), item->ExtExclude.get(),
+                     item->FolderExclude.get(), item->Type, true, item->RemEmpty);
+      item->Done = true;
+      break;
+    }
+    item->Done = true;
+    TFolderItem* prev = item;
+    bool walked = false;
+    for (;;) {
+      bool nested = false;
+      item = NextItem(prev, nested);
+      LogItemLine(item);
+      if (!item || !nested || walked) break;
+      // A plain walk reaches the nested items below; items of this same folder that come after
+      // a nested one in the list still wait, so look again once it is done.
+      WalkSubfolders(*list, prev->Folder, itemRoot, nullptr, nullptr, nullptr, CAT_NONE, true, false);
+      walked = true;
+      if (!item->Done) break;  // out of the walk's reach: it is listed from its own folder
+    }
+  } while (item && !item->Done);
+}
+
+void TCore::WalkSubfolders(const TFolderListing& listing, const std::string& path, const TSharedText& root,
+                           const TStringList* include, const TStringList* extExclude,
+                           const TStringList* folderExclude, int32_t type, bool subfolders, bool remEmpty) {
+  const TMaskSet excluded(folderExclude);
+  for (const TFolderEntry& e : listing) {
+    if (IsStopped()) break;
+    if (!e.IsDirectory()) continue;
+    const std::string sub = path + e.Name + "\\";
+    if (excluded.Present() && excluded.MatchesAny(LowerAZ(sub))) {
+      // Excluded from these masks, not from the items of its own that lie there (the IE cache
+      // inside the profiles folder that a drive scan leaves out): a walk without masks goes on
+      // towards them.
+      if (LeadsToItem(sub)) WalkFolder(sub, root, nullptr, nullptr, nullptr, CAT_NONE, true, false);
+      continue;
+    }
+    // A walk without masks finds nothing itself; it only has to reach the items below it.
+    if (!include && !LeadsToItem(sub)) continue;
+    WalkFolder(sub, root, include, extExclude, folderExclude, type, subfolders, remEmpty);
+  }
+}
+
+void TCore::ScanFiles(const TFolderListing& listing, const std::string& folder, const TSharedText& root,
+                      const TStringList* include, const TStringList* extExclude, int32_t type, bool remEmpty) {
+  if (!include) return;
+  const TMaskSet masks(include);
+  const TMaskSet excluded(extExclude);
+  const bool checked = Init.Options.SelFoundObjs;
+  const bool logFinds = Logs(LVL_DEBUG);
+  // Mask by mask, each in listing order, as one system search per mask would give them; a name
+  // that an earlier mask already matched is not taken a second time.
+  std::vector<bool> matched(listing.size(), false);
+  for (size_t m = 0; m < masks.Count(); ++m) {
+    if (IsStopped()) break;
+    int64_t count = 0, size = 0;
+    for (size_t i = 0; i < listing.size(); ++i) {
+      if (matched[i]) continue;
+      const TFolderEntry& e = listing[i];
+      if (!masks.Matches(m, e.Lower)) continue;
+      if (IsStopped()) break;
+      matched[i] = true;
+      if (excluded.Present() && excluded.MatchesAny(e.Lower)) continue;
+      std::string path = folder + e.Name;
+      if (!AcceptObject(type, path, e)) continue;
+      auto rec = std::make_unique<TFileRec>();
+      rec->Count = 1;
+      rec->Checked = checked;
+      rec->RemEmpty = remEmpty;
+      rec->Type = type;
+      rec->Path = std::move(path);
+      rec->Root = root;
+      rec->Size = e.Size;
+      rec->Attributes = e.Attributes;
+      rec->Created = misc::FileTimeToDateTime(e.Created);
+      rec->Accessed = misc::FileTimeToDateTime(e.Accessed);
+      rec->Written = misc::FileTimeToDateTime(e.Written);
+      FillDetails(*rec);
+      count += EffectiveCount(rec->Count);
+      size += rec->Size;
+      if (logFinds) Log(LVL_DEBUG, "FT " + std::to_string(type) + " FN " + rec->Path);
+      FoundObjects.Add(rec.release());
+    }
+    if (count > 0) PostUpdate(WM_CORE_FOUND, "", false, size, count);
+  }
+}
+
+double TCore::DaysSince(const FILETIME& ft) { return NowDateTime() - misc::FileTimeToDateTime(ft); }
+
+bool TCore::AcceptObject(int32_t type, const std::string& path, const TFolderEntry& entry) {
+  const bool dir = entry.IsDirectory();
+  if (type > 0 && (type & CAT_CUSTOM)) return !dir;
+  const TCoreOptions& o = Init.Options.Core;
+  switch (type) {
+    case CAT_COOKIES:
+      return ExtractFileName(path) == "index.dat" || o.Cookies.EraseAll || misc::CookieFileMatches(path, CookieDefs);
+    case CAT_IECACHE:
+    case CAT_FFCACHE:
+    case CAT_FLOCKCACHE:
+      return !dir;
+    case CAT_RECENTS:
+    case CAT_WINTEMP:
+    case CAT_DBCACHE:
+      return true;
+    case CAT_USERTEMP:
+      return !dir && DaysSince(entry.Accessed) > 1;
+    case CAT_SYSJUNK:
+      return !dir && (o.System.DaysOlder <= 0 || DaysSince(entry.Created) > o.System.DaysOlder);
+    case CAT_PREFETCH:
+      return o.PrefetchDays <= 0 || DaysSince(entry.Accessed) > o.PrefetchDays;
+    case CAT_WINUPDATES:
+    case CAT_IEUPDATES:
+    case CAT_OEDELETED:
+    case CAT_FFCOOKIES:
+    case CAT_FLOCKCOOKIES:
+    case CAT_WINUPDORPHAN:
+      return AcceptSpecial(type, path, entry);
+    default:
+      return false;
+  }
+}
+
+void TCore::FillDetails(TFileRec& rec) {
+  switch (rec.Type) {
+    case CAT_COOKIES:
+    case CAT_IECACHE:
+    case CAT_RECENTS:
+      // "index.dat" is held open by the system; only the exact name counts.
+      rec.Locked = ExtractFileName(rec.Path) == "index.dat";
+      break;
+    case CAT_WINUPDATES:
+    case CAT_IEUPDATES:
+    case CAT_OEDELETED:
+    case CAT_FFCOOKIES:
+    case CAT_FLOCKCOOKIES:
+    case CAT_WINUPDORPHAN:
+      FillSpecial(rec);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace tnx
