@@ -22,3 +22,5 @@ tarnix_add_test(misc_load_test
   RUNTIME misc
   DEPENDS misc_badversion misc_noexport)
 target_compile_definitions(misc_load_test PRIVATE MISC_TEST_VERSION="${TARNIX_VERSION}")
+# It asserts that no Outlook is registered: never beside a test that registers the stand-in.
+set_tests_properties(misc_load_test PROPERTIES RESOURCE_LOCK tnx_outlook)
