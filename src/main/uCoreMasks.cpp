@@ -18,17 +18,22 @@ TMaskSet::TMaskSet(const TStringList* list) {
   count_ = list->size();
   masks_.reserve(list->size());
   for (const std::string& mask : *list) {
+    const std::string lower = LowerAZ(mask);
     try {
-      masks_.emplace_back(LowerAZ(mask));
+      masks_.emplace_back(lower);
     } catch (const EMaskError&) {
       error_ = std::current_exception();
       break;
     }
+    const bool plainTail = lower.size() > 1 && lower[0] == '*' && lower.find_first_of("*?[", 1) == std::string::npos;
+    suffixes_.push_back(plainTail ? lower.substr(1) : std::string());
   }
 }
 
 bool TMaskSet::Matches(size_t i, const std::string& lowerName) const {
   if (i >= masks_.size()) std::rethrow_exception(error_);
+  const std::string& tail = suffixes_[i];
+  if (!tail.empty()) return EndsWith(lowerName, tail);
   return masks_[i].Matches(lowerName);
 }
 

@@ -32,6 +32,9 @@ class TMaskSet {
   bool present_ = false;
   size_t count_ = 0;
   std::vector<TMask> masks_;  // the masks before the first malformed one
+  // For a mask of the common shape "*" + text without wildcards ("*.tmp"): that text, which a
+  // plain comparison of the name's end decides; empty for every other mask.
+  std::vector<std::string> suffixes_;
   std::exception_ptr error_;  // the error of mask masks_.size(), when there is one
 };
 

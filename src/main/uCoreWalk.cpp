@@ -186,6 +186,7 @@ void TCore::LogItemLine(const TFolderItem* item) {
 
 void TCore::ListFolder(const std::string& folder, TFolderListing& listing) {
   listing.clear();
+  listing.reserve(64);
   WIN32_FIND_DATAA fd;
   // The basic information level skips the short names, which nothing here reads.
   TFindHandle find(::FindFirstFileExA((folder + "*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,

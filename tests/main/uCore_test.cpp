@@ -70,6 +70,31 @@ TEST(SharedTextTest, RecordsShareTheirItemsRoot) {
   EXPECT_EQ(TSharedText().str(), "");
 }
 
+// The compiled mask list answers as the engine's mask test does, name by name, including its
+// shortcut for masks of the shape "*.ext".
+TEST(MaskSetTest, AgreesWithMatchesMask) {
+  const TStringList masks = {"*.log", "*.LOG", "*", "*.*", "a*", "*.lo?", "*[0-9].txt", "*]", "*.", "x", "*.tar.gz"};
+  const TStringList names = {"setup.log", "SETUP.LOG", "setup.logx", "a", "", "file1.txt", "filex.txt", "x]",
+                             "x.", "x", "b.tar.gz", "gz", ".log"};
+  const TMaskSet set(&masks);
+  ASSERT_EQ(set.Count(), masks.size());
+  for (size_t m = 0; m < masks.size(); ++m)
+    for (const std::string& n : names)
+      EXPECT_EQ(set.Matches(m, LowerAZ(n)), MatchesMask(n, masks[m])) << n << " ~ " << masks[m];
+  EXPECT_FALSE(TMaskSet(nullptr).Present());
+  EXPECT_FALSE(MatchesAny("a", nullptr));
+}
+
+TEST(MaskSetTest, AMalformedMaskRaisesWhenReached) {
+  const TStringList masks = {"*.tmp", "[abc", "*.log"};
+  const TMaskSet set(&masks);
+  EXPECT_TRUE(set.Matches(0, "a.tmp"));
+  EXPECT_THROW(set.Matches(1, "a.tmp"), EMaskError);
+  EXPECT_THROW(set.Matches(2, "a.log"), EMaskError);
+  EXPECT_TRUE(set.MatchesAny("a.tmp")) << "the first mask matches before the bad one is reached";
+  EXPECT_THROW(set.MatchesAny("a.log"), EMaskError);
+}
+
 class PipelineTest : public CoreTest {};
 
 TEST_F(PipelineTest, OtherOperationRunsNothingAndPostsNothing) {
