@@ -309,6 +309,7 @@ TEST_F(WalkTest, IndexDatByItsExactName) {
   EXPECT_EQ(FoundPath(d / "capital\\Index.dat"), nullptr);
 
   FoundObjects.Clear();
+  sink_.Clear();
   core_.FreeItems();
   core_.Init.Options.Core.Cookies.EraseAll = true;
   AddItem(d / "capital\\", CAT_COOKIES, "*@*.txt|index.dat");

@@ -141,6 +141,7 @@ TEST_F(PipelineTest, PostUpdateFillsTheRecordAndCopiesTheFailedFlag) {
   EXPECT_TRUE(m.Item.Failed);
   EXPECT_EQ(m.Item.Size, 12345678901LL);
   EXPECT_EQ(m.Item.Count, 3);
+  sink_.Clear();  // a message without records
 }
 
 TEST_F(PipelineTest, PostToAMissingWindowFails) {

@@ -40,8 +40,9 @@ class CoreTest : public ::testing::Test {
     core_.Operation = OPTYPE_SCAN;
   }
 
+  // Whatever a test checked, the WM_CORE_FOUND counts it received add up to its records.
   void TearDown() override {
-    sink_.Drain();
+    ExpectFoundSumsMatch();
     FoundObjects.Clear();
   }
 
