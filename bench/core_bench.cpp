@@ -65,8 +65,11 @@ std::string Folder(const std::string& root, int p, int f) {
   return root + StrFormat("p%.2d\\f%.3d\\", p, f);
 }
 
+// Beside the tree, so that the tree holds exactly its 100,000 files.
+std::string Marker(const std::string& root) { return ExcludeTrailingBackslash(root) + ".complete"; }
+
 bool BuildTree(const std::string& root) {
-  const std::string marker = root + "complete.txt";
+  const std::string marker = Marker(root);
   if (FileExists(marker)) return true;
   std::printf("building the tree in %s ...\n", root.c_str());
   ::CreateDirectoryA(ExcludeTrailingBackslash(root).c_str(), nullptr);
@@ -241,6 +244,9 @@ int main(int argc, char** argv) {
   std::printf("memory per object: %.1f bytes beyond its path (goal at most 200); the path %.1f bytes\n",
               best.bytesPerObject - best.pathBytesPerObject, best.pathBytesPerObject);
   FoundObjects.Clear();
-  if (!keep) RemoveTree(root);
+  if (!keep) {
+    ::DeleteFileA(Marker(root).c_str());
+    RemoveTree(root);
+  }
   return 0;
 }

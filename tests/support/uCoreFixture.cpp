@@ -130,7 +130,10 @@ TTempDir::TTempDir(const std::string& name) {
   MakeDirs(path_);
 }
 
-TTempDir::~TTempDir() { RemoveTree(path_); }
+TTempDir::~TTempDir() {
+  RemoveTree(path_);
+  ::RemoveDirectoryA("c:\\tnx-core");  // only once the last test folder of any program is gone
+}
 
 TTempKey::TTempKey(HKEY root, const std::string& path) : root_(root), path_(path) {
   HKEY key = nullptr;
