@@ -36,4 +36,4 @@ tarnix_add_test(core_system_test
   LIBS tnx_main
   RUNTIME misc outlook_double
   DEPENDS tnx_data)
-set_tests_properties(core_system_test PROPERTIES RESOURCE_LOCK "tnx_windows_folder;tnx_user_histories;tnx_mozilla")
+set_tests_properties(core_system_test PROPERTIES RESOURCE_LOCK "tnx_windows_folder;tnx_user_histories;tnx_mozilla;tnx_outlook")
