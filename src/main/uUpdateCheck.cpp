@@ -88,16 +88,10 @@ TCatalogueResult ReadCatalogue(const std::string& path, const std::string& progr
 }
 
 std::string FormatFileDate(uint64_t date) {
-  TDateTimeParts p = DecodeDateTime(FileDateDays(date));
-  if (p.year < 1601 || p.year > 30827) return std::string();
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(p.year);
-  st.wMonth = static_cast<WORD>(p.month);
-  st.wDay = static_cast<WORD>(p.day);
-  st.wHour = static_cast<WORD>(p.hour);
-  st.wMinute = static_cast<WORD>(p.minute);
-  st.wSecond = static_cast<WORD>(p.second);
-  st.wMilliseconds = static_cast<WORD>(p.msec);
+  const TDateTime days = FileDateDays(date);
+  const int year = DecodeDateTime(days).year;
+  if (year < 1601 || year > 30827) return std::string();
+  SYSTEMTIME st = DateTimeToSystemTime(days);
   char buf[128];
   if (!::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buf, sizeof(buf))) return std::string();
   std::string text = buf;

@@ -131,15 +131,15 @@ class CatalogueRead : public ::testing::Test {
   void SetUp() override {
     ::CreateDirectoryA((pf / "defines").c_str(), nullptr);
     ::CreateDirectoryA((pf / "languages").c_str(), nullptr);
-    test::WriteFile(InstalledPath(pf.Path(), ID_COOKIES), "[1.2.3]\r\n");
-    test::WriteFile(InstalledPath(pf.Path(), ID_ENGLISH), "[2.1.7]\r\n[Main]\r\n");
-    test::WriteFile(InstalledPath(pf.Path(), ID_DELETE), "plain bytes");
+    test::WriteAll(InstalledPath(pf.Path(), ID_COOKIES), "[1.2.3]\r\n");
+    test::WriteAll(InstalledPath(pf.Path(), ID_ENGLISH), "[2.1.7]\r\n[Main]\r\n");
+    test::WriteAll(InstalledPath(pf.Path(), ID_DELETE), "plain bytes");
     test::SetWriteTime(InstalledPath(pf.Path(), ID_DELETE), deleteTime);
   }
 
   TCatalogueResult Read(const std::vector<TUpdateRecordEx>& entries, std::vector<TUpdateRecordEx>& got,
                         std::string* stamp = nullptr) {
-    test::WriteFile(pf / CATALOGUE_NAME, BuildCatalogue(entries, kStamp));
+    test::WriteAll(pf / CATALOGUE_NAME, BuildCatalogue(entries, kStamp));
     std::string s;
     TCatalogueResult r = ReadCatalogue(pf / CATALOGUE_NAME, pf.Path(), s, [&](TUpdateRecordEx&& e) { got.push_back(e); });
     if (stamp) *stamp = s;
@@ -226,7 +226,7 @@ TEST_F(CatalogueRead, MissingTextVersionedFileRaisesAfterTheEntriesBeforeIt) {
 TEST_F(CatalogueRead, MalformedCatalogueHandsOverNothing) {
   std::string b = BuildCatalogue({Entry(ID_ENGLISH, vkText, V(9, 0, 0)), Entry(ID_TARNIX, vkBinary, 5)}, kStamp);
   b.resize(b.size() - 1);
-  test::WriteFile(pf / CATALOGUE_NAME, b);
+  test::WriteAll(pf / CATALOGUE_NAME, b);
   std::vector<TUpdateRecordEx> got;
   std::string stamp;
   EXPECT_EQ(ReadCatalogue(pf / CATALOGUE_NAME, pf.Path(), stamp, [&](TUpdateRecordEx&& e) { got.push_back(e); }),

@@ -43,25 +43,12 @@ class Extract : public ::testing::Test {
   // The archive lies beside the destination folder, so a name that escaped would land there.
   std::string Put(const std::string& bytes) {
     std::string path = root / "test.zip";
-    test::WriteFile(path, bytes);
+    test::WriteAll(path, bytes);
     return path;
   }
   TScratch root{"extract"};
   std::string dest = root.Path() + "dest\\";
   void SetUp() override { ::CreateDirectoryA(dest.c_str(), nullptr); }
-  static std::vector<std::string> ListOf(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    TFindHandle h(::FindFirstFileA((folder + "*").c_str(), &fd));
-    if (h) {
-      do {
-        std::string n = fd.cFileName;
-        if (n != "." && n != "..") names.push_back(n);
-      } while (::FindNextFileA(h.Get(), &fd));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 };
 
 TEST_F(Extract, MatchingDigestWritesTheFileWithAndWithoutTrailingBackslash) {
@@ -71,24 +58,24 @@ TEST_F(Extract, MatchingDigestWritesTheFileWithAndWithoutTrailingBackslash) {
     TCompression c;
     EXPECT_TRUE(c.Decompress(archive, folder)) << folder;
     EXPECT_EQ(c.OutputPath(), dest + "english.lng");
-    EXPECT_EQ(test::ReadFile(dest + "english.lng"), content);
+    EXPECT_EQ(test::ReadAll(dest + "english.lng"), content);
   }
-  EXPECT_EQ(ListOf(dest), std::vector<std::string>{"english.lng"});
+  EXPECT_EQ(test::NamesIn(dest), std::vector<std::string>{"english.lng"});
 }
 
 TEST_F(Extract, ReplacesAnExistingFile) {
-  test::WriteFile(dest + "english.lng", std::string(300000, 'x'));
+  test::WriteAll(dest + "english.lng", std::string(300000, 'x'));
   std::string archive = Put(BuildArchive("english.lng", "short"));
   TCompression c;
   EXPECT_TRUE(c.Decompress(archive, dest));
-  EXPECT_EQ(test::ReadFile(dest + "english.lng"), "short");
+  EXPECT_EQ(test::ReadAll(dest + "english.lng"), "short");
 }
 
 TEST_F(Extract, StoredNameOtherThanTheRowsNameIsKept) {
   std::string archive = Put(BuildArchive("other.txt", "abc"));
   TCompression c;
   EXPECT_TRUE(c.Decompress(archive, dest));
-  EXPECT_EQ(ListOf(dest), std::vector<std::string>{"other.txt"});
+  EXPECT_EQ(test::NamesIn(dest), std::vector<std::string>{"other.txt"});
 }
 
 TEST_F(Extract, DigestMismatchReturnsFalseAndDeletesTheWrittenFile) {
@@ -99,14 +86,14 @@ TEST_F(Extract, DigestMismatchReturnsFalseAndDeletesTheWrittenFile) {
                                     MD5Of(content.data(), content.size())));
   TCompression c;
   EXPECT_FALSE(c.Decompress(archive, dest));
-  EXPECT_TRUE(ListOf(dest).empty());
+  EXPECT_TRUE(test::NamesIn(dest).empty());
 }
 
 TEST_F(Extract, EmptyContent) {
   std::string archive = Put(BuildArchive("empty.def", ""));
   TCompression c;
   EXPECT_TRUE(c.Decompress(archive, dest));
-  EXPECT_EQ(test::ReadFile(dest + "empty.def"), "");
+  EXPECT_EQ(test::ReadAll(dest + "empty.def"), "");
 }
 
 TEST_F(Extract, ContentBeyondContentSizeIsNotRead) {
@@ -115,7 +102,7 @@ TEST_F(Extract, ContentBeyondContentSizeIsNotRead) {
   std::string archive = Put(Archive("part.bin", content, 1000, MD5Of(part.data(), part.size())) + "trailing junk");
   TCompression c;
   EXPECT_TRUE(c.Decompress(archive, dest));
-  EXPECT_EQ(test::ReadFile(dest + "part.bin"), part);
+  EXPECT_EQ(test::ReadAll(dest + "part.bin"), part);
 }
 
 struct TNameCase {
@@ -129,8 +116,8 @@ TEST_P(ExtractBadName, FailsBeforeWritingAnything) {
   std::string archive = Put(BuildArchive(name, "evil"));
   TCompression c;
   EXPECT_THROW(c.Decompress(archive, dest), ECompressionError) << name;
-  EXPECT_TRUE(ListOf(dest).empty()) << name;
-  EXPECT_EQ(ListOf(root.Path()), (std::vector<std::string>{"dest", "test.zip"})) << name;
+  EXPECT_TRUE(test::NamesIn(dest).empty()) << name;
+  EXPECT_EQ(test::NamesIn(root.Path()), (std::vector<std::string>{"dest", "test.zip"})) << name;
   EXPECT_FALSE(IsPlainFileName(name)) << name;
 }
 
@@ -161,7 +148,7 @@ TEST_F(Extract, EveryCutOfTheHeaderFailsWithoutWriting) {
     std::string archive = Put(full.substr(0, cut));
     TCompression c;
     EXPECT_THROW(c.Decompress(archive, dest), ECompressionError) << "cut at " << cut;
-    EXPECT_TRUE(ListOf(dest).empty()) << "cut at " << cut;
+    EXPECT_TRUE(test::NamesIn(dest).empty()) << "cut at " << cut;
   }
 }
 
@@ -173,13 +160,13 @@ TEST_F(Extract, TruncatedZlibStreamFailsAndLeavesNoFile) {
     std::string archive = Put(full.substr(0, cut));
     TCompression c;
     EXPECT_THROW(c.Decompress(archive, dest), ECompressionError) << "cut at " << cut;
-    EXPECT_TRUE(ListOf(dest).empty()) << "cut at " << cut;
+    EXPECT_TRUE(test::NamesIn(dest).empty()) << "cut at " << cut;
   }
   // Only ContentSize bytes are taken from the stream: without its Adler-32 trailer the content
   // is still whole, and the digest says so.
   TCompression c;
   EXPECT_TRUE(c.Decompress(Put(full.substr(0, full.size() - 4)), dest));
-  EXPECT_EQ(test::ReadFile(dest + "english.lng"), content);
+  EXPECT_EQ(test::ReadAll(dest + "english.lng"), content);
 }
 
 TEST_F(Extract, ContentSizeBeyondTheStreamIsAReadError) {
@@ -187,7 +174,7 @@ TEST_F(Extract, ContentSizeBeyondTheStreamIsAReadError) {
   std::string archive = Put(Archive("english.lng", content, 4, MD5Of(content.data(), content.size())));
   TCompression c;
   EXPECT_THROW(c.Decompress(archive, dest), ECompressionError);
-  EXPECT_TRUE(ListOf(dest).empty());
+  EXPECT_TRUE(test::NamesIn(dest).empty());
 }
 
 TEST_F(Extract, CorruptStreamHeaderLengthsAndMissingArchiveRaise) {
@@ -204,7 +191,7 @@ TEST_F(Extract, CorruptStreamHeaderLengthsAndMissingArchiveRaise) {
     std::string archive = Put(*bytes);
     TCompression c;
     EXPECT_THROW(c.Decompress(archive, dest), ECompressionError);
-    EXPECT_TRUE(ListOf(dest).empty());
+    EXPECT_TRUE(test::NamesIn(dest).empty());
   }
   TCompression c;
   EXPECT_THROW(c.Decompress(root / "missing.zip", dest), ECompressionError);

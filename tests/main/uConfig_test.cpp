@@ -9,28 +9,12 @@
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uTrace.h"
+#include "uTestFiles.h"
 
 using namespace tnx;
+using namespace tnx::test;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  THandle f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                          nullptr));
-  if (!f) return "<missing>";
-  std::string data;
-  char buf[4096];
-  DWORD n = 0;
-  while (::ReadFile(f.Get(), buf, sizeof buf, &n, nullptr) && n > 0) data.append(buf, n);
-  return data;
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-  THandle f(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  ASSERT_TRUE(f.Valid()) << path;
-  DWORD n = 0;
-  ASSERT_TRUE(::WriteFile(f.Get(), data.data(), static_cast<DWORD>(data.size()), &n, nullptr));
-}
 
 std::string Utf8ToAnsi(const std::string& s) {
   std::wstring w(s.size(), L'\0');

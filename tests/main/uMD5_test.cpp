@@ -78,16 +78,16 @@ TEST(MD5, PaddingBoundaries) {
 TEST(FileDigest, MatchesTheContentOfSmallEmptyAndMultiViewFiles) {
   TScratch dir("md5_files");
   const std::string small = "message digest";
-  test::WriteFile(dir / "small.bin", small);
+  test::WriteAll(dir / "small.bin", small);
   EXPECT_EQ(DigestToHex(FileDigest(dir / "small.bin")), "f96b697d7cb7938d525a2f31aaf161d0");
 
-  test::WriteFile(dir / "empty.bin", "");
+  test::WriteAll(dir / "empty.bin", "");
   EXPECT_EQ(DigestToHex(FileDigest(dir / "empty.bin")), "d41d8cd98f00b204e9800998ecf8427e");
 
   // Larger than one view of the mapping, with a remainder in the last view.
   std::string big(17 * 1024 * 1024 + 12345, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
-  test::WriteFile(dir / "big.bin", big);
+  test::WriteAll(dir / "big.bin", big);
   EXPECT_EQ(FileDigest(dir / "big.bin"), MD5Of(big.data(), big.size()));
 }
 
@@ -97,7 +97,7 @@ TEST(FileDigest, MissingFileDigestsAsEmptyInput) {
 
 TEST(FileDigest, ReadsAFileThatIsOpenForWriting) {
   TScratch dir("md5_shared");
-  test::WriteFile(dir / "open.bin", "abc");
+  test::WriteAll(dir / "open.bin", "abc");
   THandle writer(::CreateFileA((dir / "open.bin").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                                nullptr));
   ASSERT_TRUE(writer.Valid());

@@ -9,8 +9,10 @@
 
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uTestFiles.h"
 
 using namespace tnx;
+using namespace tnx::test;
 
 namespace {
 
@@ -76,58 +78,6 @@ class TTestClock {
   HANDLE entered_ = nullptr;
   HANDLE release_ = nullptr;
 };
-
-std::string ReadAll(const std::string& path) {
-  THandle f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, 0, nullptr));
-  if (!f) return "<missing>";
-  std::string data;
-  char buf[4096];
-  DWORD n = 0;
-  while (::ReadFile(f.Get(), buf, sizeof buf, &n, nullptr) && n > 0) data.append(buf, n);
-  return data;
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-  THandle f(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  ASSERT_TRUE(f.Valid()) << path;
-  DWORD n = 0;
-  ASSERT_TRUE(::WriteFile(f.Get(), data.data(), static_cast<DWORD>(data.size()), &n, nullptr));
-}
-
-std::vector<std::string> ListFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA fd;
-  TFindHandle h(::FindFirstFileA((folder + "*").c_str(), &fd));
-  if (!h) return names;
-  do {
-    std::string n = fd.cFileName;
-    if (n != "." && n != "..") names.push_back(n);
-  } while (::FindNextFileA(h.Get(), &fd));
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void RemoveTree(const std::string& folder) {
-  WIN32_FIND_DATAA fd;
-  {
-    TFindHandle h(::FindFirstFileA((folder + "*").c_str(), &fd));
-    if (h) {
-      do {
-        std::string n = fd.cFileName;
-        if (n == "." || n == "..") continue;
-        std::string path = folder + n;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveTree(path + "\\");
-        } else {
-          ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-          ::DeleteFileA(path.c_str());
-        }
-      } while (::FindNextFileA(h.Get(), &fd));
-    }
-  }
-  ::RemoveDirectoryA(folder.c_str());
-}
 
 std::string LocaleBanner(const char* label, const SYSTEMTIME& st) {
   char d[128], t[128];
@@ -199,7 +149,7 @@ TEST_F(TraceTest, FirstLineCreatesFolderAndFileWithHeaderBeforeIt) {
   EXPECT_EQ(ReadAll(trace->FileName()), expected + Line(1, "200000.005", me, "##### EXCEPTION: boom") +
                                             Footer(At(2009, 1, 15, 20, 0, 0, 5)));
   trace.reset();  // a stopped log writes no second footer
-  EXPECT_EQ(ListFiles(traces_), std::vector<std::string>{"tarnix.20090115-134502-123.txt"});
+  EXPECT_EQ(NamesIn(traces_), std::vector<std::string>{"tarnix.20090115-134502-123.txt"});
 }
 
 TEST_F(TraceTest, LevelZeroCreatesNoFile) {
@@ -208,7 +158,7 @@ TEST_F(TraceTest, LevelZeroCreatesNoFile) {
   trace->LogRaw("never");
   trace->SetRetention(3);
   trace.reset();
-  EXPECT_TRUE(ListFiles(traces_).empty());
+  EXPECT_TRUE(NamesIn(traces_).empty());
 }
 
 struct TLevelCase {
@@ -326,7 +276,7 @@ TEST_F(TraceTest, FirstLineAfterMidnightWithNoFileOpenGoesToTheNewDay) {
   const SYSTEMTIME after = At(2009, 1, 16, 0, 30, 0, 0);
   clock_.Set(after);
   trace->Log(LVL_DEBUG, "next day");
-  EXPECT_EQ(ListFiles(traces_), std::vector<std::string>{"tarnix.20090116.txt"});
+  EXPECT_EQ(NamesIn(traces_), std::vector<std::string>{"tarnix.20090116.txt"});
   EXPECT_EQ(ReadAll(traces_ + "tarnix.20090116.txt"),
             Header("?.?.?.?", 6, "LVL_DEBUG", after) + Line(6, "003000.000", ::GetCurrentThreadId(), "next day"));
 }
@@ -348,12 +298,12 @@ TEST_F(TraceTest, RetentionKeepsTheNewestFilesOnly) {
   const size_t others = 5;
 
   auto trace = Make(LVL_DEBUG, true, 0);  // 0 keeps all
-  EXPECT_EQ(ListFiles(traces_).size(), 8 + others);
+  EXPECT_EQ(NamesIn(traces_).size(), 8 + others);
   trace->SetRetention(-3);
-  EXPECT_EQ(ListFiles(traces_).size(), 8 + others);
+  EXPECT_EQ(NamesIn(traces_).size(), 8 + others);
 
   auto five = Make(LVL_DEBUG, true, 5);
-  std::vector<std::string> left = ListFiles(traces_);
+  std::vector<std::string> left = NamesIn(traces_);
   EXPECT_EQ(left.size(), 5 + others);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(FileExists(traces_ + eight[i])) << eight[i];
   for (int i = 3; i < 8; ++i) EXPECT_TRUE(FileExists(traces_ + eight[i])) << eight[i];

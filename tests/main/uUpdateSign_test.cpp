@@ -43,7 +43,7 @@ class Signature : public ::testing::Test {
  protected:
   void SetUp() override {
     content = "[2.1.7]\r\n[Main]\r\nCaption=Tarnix Pro\r\n";
-    test::WriteFile(file, content);
+    test::WriteAll(file, content);
     std::string reason;
     ASSERT_TRUE(SignUpdateFile(publisher, file, ID_ENGLISH, sig, reason)) << reason;
   }
@@ -63,8 +63,8 @@ class Signature : public ::testing::Test {
 
 TEST_F(Signature, RightKeyAccepts) {
   EXPECT_TRUE(Check(publisherText));
-  EXPECT_EQ(test::ReadFile(sig).size(), SIGNATURE_FILE_SIZE);
-  EXPECT_EQ(test::ReadFile(sig).substr(0, 8), std::string("TNXS\x01\0\0\0", 8));
+  EXPECT_EQ(test::ReadAll(sig).size(), SIGNATURE_FILE_SIZE);
+  EXPECT_EQ(test::ReadAll(sig).substr(0, 8), std::string("TNXS\x01\0\0\0", 8));
   EXPECT_TRUE(Check(publisherText.substr(2)));  // without the "04" in front
 }
 
@@ -72,24 +72,24 @@ TEST_F(Signature, FlippedContentByteRefuses) {
   for (size_t at : {size_t(0), content.size() / 2, content.size() - 1}) {
     std::string changed = content;
     changed[at] ^= 0x01;
-    test::WriteFile(file, changed);
+    test::WriteAll(file, changed);
     EXPECT_FALSE(Check(publisherText)) << at;
   }
-  test::WriteFile(file, content + "x");
+  test::WriteAll(file, content + "x");
   EXPECT_FALSE(Check(publisherText));
 }
 
 TEST_F(Signature, FlippedSignatureByteRefuses) {
-  const std::string good = test::ReadFile(sig);
+  const std::string good = test::ReadAll(sig);
   for (size_t at = 0; at < good.size(); ++at) {
     std::string bad = good;
     bad[at] ^= 0x80;
-    test::WriteFile(sig, bad);
+    test::WriteAll(sig, bad);
     EXPECT_FALSE(Check(publisherText)) << at;
   }
-  test::WriteFile(sig, good.substr(0, 71));
+  test::WriteAll(sig, good.substr(0, 71));
   EXPECT_FALSE(Check(publisherText));
-  test::WriteFile(sig, good + "x");
+  test::WriteAll(sig, good + "x");
   EXPECT_FALSE(Check(publisherText));
   ::DeleteFileA(sig.c_str());
   EXPECT_FALSE(Check(publisherText));
@@ -147,7 +147,7 @@ TEST_F(TrustedKeySetting, DefaultWithoutTheSettingTheSettingWhenPresent) {
 
   TScratch dir("trusted_key");
   TSigningKey own = NewKey();
-  test::WriteFile(dir / "cookies.def", "[1.0.0]\r\n");
+  test::WriteAll(dir / "cookies.def", "[1.0.0]\r\n");
   std::string reason;
   ASSERT_TRUE(SignUpdateFile(own, dir / "cookies.def", 7, dir / "cookies_def.zip.sig", reason)) << reason;
   EXPECT_FALSE(VerifyUpdateFile(dir / "cookies.def", 7, dir / "cookies_def.zip.sig", reason));
@@ -169,11 +169,11 @@ namespace {
 class ExtractUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::WriteFile(dir / "english.lng", content);
+    test::WriteAll(dir / "english.lng", content);
     std::string reason;
     ASSERT_TRUE(SignUpdateFile(publisher, dir / "english.lng", ID_ENGLISH, dir / "english_lng.zip.sig", reason));
     ::DeleteFileA((dir / "english.lng").c_str());
-    test::WriteFile(dir / "english_lng.zip", BuildArchive("english.lng", content));
+    test::WriteAll(dir / "english_lng.zip", BuildArchive("english.lng", content));
   }
   TScratch dir{"extract_update"};
   std::string content = "[2.1.8]\r\n[Main]\r\n";
@@ -185,7 +185,7 @@ TEST_F(ExtractUpdateTest, DigestAndSignatureHoldTheFileStays) {
   TCompression c;
   std::string reason;
   EXPECT_TRUE(ExtractUpdate(c, dir.Path(), ID_ENGLISH, keyText, reason)) << reason;
-  EXPECT_EQ(test::ReadFile(dir / "english.lng"), content);
+  EXPECT_EQ(test::ReadAll(dir / "english.lng"), content);
 }
 
 TEST_F(ExtractUpdateTest, WhatFailsLeavesNoExtractedFile) {
@@ -199,7 +199,7 @@ TEST_F(ExtractUpdateTest, WhatFailsLeavesNoExtractedFile) {
       {"stored under another table name", BuildArchive("misc.dll", content), false},
   };
   for (const auto& c : cases) {
-    test::WriteFile(dir / "english_lng.zip", c.archive);
+    test::WriteAll(dir / "english_lng.zip", c.archive);
     TCompression extractor;
     std::string reason;
     EXPECT_FALSE(ExtractUpdate(extractor, dir.Path(), ID_ENGLISH,
@@ -209,7 +209,7 @@ TEST_F(ExtractUpdateTest, WhatFailsLeavesNoExtractedFile) {
     EXPECT_FALSE(FileExists(dir / "english.lng")) << c.what;
     EXPECT_FALSE(FileExists(dir / "misc.dll")) << c.what;
   }
-  test::WriteFile(dir / "english_lng.zip", BuildArchive("english.lng", content));
+  test::WriteAll(dir / "english_lng.zip", BuildArchive("english.lng", content));
   ::DeleteFileA((dir / "english_lng.zip.sig").c_str());
   TCompression extractor;
   std::string reason;

@@ -100,7 +100,7 @@ TEST_F(LocalVersion, TextFilesGiveTheirFirstLine) {
   } cases[] = {{"a.lng", "[2.1.7]\r\n[Main]\r\n", V(2, 1, 7)}, {"b.def", "[1.0]\n.tmp\n", V(1, 0, 0)},
                {"c.script", " [1.0.0]\r\n", 0}, {"d.def", "", 0}, {"e.DEF", "[3.2.1]", V(3, 2, 1)}};
   for (const auto& c : cases) {
-    test::WriteFile(dir / c.name, c.content);
+    test::WriteAll(dir / c.name, c.content);
     TVersionStamp s = ReadLocalVersion(dir / c.name);
     EXPECT_EQ(s.Kind, vkText) << c.name;
     EXPECT_EQ(s.Value, c.value) << c.name;
@@ -112,7 +112,7 @@ TEST_F(LocalVersion, MissingTextFileRaises) {
 }
 
 TEST_F(LocalVersion, OtherFilesGiveTheirWriteTime) {
-  test::WriteFile(dir / "delete.bin", "no version resource here");
+  test::WriteAll(dir / "delete.bin", "no version resource here");
   const uint64_t when = 133500000000000000ULL;
   test::SetWriteTime(dir / "delete.bin", when);
   TVersionStamp s = ReadLocalVersion(dir / "delete.bin");

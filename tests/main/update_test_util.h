@@ -1,5 +1,5 @@
-// Helpers of the update tests: scratch folders in the test's program folder, file writing, and
-// a buffer that ends at an inaccessible page so a read past its end faults at once.
+// Helpers of the update tests: file times, and a buffer that ends at an inaccessible page so a
+// read past its end faults at once (scratch folders and file helpers are in uTestFiles.h).
 #pragma once
 
 #include <windows.h>
@@ -13,57 +13,9 @@
 #include "uHandles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uTestFiles.h"
 
 namespace tnx::test {
-
-// A folder of its own inside the program folder, removed with its content.
-class TScratch {
- public:
-  explicit TScratch(const std::string& name) : path_(ProgramFolder() + name + "\\") {
-    Remove(path_);
-    ::CreateDirectoryA(path_.c_str(), nullptr);
-  }
-  ~TScratch() { Remove(path_); }
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& rel) const { return path_ + rel; }
-
-  static void Remove(const std::string& folder) {
-    WIN32_FIND_DATAA fd;
-    TFindHandle h(::FindFirstFileA((folder + "*").c_str(), &fd));
-    if (h) {
-      do {
-        std::string n = fd.cFileName;
-        if (n == "." || n == "..") continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          Remove(folder + n + "\\");
-        else
-          ::DeleteFileA((folder + n).c_str());
-      } while (::FindNextFileA(h.Get(), &fd));
-    }
-    h.Reset();
-    ::RemoveDirectoryA(ExcludeTrailingBackslash(folder).c_str());
-  }
-
- private:
-  std::string path_;
-};
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  THandle f(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(f.Valid()) << path;
-  DWORD n = 0;
-  ASSERT_TRUE(::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr));
-}
-
-inline std::string ReadFile(const std::string& path) {
-  THandle f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  std::string data;
-  if (!f) return data;
-  char buf[65536];
-  DWORD n = 0;
-  while (::ReadFile(f.Get(), buf, sizeof(buf), &n, nullptr) && n) data.append(buf, n);
-  return data;
-}
 
 inline void SetWriteTime(const std::string& path, uint64_t ticks) {
   THandle f(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));

@@ -17,53 +17,17 @@
 #include "uUpdateCheck.h"
 #include "uUpdateDefines.h"
 #include "uUpdateSign.h"
+#include "uTestFiles.h"
 
 using namespace tnx;
+using namespace tnx::test;
 
 namespace {
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  THandle f(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(f.Valid()) << path;
-  DWORD n = 0;
-  ASSERT_TRUE(::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr));
-}
-
-void RemoveTree(const std::string& folder) {
-  WIN32_FIND_DATAA fd;
-  TFindHandle h(::FindFirstFileA((folder + "*").c_str(), &fd));
-  if (h) {
-    do {
-      std::string n = fd.cFileName;
-      if (n == "." || n == "..") continue;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(folder + n + "\\");
-      else
-        ::DeleteFileA((folder + n).c_str());
-    } while (::FindNextFileA(h.Get(), &fd));
-  }
-  h.Reset();
-  ::RemoveDirectoryA(ExcludeTrailingBackslash(folder).c_str());
-}
 
 void MakeProgramFolder(const std::string& folder) {
   ::CreateDirectoryA(folder.c_str(), nullptr);
   ::CreateDirectoryA((folder + "defines").c_str(), nullptr);
   ::CreateDirectoryA((folder + "languages").c_str(), nullptr);
-}
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA fd;
-  TFindHandle h(::FindFirstFileA((folder + "*").c_str(), &fd));
-  if (h) {
-    do {
-      std::string n = fd.cFileName;
-      if (n != "." && n != "..") names.push_back(n);
-    } while (::FindNextFileA(h.Get(), &fd));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 constexpr int64_t V(int64_t a, int64_t b, int64_t c) { return (a << 48) | (b << 32) | c; }
@@ -80,13 +44,13 @@ class Publishing : public ::testing::Test {
     for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) {
       std::string path = InstalledPath(release, id);
       if (IsTextVersioned(path))
-        WriteFile(path, StrFormat("[1.%d.0]\r\ncontent of %s\r\n", id, UpdateFiles[id].FileName));
+        WriteAll(path, StrFormat("[1.%d.0]\r\ncontent of %s\r\n", id, UpdateFiles[id].FileName));
       else if (id == 2)
-        WriteFile(path, "no version resource");
+        WriteAll(path, "no version resource");
       else
         ASSERT_TRUE(::CopyFileA(ModuleFileName().c_str(), path.c_str(), FALSE));
     }
-    WriteFile(release + "english_lng.changes", "Fixed the \"Clean\" caption\r\n\r\nNew texts, for the options\r\n");
+    WriteAll(release + "english_lng.changes", "Fixed the \"Clean\" caption\r\n\r\nNew texts, for the options\r\n");
   }
   void TearDown() override {
     for (const std::string& f : {release, server, installed}) RemoveTree(f);
@@ -114,7 +78,7 @@ TEST_F(Publishing, RoundTripPublishReadBackExtractVerifyInstall) {
   // An installation with older text files and none of the others: everything is offered.
   MakeProgramFolder(installed);
   for (int id = 1; id <= UPDATE_FILE_COUNT; ++id)
-    if (IsTextVersioned(UpdateFiles[id].FileName)) WriteFile(InstalledPath(installed, id), "[1.0.0]\r\n");
+    if (IsTextVersioned(UpdateFiles[id].FileName)) WriteAll(InstalledPath(installed, id), "[1.0.0]\r\n");
   std::vector<TUpdateRecordEx> offered;
   std::string stamp;
   ASSERT_EQ(ReadCatalogue(server + CATALOGUE_NAME, installed, stamp,
@@ -157,7 +121,7 @@ TEST_F(Publishing, RoundTripPublishReadBackExtractVerifyInstall) {
 }
 
 TEST_F(Publishing, AFileTheClientWouldNeverOfferStopsBeforeAnythingIsWritten) {
-  WriteFile(InstalledPath(release, 12), " [1.0.0] has a blank before it\r\n");
+  WriteAll(InstalledPath(release, 12), " [1.0.0] has a blank before it\r\n");
   std::vector<std::string> lines;
   EXPECT_FALSE(PublishRelease(&lines));
   EXPECT_NE(lines.back().find("version value 0"), std::string::npos) << lines.back();
@@ -178,22 +142,15 @@ TEST_F(Publishing, VerifyRefusesTamperedSwappedAndForeignSignedArchives) {
 
   // A well-formed archive of other content under the old signature.
   const std::string english = server + UpdateFiles[11].ArchiveName;
-  const std::string original = [&] {
-    std::string s;
-    THandle f(::CreateFileA(english.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    char buf[4096];
-    DWORD n = 0;
-    while (::ReadFile(f.Get(), buf, sizeof(buf), &n, nullptr) && n) s.append(buf, n);
-    return s;
-  }();
-  WriteFile(english, BuildArchive("english.lng", "[1.11.0]\r\nsomething else\r\n"));
+  const std::string original = ReadAll(english);
+  WriteAll(english, BuildArchive("english.lng", "[1.11.0]\r\nsomething else\r\n"));
   EXPECT_FALSE(Verify(server, trusted, quiet));
 
   // The signed dutch file with its signature, passed off as the english one.
-  WriteFile(english, BuildArchive("english.lng", "[1.10.0]\r\ncontent of dutch.lng\r\n"));
+  WriteAll(english, BuildArchive("english.lng", "[1.10.0]\r\ncontent of dutch.lng\r\n"));
   ASSERT_TRUE(::CopyFileA((server + SignatureName(10)).c_str(), (server + SignatureName(11)).c_str(), FALSE));
   EXPECT_FALSE(Verify(server, trusted, quiet));
-  WriteFile(english, original);
+  WriteAll(english, original);
 }
 
 // The console program, run as a maintainer runs it.
