@@ -63,15 +63,17 @@ bool TCore::IsStopped() {
 bool TCore::PostUpdate(UINT message, const std::string& text, bool aborted, int64_t size, int64_t count) {
   // Without a window a post would land in the thread's own queue, where nobody frees the record.
   if (!Init.Wnd) return false;
-  auto* item = new TUpdateItem;
-  item->Text = text;
-  item->Count = count;
-  item->Size = size;
-  item->Aborted = aborted;
-  item->Failed = Failed;
-  if (::PostMessageA(Init.Wnd, message, reinterpret_cast<WPARAM>(item), 0)) return true;
-  delete item;
-  return false;
+  return Poster.Post(Init.Wnd, message, text, aborted, size, count, Failed);
+}
+
+bool TCore::FlushUpdates() { return Poster.Flush(); }
+
+TStageFlush::~TStageFlush() {
+  try {
+    core_.FlushUpdates();
+  } catch (...) {
+    // Out of memory for a record: the end message flushes again.
+  }
 }
 
 void TCore::Log(int32_t level, const std::string& text) {
@@ -127,13 +129,15 @@ bool TCore::Scan() {
     Failed = true;
     result = false;
   }
-  Log(LVL_DEBUG, "Posting scan end...");
-  PostUpdate(WM_CORE_SCANEND, "", IsStopped(), 0, 0);
+  // The items go before the end message: once it is posted the window may set up the next run,
+  // so the end message is the last thing a scan does.
   try {
     FreeItems();
   } catch (const std::exception& e) {
     Log(LVL_EXCEPT, e.what());
   }
+  Log(LVL_DEBUG, "Posting scan end...");
+  PostUpdate(WM_CORE_SCANEND, "", IsStopped(), 0, 0);
   return result;
 }
 

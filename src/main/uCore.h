@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "uCoreMasks.h"
+#include "uCorePoster.h"
 #include "uDateTime.h"
 #include "uDelimited.h"
 #include "uHandles.h"
@@ -19,13 +20,15 @@
 namespace tnx {
 
 class TCustomDefine;
+class TFolderPin;  // the clean's hold on the folder it removes objects from
 
 // Operations of Run.
 constexpr int32_t OPTYPE_SCAN = 1;
 constexpr int32_t OPTYPE_CLEAN = 2;
 
 // Engine messages, posted to TCoreInit::Wnd with a new TUpdateItem* as WPARAM and 0 as LPARAM;
-// the receiver frees the record.
+// the receiver frees the record. The protocol (rate limit, merged sums, end message last) is
+// written down in uCorePoster.h.
 constexpr UINT WM_CORE_SCANEND = WM_USER + 1;
 constexpr UINT WM_CORE_CLEANEND = WM_USER + 2;
 constexpr UINT WM_CORE_PROGRESS = WM_USER + 3;
@@ -204,14 +207,22 @@ class TCore {
   TStringList Roots;
   TStringList CookieDefs;
   std::string KeepFolder;  // the one folder the empty-folder removal never removes
+  // The helper that removes a locked file; "delete.bin" in the program folder. Tests point it
+  // at a missing or a hanging program.
+  std::string LockedDeleter;
+  // Every message of the engine leaves through it (PostUpdate).
+  TCorePoster Poster;
 
   // The core procedure, called by the worker thread.
   bool Run();
   void SetStop(bool stop);
   bool IsStopped();
 
-  // Posts one engine message. Every message of the engine leaves through here.
+  // Posts one engine message. Every message of the engine leaves through here; progress texts
+  // and sums may be held for a moment as the protocol says.
   bool PostUpdate(UINT message, const std::string& text, bool aborted, int64_t size, int64_t count);
+  // Posts what the protocol holds: at the end of every stage that posts.
+  bool FlushUpdates();
   // Writes one trace line (levels LVL_EXCEPT to LVL_DEBUG) when a trace log is set.
   void Log(int32_t level, const std::string& text);
 
@@ -224,6 +235,12 @@ class TCore {
   // The steps of a clean.
   bool CleanObjects();
   bool CleanOthers();
+  // Removes the empty folders of a tree from the leaves up, `f` itself included unless it is
+  // KeepFolder; never enters or removes a link. True when `f` holds no file (and no link) of its
+  // own. Only a full path is walked.
+  bool RemoveEmptyTree(const std::string& f);
+  // Removes a file through the locked-file helper; true when the helper says it is gone.
+  bool DeleteLocked(const std::string& path);
 
   void FreeItems();
 
@@ -290,6 +307,12 @@ class TCore {
   bool AcceptSpecial(int32_t type, const std::string& path, const TFolderEntry& entry);
   void FillSpecial(TFileRec& rec);
 
+  // The clean of one object, and what it needs.
+  bool RemoveObject(const TFileRec& rec, TFolderPin& pin);
+  bool RemoveUpdate(const TFileRec& rec);
+  bool RemovePlain(const TFileRec& rec, TFolderPin& pin);
+  bool LinkOnTheWay(const std::string& path, const std::string& root);
+
   // Stage 5.
   void ScanOutlook();
   void ScanHistories();
@@ -299,6 +322,19 @@ class TCore {
 
   TCriticalSection lock_;  // guards stopped_
   bool stopped_ = false;
+};
+
+// Posts what the message protocol holds when a stage that posts ends, by return or by exception,
+// so that its last progress text and its sums reach the window before the next stage.
+class TStageFlush {
+ public:
+  explicit TStageFlush(TCore& core) : core_(core) {}
+  ~TStageFlush();
+  TStageFlush(const TStageFlush&) = delete;
+  TStageFlush& operator=(const TStageFlush&) = delete;
+
+ private:
+  TCore& core_;
 };
 
 }  // namespace tnx

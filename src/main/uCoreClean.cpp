@@ -1,14 +1,338 @@
-// The steps of a clean. Removing objects is not built yet: a clean removes nothing, says so in
-// the trace log, and still ends with its end message.
+// The steps of a clean: the checked objects of FoundObjects removed row by row of the removal
+// table (mail folders, histories, updates with their keys, Mozilla cookies, locked files through
+// delete.bin, files deleted or recycled), the empty-folder passes, and the link rule: nothing is
+// removed through a link that appeared after the scan.
+#include <windows.h>
+
+#include <exception>
+#include <vector>
+
 #include "uCore.h"
+#include "uMiscWrapper.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
 
 namespace tnx {
 
-bool TCore::CleanObjects() {
-  Log(LVL_ERROR, "Cleaning is not available in this build");
-  return false;
+namespace {
+
+const char kRegMachine[] = "machine";
+// The keys of an update, in the order they are deleted; each followed by the identifier.
+const char* const kUpdateKeys[] = {
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache\\",
+    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\HotFix\\",
+};
+
+// delete.bin has this long to remove a file; it ends in time itself (see src/delete).
+constexpr DWORD LOCKED_DELETE_WAIT_MS = 2500;
+// The exit code by which delete.bin says that the file is gone.
+constexpr DWORD LOCKED_DELETE_GONE = 1;
+
+bool IsDots(const char* n) { return n[0] == '.' && (!n[1] || (n[1] == '.' && !n[2])); }
+
+// A junction, a directory symlink, a mount point, or a file symlink. Wine shows a Unix link to
+// a folder this way; a Unix link to a file it shows as a plain file, which nobody can tell.
+bool IsLink(const std::string& path) {
+  const DWORD a = ::GetFileAttributesA(ExcludeTrailingBackslash(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-bool TCore::CleanOthers() { return false; }
+bool Exists(const std::string& path) {
+  return ::GetFileAttributesA(ExcludeTrailingBackslash(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// "x:\..." or "\\server\share\...": a search below anything else would be relative to the
+// current folder.
+bool IsFullFolder(const std::string& f) {
+  if (f.size() >= 3 && ((f[0] >= 'a' && f[0] <= 'z') || (f[0] >= 'A' && f[0] <= 'Z')) && f[1] == ':' && f[2] == '\\')
+    return true;
+  return f.size() > 2 && f[0] == '\\' && f[1] == '\\' && f[2] != '\\';
+}
+
+// Folder paths compared as Windows does: without regard to case, one trailing backslash aside.
+bool SameFolder(const std::string& a, const std::string& b) {
+  return SameTextAZ(ExcludeTrailingBackslash(a), ExcludeTrailingBackslash(b));
+}
+
+// The first folder from `root` (inclusive) down to `folder` (inclusive) that is a link; empty
+// when there is none. Without a root that `folder` lies in, only `folder` itself is looked at.
+// Drive roots are never links.
+std::string LinkInChain(const std::string& folder, const std::string& root) {
+  std::string dir = ExcludeTrailingBackslash(folder);
+  std::string top = dir;
+  if (!root.empty() && StartsWith(LowerAZ(IncludeTrailingBackslash(dir)), LowerAZ(IncludeTrailingBackslash(root))))
+    top = ExcludeTrailingBackslash(root);
+  std::string found;
+  for (;;) {
+    if (dir.size() <= 3) break;
+    if (IsLink(dir)) found = dir;  // the one nearest the root is reported
+    if (dir.size() <= top.size()) break;
+    const std::string up = ExtractFilePath(dir);
+    if (up.empty()) break;
+    dir = ExcludeTrailingBackslash(up);
+  }
+  return found;
+}
+
+}  // namespace
+
+// Holds the folder that the objects being removed lie in, open without delete sharing. While the
+// handle is open Windows lets nobody rename or remove that folder or any folder above it (they
+// hold an open file), so none of them can be swapped for a link between the check and the
+// removal. Consecutive objects of one folder share the hold and its check.
+class TFolderPin {
+ public:
+  // Holds `folder` (with its backslash); true when it and the folders from `root` to it are no
+  // links. `link` gets the link found.
+  bool Hold(const std::string& folder, const std::string& root, std::string& link) {
+    if (handle_ && folder == folder_ && root == root_) {
+      link = link_;
+      return link_.empty();
+    }
+    Release();
+    // Opened as a folder (backup semantics) and, should it be a link, as the link itself.
+    // Listing access: opens with attribute access alone take no part in sharing.
+    handle_.Reset(::CreateFileA(ExcludeTrailingBackslash(folder).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    link = LinkInChain(folder, root);
+    if (handle_) {
+      folder_ = folder;
+      root_ = root;
+      link_ = link;
+    }
+    return link.empty();
+  }
+  // Lets go, so that the folder itself can be removed.
+  void Release() {
+    handle_.Reset();
+    folder_.clear();
+    root_.clear();
+    link_.clear();
+  }
+
+ private:
+  THandle handle_;
+  std::string folder_, root_, link_;
+};
+
+bool TCore::LinkOnTheWay(const std::string& path, const std::string& root) {
+  if (IsLink(path)) {
+    Log(LVL_WARNING, "Link skipped: " + path);
+    return true;
+  }
+  const std::string link = LinkInChain(ExtractFilePath(ExcludeTrailingBackslash(path)), root);
+  if (link.empty()) return false;
+  Log(LVL_WARNING, "Link skipped: " + link);
+  return true;
+}
+
+bool TCore::DeleteLocked(const std::string& path) {
+  // A double quote cannot be part of a Windows path; one here would end the argument early.
+  if (path.empty() || path.find('"') != std::string::npos) return false;
+  // By its full path, never through the search path: a "delete.bin" of the current folder is
+  // not ours.
+  const std::string program = LockedDeleter.empty() ? ProgramFolder() + "delete.bin" : LockedDeleter;
+  std::string cmd = "delete.bin \"" + path + "\"";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessA(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    Log(LVL_ERROR, "Cannot start " + program + ": " + SysErrorMessage(::GetLastError()));
+    return false;
+  }
+  THandle process(pi.hProcess), thread(pi.hThread);
+  if (::WaitForSingleObject(process.Get(), LOCKED_DELETE_WAIT_MS) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.Get(), 0xFFFFFFFFu);
+    Log(LVL_WARNING, "delete.bin did not end in time: " + path);
+    return false;
+  }
+  DWORD code = 0;
+  return ::GetExitCodeProcess(process.Get(), &code) && code == LOCKED_DELETE_GONE;
+}
+
+bool TCore::RemoveUpdate(const TFileRec& rec) {
+  // The hotfix backup lies in "$hf_mig$" of the Windows folder, which is its own root here.
+  if (LinkOnTheWay(rec.Path, rec.Root) ||
+      (!rec.ExtraFolder.empty() && LinkOnTheWay(rec.ExtraFolder, ExtractFilePath(ExcludeTrailingBackslash(rec.ExtraFolder)))))
+    return false;
+  if (!rec.Extra.empty()) {
+    try {
+      for (const char* prefix : kUpdateKeys) {
+        const std::string key = prefix + rec.Extra;
+        if (!misc::DeleteRegKey(kRegMachine, key)) Log(LVL_WARNING, "Cannot delete regkey HKLM\\" + key);
+      }
+    } catch (const std::exception&) {
+      // The remaining keys of this update stay; its folders still go.
+    }
+    const std::string windows = WindowsFolder();
+    if (!windows.empty()) {
+      const std::string log = windows + rec.Extra + ".log";
+      if (!misc::RemoveFile(log)) Log(LVL_WARNING, "Cannot delete: " + log);
+    }
+  }
+  misc::DelTree(rec.Path);
+  bool ok = !Exists(rec.Path);
+  if (!ok) Log(LVL_WARNING, "Cannot deltree: " + rec.Path);
+  if (!rec.ExtraFolder.empty()) {
+    misc::DelTree(rec.ExtraFolder);
+    ok = !Exists(rec.ExtraFolder);
+    if (!ok) Log(LVL_WARNING, "Cannot deltree: " + rec.ExtraFolder);
+  }
+  return ok;
+}
+
+bool TCore::RemovePlain(const TFileRec& rec, TFolderPin& pin) {
+  if (rec.Path.empty()) return false;
+  const std::string path = ExcludeTrailingBackslash(rec.Path);
+  std::string link;
+  if (!pin.Hold(ExtractFilePath(path), rec.Root, link)) {
+    Log(LVL_WARNING, "Link skipped: " + link);
+    return false;
+  }
+  if (IsLink(path)) {
+    Log(LVL_WARNING, "Link skipped: " + path);
+    return false;
+  }
+  const TCoreOptions& o = Init.Options.Core;
+  if (rec.Type == CAT_FFCOOKIES || rec.Type == CAT_FLOCKCOOKIES)
+    return misc::MozCookiesClean(path, CookieDefs, o.Cookies.EraseAll);
+  if (rec.Locked) return DeleteLocked(path);
+  if (!Init.Options.MoveRemInRB || (rec.Type == CAT_IECACHE && o.IEForceDel)) return misc::RemoveFile(path);
+  return misc::RecycleFile(path);
+}
+
+bool TCore::RemoveObject(const TFileRec& rec, TFolderPin& pin) {
+  struct TOther {
+    int32_t type;
+    bool (*clean)();
+    int32_t failLevel;
+  };
+  static const TOther others[] = {
+      {CAT_OLDELETED, [] { return misc::OutlookEmptyFolder(OL_FOLDER_DELETED); }, LVL_DEBUG},
+      {CAT_OLJUNK, [] { return misc::OutlookEmptyFolder(OL_FOLDER_JUNK); }, LVL_WARNING},
+      {CAT_IEHISTORY, misc::CleanIEHistory, LVL_WARNING},
+      {CAT_IEADDRBAR, misc::CleanAddressBar, LVL_WARNING},
+      {CAT_MRU, misc::CleanMru, LVL_WARNING},
+  };
+  for (const TOther& o : others) {
+    if (rec.Type != o.type) continue;
+    const bool ok = o.clean();
+    if (!ok) Log(o.failLevel, "Cannot delete: " + rec.Name);
+    return ok;
+  }
+  if (rec.Type == CAT_WINUPDATES || rec.Type == CAT_IEUPDATES || rec.Type == CAT_WINUPDORPHAN) {
+    pin.Release();  // an update folder may lie in the folder held
+    return RemoveUpdate(rec);
+  }
+  return RemovePlain(rec, pin);
+}
+
+bool TCore::CleanObjects() {
+  TStageFlush flush(*this);
+  Log(LVL_INFO, "Start cleaning...");
+  int32_t lastType = CAT_NONE;
+  const bool debug = Logs(LVL_DEBUG);
+  TFolderPin pin;
+  const size_t n = FoundObjects.Count();
+  for (size_t i = 0; i < n; ++i) {
+    if (IsStopped()) break;
+    const TFileRec* rec = FoundObjects[i];
+    if (!rec || !rec->Checked) continue;
+    if (rec->Type != lastType) {
+      lastType = rec->Type;
+      PostUpdate(WM_CORE_PROGRESS, CategoryName(rec->Type), false, 0, 0);
+    }
+    const bool ok = RemoveObject(*rec, pin);
+    if (rec->RemEmpty && !rec->Path.empty()) {
+      const std::string f = ExtractFilePath(ExcludeTrailingBackslash(rec->Path));
+      Log(LVL_DEBUG, "Starting deltree " + f);
+      pin.Release();
+      if (!LinkOnTheWay(f, rec->Root)) RemoveEmptyTree(f);
+    }
+    const int64_t count = EffectiveCount(rec->Count);
+    // The line says what Delphi's "%u" says of the 32-bit count and of a size, which is never
+    // negative; the message carries the exact count, so the window's sums agree with the scan's.
+    auto line = [&] {
+      return StrFormat("count -%u, size -%llu", static_cast<unsigned>(static_cast<uint32_t>(count)),
+                       static_cast<unsigned long long>(rec->Size));
+    };
+    if (ok) {
+      if (debug) {
+        Log(LVL_DEBUG, "POST Update Clean");
+        Log(LVL_DEBUG, rec->Path);
+        Log(LVL_DEBUG, line());
+      }
+      PostUpdate(WM_CORE_CLEANED, "", false, rec->Size, count);
+      FoundObjects.Free(i);
+    } else {
+      Log(LVL_WARNING, "Not delete");
+      Log(LVL_WARNING, rec->Path);
+      Log(LVL_WARNING, line());
+    }
+  }
+  return true;
+}
+
+bool TCore::RemoveEmptyTree(const std::string& f) {
+  if (!IsFullFolder(f)) return false;
+  if (IsStopped()) return true;
+  const std::string dir = IncludeTrailingBackslash(f);
+  const DWORD attr = ::GetFileAttributesA(ExcludeTrailingBackslash(dir).c_str());
+  if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) return true;  // nothing there
+  if (attr & FILE_ATTRIBUTE_REPARSE_POINT) return false;  // a link is neither entered nor removed
+
+  // One listing, closed before anything is removed: an open search keeps its folder in use.
+  bool empty = true;
+  std::vector<std::string> subs;
+  {
+    WIN32_FIND_DATAA fd;
+    TFindHandle find(::FindFirstFileA((dir + "*").c_str(), &fd));
+    if (find) {
+      do {
+        if (IsStopped()) break;
+        if (IsDots(fd.cFileName)) continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+          empty = false;  // a link counts as content: its folder stays with it
+        } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          subs.push_back(fd.cFileName);
+        } else {
+          empty = false;
+        }
+      } while (::FindNextFileA(find.Get(), &fd));
+    }
+  }
+  for (const std::string& name : subs) {
+    if (IsStopped()) break;
+    RemoveEmptyTree(dir + name + "\\");
+  }
+  if (empty && !IsStopped() && !SameFolder(dir, KeepFolder)) {
+    if (!::RemoveDirectoryA(ExcludeTrailingBackslash(dir).c_str())) Log(LVL_WARNING, "Deltree failed: " + f);
+  }
+  return empty;
+}
+
+bool TCore::CleanOthers() {
+  Log(LVL_DEBUG, "Cleaning others...");
+  const TCoreOptions& o = Init.Options.Core;
+  const struct {
+    bool enabled;
+    const char* trace;
+    TMiscFolder folder;
+  } passes[] = {
+      {o.IECache, "Cleaning IE Cache subfolders...", MF_IECACHE},
+      {o.UserTemp, "Cleaning User temp subfolders...", MF_USERTEMP},
+  };
+  for (const auto& p : passes) {
+    if (!p.enabled) continue;
+    Log(LVL_DEBUG, p.trace);
+    std::string f;
+    if (misc::GetFolder(p.folder, f) && !f.empty()) f = IncludeTrailingBackslash(f);
+    KeepFolder = f;
+    RemoveEmptyTree(f);
+  }
+  return true;
+}
 
 }  // namespace tnx

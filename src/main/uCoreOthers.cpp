@@ -173,6 +173,7 @@ void TCore::FillSpecial(TFileRec& rec) {
 }
 
 bool TCore::ProcessOthers() {
+  TStageFlush flush(*this);
   try {
     ScanOutlook();
     ScanHistories();

@@ -127,6 +127,7 @@ void TCore::MarkNested(const std::string& root) {
 }
 
 bool TCore::ProcessRoots() {
+  TStageFlush flush(*this);
   const size_t n = Roots.size();
   for (size_t i = 0; i < n && !IsStopped(); ++i) {
     const std::string root = Roots[i];
