@@ -1,0 +1,430 @@
+// The console program's run: start-up, the scan and clean start sequences, the message
+// handlers with their totals, storing the last-operation figures, and shutdown.
+#include "uConsoleApp.h"
+
+#include <exception>
+
+#include "uConsoleReport.h"
+#include "uDefFiles.h"
+#include "uMiscLoad.h"
+#include "uMiscWrapper.h"
+#include "uReportRows.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+
+namespace tnx {
+
+namespace {
+
+const char kSinkClass[] = "TarnixConsoleSink";
+const char kConfigFile[] = "tarnix.xml";
+const char kStartupFile[] = "tarnix.ini";
+constexpr UINT_PTR kProgressTimer = 1;
+// The progress line is redrawn at most this often, however many messages arrive.
+constexpr UINT kProgressMs = 250;
+
+TConsoleOut* gErr = nullptr;
+
+void FatalToConsole(const char* text, const char* caption) {
+  if (gErr) gErr->Write(std::string("tarnixc: ") + caption + ": " + text + "\n");
+}
+
+std::string FileBytes(const std::string& path) {
+  try {
+    return ReadTextFile(path);
+  } catch (const std::exception&) {
+    return std::string();
+  }
+}
+
+}  // namespace
+
+TConsoleApp::TConsoleApp(const TConsoleArgs& args) : args_(args) {
+  finished_.Reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  outcome_.Clean = args.Command == TConsoleCommand::Clean;
+}
+
+TConsoleApp::~TConsoleApp() { ShutDown(); }
+
+void TConsoleApp::Log(int32_t level, const std::string& text) {
+  if (trace_) trace_->Log(level, text);
+}
+
+void TConsoleApp::RequestStop() {
+  // The flag first: a start that comes after this sees it, one that came before is stopped here.
+  stopRequested_ = true;
+  TLockGuard guard(threadLock_);
+  if (thread_) thread_->RequestStop();
+}
+
+bool TConsoleApp::CreateSink() {
+  HINSTANCE inst = ::GetModuleHandleA(nullptr);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &TConsoleApp::WndProc;
+  wc.hInstance = inst;
+  wc.lpszClassName = kSinkClass;
+  if (!::RegisterClassA(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  wnd_ = ::CreateWindowExA(0, kSinkClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, this);
+  return wnd_ != nullptr;
+}
+
+LRESULT CALLBACK TConsoleApp::WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+    ::SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<TConsoleApp*>(::GetWindowLongPtrA(wnd, GWLP_USERDATA));
+  if (self && wnd == self->wnd_) return self->Handle(msg, wp, lp);
+  return ::DefWindowProcA(wnd, msg, wp, lp);
+}
+
+LRESULT TConsoleApp::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_CORE_SCANEND:
+    case WM_CORE_CLEANEND:
+    case WM_CORE_PROGRESS:
+    case WM_CORE_FOUND:
+    case WM_CORE_CLEANED: {
+      // The record is ours from here on, whatever happens below.
+      std::unique_ptr<TUpdateItem> item(reinterpret_cast<TUpdateItem*>(wp));
+      if (!item) {
+        // The end messages always carry a record; a bare one still ends the operation.
+        if (msg == WM_CORE_SCANEND || msg == WM_CORE_CLEANEND) ended_ = true;
+        return 0;
+      }
+      switch (msg) {
+        case WM_CORE_SCANEND: OnScanEnd(*item); break;
+        case WM_CORE_CLEANEND: OnCleanEnd(*item); break;
+        case WM_CORE_PROGRESS: OnProgress(*item); break;
+        case WM_CORE_FOUND: OnFound(*item); break;
+        default: OnCleaned(*item); break;
+      }
+      return 0;
+    }
+    case WM_TIMER:
+      if (wp == kProgressTimer) ShowProgress(false);
+      return 0;
+    default: return ::DefWindowProcA(wnd_, msg, wp, lp);
+  }
+}
+
+void TConsoleApp::OnProgress(const TUpdateItem& item) {
+  Log(LVL_TRASH, "Update CurrPath " + item.Text);
+  currText_ = item.Text;
+  progressDirty_ = true;
+}
+
+void TConsoleApp::OnFound(const TUpdateItem& item) {
+  Log(LVL_DEBUG, "Update Scan " + StrFormat("count +%u, size +%u", static_cast<unsigned>(item.Count),
+                                            static_cast<unsigned>(item.Size)));
+  fTotObjs += item.Count;
+  fTotSize += item.Size;
+  progressDirty_ = true;
+}
+
+void TConsoleApp::OnCleaned(const TUpdateItem& item) {
+  Log(LVL_DEBUG, "Update Clean " + StrFormat("count -%u, size -%u", static_cast<unsigned>(item.Count),
+                                             static_cast<unsigned>(item.Size)));
+  fTotObjs -= item.Count;
+  fTotSize -= item.Size;
+  progressDirty_ = true;
+}
+
+void TConsoleApp::OnScanEnd(const TUpdateItem& item) {
+  Log(LVL_DEBUG, "Scan end...");
+  fAborted = item.Aborted;
+  fError = item.Failed;
+  fLastOper.ObjsFound = fTotObjs;
+  fLastOper.SizeFound = fTotSize;
+  fLastOper.ObjsRem = 0;
+  fLastOper.SizeRem = 0;
+  if (fTotObjs > 0 && !fError) Log(LVL_NOTICE, "fTotObjs > 0");
+  ended_ = true;
+}
+
+void TConsoleApp::OnCleanEnd(const TUpdateItem& item) {
+  Log(LVL_DEBUG, "Clean end...");
+  fAborted = item.Aborted;
+  fError = item.Failed;
+  fLastOper.ObjsRem = fLastOper.ObjsFound - fTotObjs;
+  fLastOper.SizeRem = fLastOper.SizeFound - fTotSize;
+  for (const TFileRec* r : FoundObjects) {
+    if (r) {
+      Log(LVL_NOTICE, "List count > 0");
+      break;
+    }
+  }
+  StoreLastOperation();
+  ended_ = true;
+}
+
+// As the window does at clean end: the figures of this scan and clean go into the options, the
+// last update check stays, and the configuration is saved. The preset of this run is not in
+// the configuration's options, so it is not saved with them.
+void TConsoleApp::StoreLastOperation() {
+  TOptions& o = config_->Options;
+  o.OperTime = fLastOper.OperTime;
+  o.ObjsFound = fLastOper.ObjsFound;
+  o.SizeFound = fLastOper.SizeFound;
+  o.ObjsRem = fLastOper.ObjsRem;
+  o.SizeRem = fLastOper.SizeRem;
+  if (!config_->Save()) err_.Write("tarnixc: warning: the configuration could not be saved (see the trace log)\n");
+}
+
+bool TConsoleApp::StartUp() {
+  gErr = &err_;
+  if (!BindMiscOrExplain(&FatalToConsole)) return false;
+  // The trace log as the window's entry point creates it; the configured level and retention
+  // replace these once the options are loaded.
+  trace_ = std::make_unique<TTrace>(ModuleFileName(), LVL_TRASH, true, "traces", "", 0);
+  Trace = trace_.get();
+
+  Log(LVL_DEBUG, "Set default inits...");
+  // Loading the configuration takes the one-shot language choice of "tarnix.ini" and deletes
+  // the file; the choice is the window's to take, so the file is put back as it was.
+  const std::string startupIni = ProgramFolder() + kStartupFile;
+  const bool hadStartupIni = FileExists(startupIni);
+  const std::string startupBytes = hadStartupIni ? FileBytes(startupIni) : std::string();
+  config_ = std::make_unique<TConfig>(kConfigFile);
+  config_->Load();
+  if (hadStartupIni && !FileExists(startupIni)) {
+    try {
+      WriteTextFile(startupIni, startupBytes);
+    } catch (const std::exception& e) {
+      Log(LVL_WARNING, std::string("Cannot restore the start-up file: ") + e.what());
+    }
+  }
+  TOptions& o = config_->Options;
+  o.Main.OutlookEnabled = misc::OutlookAvailable();
+  o.Main.UpdateOptionsOff = misc::LegacyFeaturesAbsent();
+
+  if (!CreateSink()) {
+    err_.Write("tarnixc: cannot create the message window\n");
+    Log(LVL_ERROR, "Cannot create the message window");
+    return false;
+  }
+  Log(LVL_DEBUG, "Creating core thread...");
+  {
+    auto thread = std::make_unique<TCoreThread>();
+    TCoreInit init;
+    init.Trace = trace_.get();
+    init.Wnd = wnd_;
+    thread->SetInit(init);
+    TLockGuard guard(threadLock_);
+    thread_ = std::move(thread);
+  }
+
+  Log(LVL_DEBUG, "Setting options...");
+  if (o.LogLevel < 0) o.LogLevel = 0;
+  trace_->SetLevel(o.LogLevel);
+  trace_->SetRetention(o.MaxRetention);
+
+  std::string error;
+  if (!apps_.Load(o.Main.ProgramFolder, trace_.get(), error))
+    err_.Write("tarnixc: warning: no application scripts: " + error + "\n");
+  o.Core.CustomDefines = &apps_.List();
+
+  // The preset changes this run's copy only; the configuration keeps its own scan options.
+  const TOptions saved = o;
+  switch (args_.Preset) {
+    case TConsolePreset::Default: config_->PresetDefaultScan(); break;
+    case TConsolePreset::Fast: config_->PresetFastScan(); break;
+    case TConsolePreset::Full: config_->PresetFullScan(); break;
+    case TConsolePreset::Internet: config_->PresetInternetScan(); break;
+    case TConsolePreset::None: break;
+  }
+  runOptions_ = o;
+  o = saved;
+  return true;
+}
+
+void TConsoleApp::StartScan() {
+  Log(LVL_DEBUG, "Starting OPTYPE_SCAN...");
+  TCoreInit init;
+  thread_->GetInit(init);
+  init.Options = runOptions_;
+  fTotObjs = fTotSize = 0;
+  fAborted = fError = false;
+  Log(LVL_DEBUG, "Clearing existing list...");
+  FoundObjects.Clear();
+  thread_->SetInit(init);
+  thread_->SetOperation(OPTYPE_SCAN);
+  fStartTime = NowDateTime();
+  fLastOper.OperTime = fStartTime;
+  cleaning_ = false;
+  ended_ = false;
+  Log(LVL_DEBUG, "Resume thread...");
+  thread_->Wake();
+  thread_->Start();
+  // Start clears the engine's stop flag: a Ctrl+C that came before it is passed on again.
+  if (stopRequested_) thread_->RequestStop();
+}
+
+void TConsoleApp::StartClean() {
+  Log(LVL_DEBUG, "Starting OPTYPE_CLEAN...");
+  TCoreInit init;
+  thread_->GetInit(init);
+  init.Options = runOptions_;
+  fAborted = fError = false;
+  thread_->SetInit(init);
+  thread_->SetOperation(OPTYPE_CLEAN);
+  fStartTime = NowDateTime();
+  currText_.clear();
+  cleaning_ = true;
+  ended_ = false;
+  thread_->Wake();
+  thread_->Start();
+  if (stopRequested_) thread_->RequestStop();
+}
+
+void TConsoleApp::WaitForEnd() {
+  const bool progress = err_.IsConsole();
+  if (progress) ::SetTimer(wnd_, kProgressTimer, kProgressMs, nullptr);
+  MSG msg;
+  while (!ended_) {
+    const BOOL r = ::GetMessageA(&msg, nullptr, 0, 0);
+    if (r == 0 || r == -1) break;
+    ::DispatchMessageA(&msg);
+  }
+  if (progress) {
+    ::KillTimer(wnd_, kProgressTimer);
+    ClearProgress();
+  }
+}
+
+void TConsoleApp::ShowProgress(bool force) {
+  if (!progressDirty_ && !force) return;
+  progressDirty_ = false;
+  std::string line = StrFormat("%s %lld objects, %s  ", cleaning_ ? "Cleaning:" : "Scanning:",
+                               static_cast<long long>(fTotObjs), misc::FormatSize(fTotSize).c_str());
+  const size_t width = static_cast<size_t>(err_.Width() - 1);
+  std::string text = currText_;
+  if (line.size() + text.size() > width) {
+    // The end of a long path tells more than its drive.
+    const size_t room = width > line.size() + 3 ? width - line.size() - 3 : 0;
+    text = room ? "..." + text.substr(text.size() - room) : std::string();
+  }
+  line += text;
+  std::string padded = line;
+  if (padded.size() < shownLine_.size()) padded.append(shownLine_.size() - padded.size(), ' ');
+  err_.Write("\r" + padded + "\r" + line);
+  shownLine_ = line;
+}
+
+void TConsoleApp::ClearProgress() {
+  if (shownLine_.empty()) return;
+  err_.Write("\r" + std::string(shownLine_.size(), ' ') + "\r");
+  shownLine_.clear();
+}
+
+// Engine messages still queued when the program ends carry records that are ours to free.
+void TConsoleApp::DrainQueue() {
+  if (!wnd_) return;
+  MSG msg;
+  while (::PeekMessageA(&msg, wnd_, WM_CORE_SCANEND, WM_CORE_CLEANED, PM_REMOVE))
+    delete reinterpret_cast<TUpdateItem*>(msg.wParam);
+}
+
+void TConsoleApp::ShutDown() {
+  std::unique_ptr<TCoreThread> thread;
+  {
+    TLockGuard guard(threadLock_);
+    thread = std::move(thread_);
+  }
+  if (thread) {
+    Log(LVL_DEBUG, "Freeing core thread...");
+    if (thread->IsRunning()) thread->RequestStop();
+    Log(LVL_DEBUG, "CoreThread.Terminate");
+    const DWORD r = thread->Shutdown(CORE_THREAD_SHUTDOWN_MS);
+    if (r == WAIT_TIMEOUT) Log(LVL_DEBUG, "WaitForSingleObject(CoreThread.Handle, 10000) = WAIT_TIMEOUT");
+    else if (r == WAIT_ABANDONED) Log(LVL_DEBUG, "WaitForSingleObject(CoreThread.Handle, 10000) = WAIT_ABANDONED");
+    thread.reset();
+  }
+  DrainQueue();
+  if (wnd_) {
+    ::DestroyWindow(wnd_);
+    wnd_ = nullptr;
+  }
+  FoundObjects.Clear();
+  config_.reset();
+  if (trace_) {
+    Trace = nullptr;
+    trace_.reset();
+  }
+  UnloadMisc();
+  gErr = nullptr;
+}
+
+int TConsoleApp::Run() {
+  if (!StartUp()) {
+    ::SetEvent(finished_.Get());
+    return EXIT_FAILED;
+  }
+  // The JSON file is opened before anything is removed: a name that cannot be written is a
+  // bad command line, found before the clean rather than after it.
+  THandle json;
+  const bool jsonToStdout = args_.JsonFile == "-";
+  if (!args_.JsonFile.empty() && !jsonToStdout) {
+    json.Reset(::CreateFileA(args_.JsonFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!json) {
+      err_.Write("tarnixc: cannot write " + args_.JsonFile + ": " + SysErrorMessage(::GetLastError()) + "\n");
+      ::SetEvent(finished_.Get());
+      return EXIT_BAD_ARGS;
+    }
+  }
+
+  StartScan();
+  WaitForEnd();
+  outcome_.Aborted = fAborted;
+  outcome_.Failed = fError;
+  outcome_.FoundCount = fLastOper.ObjsFound;
+  outcome_.FoundSize = fLastOper.SizeFound;
+  std::vector<size_t> slots;  // the slot of FoundObjects each copy came from
+  for (size_t i = 0; i < FoundObjects.Count(); ++i) {
+    if (!FoundObjects[i]) continue;
+    outcome_.Objects.push_back(*FoundObjects[i]);
+    slots.push_back(i);
+  }
+  outcome_.Removed.assign(outcome_.Objects.size(), false);
+
+  // A clean follows only a scan that ended normally and found something: as the window, which
+  // offers its Clean button only then. A stop between the two ends the run.
+  if (outcome_.Clean && !fAborted && !fError && fTotObjs > 0 && !FoundObjects.Empty()) {
+    if (stopRequested_) {
+      outcome_.Aborted = true;
+    } else {
+      StartClean();
+      WaitForEnd();
+      outcome_.Cleaned = true;
+      outcome_.Aborted = fAborted;
+      outcome_.Failed = outcome_.Failed || fError;
+      outcome_.RemovedCount = fLastOper.ObjsRem;
+      outcome_.RemovedSize = fLastOper.SizeRem;
+      // The clean frees what it removed and empties its slot.
+      for (size_t k = 0; k < slots.size(); ++k) outcome_.Removed[k] = FoundObjects[slots[k]] == nullptr;
+    }
+  }
+  if (stopRequested_) outcome_.Aborted = true;
+  ::SetEvent(finished_.Get());
+
+  const TReportSettings settings = TReportSettings::From(runOptions_);
+  if (!jsonToStdout) out_.Write(ReportText(outcome_, settings, args_.List));
+  int code = outcome_.Failed ? EXIT_FAILED : outcome_.Aborted ? EXIT_STOPPED : EXIT_DONE;
+  if (!args_.JsonFile.empty()) {
+    const std::string text = ReportJson(outcome_, settings);
+    if (jsonToStdout) {
+      out_.WriteUtf8(text);
+    } else {
+      DWORD done = 0;
+      if (!::WriteFile(json.Get(), text.data(), static_cast<DWORD>(text.size()), &done, nullptr) ||
+          done != text.size()) {
+        err_.Write("tarnixc: cannot write " + args_.JsonFile + ": " + SysErrorMessage(::GetLastError()) + "\n");
+        code = EXIT_FAILED;
+      }
+    }
+  }
+  return code;
+}
+
+}  // namespace tnx

@@ -1,0 +1,123 @@
+// The console program's run: start-up as the window does it, one scan (and for "clean" one
+// clean after it) on the engine's worker thread, the engine's messages received by a
+// message-only window on the main thread, the totals, the progress line and the result.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uAppScripts.h"
+#include "uConfig.h"
+#include "uConsoleArgs.h"
+#include "uConsoleText.h"
+#include "uCore.h"
+#include "uCoreThread.h"
+#include "uHandles.h"
+#include "uTrace.h"
+
+namespace tnx {
+
+// Exit codes of tarnixc.
+constexpr int EXIT_DONE = 0;
+constexpr int EXIT_FAILED = 1;    // the end message's Failed, or the program could not start
+constexpr int EXIT_BAD_ARGS = 2;  // bad command line
+constexpr int EXIT_STOPPED = 3;   // a stop was requested (Ctrl+C)
+
+// What a run found and removed, as the result reports it.
+struct TRunOutcome {
+  bool Clean = false;    // the command was "clean"
+  bool Cleaned = false;  // a clean ran
+  bool Aborted = false;
+  bool Failed = false;
+  int64_t FoundCount = 0;
+  int64_t FoundSize = 0;
+  int64_t RemovedCount = 0;
+  int64_t RemovedSize = 0;
+  // Every record the scan found, copied at scan end, in the order of FoundObjects, and
+  // whether the clean removed it.
+  std::vector<TFileRec> Objects;
+  std::vector<bool> Removed;
+};
+
+class TConsoleApp {
+ public:
+  explicit TConsoleApp(const TConsoleArgs& args);
+  ~TConsoleApp();
+  TConsoleApp(const TConsoleApp&) = delete;
+  TConsoleApp& operator=(const TConsoleApp&) = delete;
+
+  // The whole run; returns the exit code.
+  int Run();
+  // A stop from the console (Ctrl+C, Ctrl+Break, closing the console). Any thread.
+  void RequestStop();
+  // Set when Run has finished with the engine, for a console close that waits for it.
+  HANDLE Finished() const { return finished_.Get(); }
+
+ private:
+  bool StartUp();
+  void ShutDown();
+  bool CreateSink();
+  void StartScan();
+  void StartClean();
+  // Pumps messages until the running operation's end message has been handled.
+  void WaitForEnd();
+  void DrainQueue();
+
+  static LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  void OnProgress(const TUpdateItem& item);
+  void OnFound(const TUpdateItem& item);
+  void OnCleaned(const TUpdateItem& item);
+  void OnScanEnd(const TUpdateItem& item);
+  void OnCleanEnd(const TUpdateItem& item);
+  void StoreLastOperation();
+
+  void ShowProgress(bool force);
+  void ClearProgress();
+
+  void Log(int32_t level, const std::string& text);
+
+  TConsoleArgs args_;
+  TConsoleOut out_{STD_OUTPUT_HANDLE};
+  TConsoleOut err_{STD_ERROR_HANDLE};
+
+  std::unique_ptr<TTrace> trace_;
+  std::unique_ptr<TConfig> config_;
+  TApplicationList apps_;
+  TOptions runOptions_;  // the configuration's options with the preset of this run
+  HWND wnd_ = nullptr;
+  std::unique_ptr<TCoreThread> thread_;
+  TCriticalSection threadLock_;  // guards thread_ against a stop from the console's thread
+  std::atomic<bool> stopRequested_{false};
+  THandle finished_;
+
+  // Run state, as the window keeps it.
+  int64_t fTotObjs = 0;
+  int64_t fTotSize = 0;
+  bool fAborted = false;
+  bool fError = false;
+  TDateTime fStartTime = 0;
+  struct {
+    TDateTime OperTime = 0;
+    int64_t ObjsFound = 0;
+    int64_t SizeFound = 0;
+    int64_t ObjsRem = 0;
+    int64_t SizeRem = 0;
+  } fLastOper;
+  bool ended_ = false;  // the running operation's end message arrived
+  bool cleaning_ = false;
+
+  // The progress line on standard error.
+  std::string currText_;
+  std::string shownLine_;
+  bool progressDirty_ = false;
+
+  TRunOutcome outcome_;
+};
+
+}  // namespace tnx

@@ -1,0 +1,87 @@
+// Parsing of tarnixc's command line.
+#include "uConsoleArgs.h"
+
+namespace tnx {
+
+namespace {
+
+bool PresetOf(const std::string& name, TConsolePreset& preset) {
+  if (name == "default") preset = TConsolePreset::Default;
+  else if (name == "fast") preset = TConsolePreset::Fast;
+  else if (name == "full") preset = TConsolePreset::Full;
+  else if (name == "internet") preset = TConsolePreset::Internet;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+TConsoleArgs ParseConsoleArgs(const std::vector<std::string>& args) {
+  TConsoleArgs r;
+  auto fail = [&r](const std::string& why) {
+    r.Error = why;
+    return r;
+  };
+  bool presetSeen = false, jsonSeen = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool hasValue = false;
+    // "--name=value" as well as "--name value".
+    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      const size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg.erase(eq);
+        hasValue = true;
+      }
+    }
+    auto takeValue = [&]() -> bool {
+      if (hasValue) return true;
+      if (i + 1 >= args.size()) return false;
+      value = args[++i];
+      return true;
+    };
+    if (arg == "scan" || arg == "clean") {
+      if (r.Command != TConsoleCommand::None) return fail("more than one command: " + arg);
+      r.Command = arg == "scan" ? TConsoleCommand::Scan : TConsoleCommand::Clean;
+    } else if (arg == "--help" || arg == "-h" || arg == "/?") {
+      r.Command = TConsoleCommand::Help;
+      return r;
+    } else if (arg == "--list" && !hasValue) {
+      r.List = true;
+    } else if (arg == "--yes" && !hasValue) {
+      r.Yes = true;
+    } else if (arg == "--preset") {
+      if (presetSeen) return fail("--preset given twice");
+      if (!takeValue()) return fail("--preset needs a name: default, fast, full or internet");
+      if (!PresetOf(value, r.Preset)) return fail("unknown preset: " + value);
+      presetSeen = true;
+    } else if (arg == "--json") {
+      if (jsonSeen) return fail("--json given twice");
+      if (!takeValue() || value.empty()) return fail("--json needs a file name, or - for standard output");
+      r.JsonFile = value;
+      jsonSeen = true;
+    } else {
+      return fail("unknown argument: " + args[i]);
+    }
+  }
+  if (r.Command == TConsoleCommand::None) return fail("no command given");
+  return r;
+}
+
+const char* ConsoleUsage() {
+  return "Usage: tarnixc scan  [--preset NAME] [--list] [--json FILE]\n"
+         "       tarnixc clean --yes [--preset NAME] [--list] [--json FILE]\n"
+         "\n"
+         "  scan            find junk with the options of tarnix.xml and report it\n"
+         "  clean           scan, then remove the objects the scan left checked\n"
+         "  --yes           confirm that clean may delete (it refuses without)\n"
+         "  --preset NAME   default, fast, full or internet: for this run only, not saved\n"
+         "  --list          print every object under its row\n"
+         "  --json FILE     write the result as UTF-8 JSON to FILE (- for standard output)\n"
+         "\n"
+         "Exit codes: 0 done, 1 engine failure, 2 bad command line, 3 stopped.\n";
+}
+
+}  // namespace tnx

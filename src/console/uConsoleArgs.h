@@ -1,0 +1,27 @@
+// The command line of tarnixc: the command, its options and the usage text. No Windows header.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tnx {
+
+enum class TConsoleCommand { None, Scan, Clean, Help };
+enum class TConsolePreset { None, Default, Fast, Full, Internet };
+
+struct TConsoleArgs {
+  TConsoleCommand Command = TConsoleCommand::None;
+  TConsolePreset Preset = TConsolePreset::None;
+  bool List = false;      // every object under its row
+  bool Yes = false;       // the clean may delete
+  std::string JsonFile;   // empty: no JSON; "-": standard output
+  std::string Error;      // why the command line was refused
+};
+
+// Parses the arguments after the program name. A refused command line leaves Error set.
+TConsoleArgs ParseConsoleArgs(const std::vector<std::string>& args);
+
+// The usage text, lines ended by "\n".
+const char* ConsoleUsage();
+
+}  // namespace tnx
