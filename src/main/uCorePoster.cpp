@@ -58,13 +58,6 @@ bool TCorePoster::PostHeld(TSlot& slot, DWORD now) {
   return ok;
 }
 
-bool TCorePoster::PostDue(DWORD now) {
-  bool ok = true;
-  for (TSlot* slot : {&found_, &cleaned_, &progress_})
-    if (slot->held && Due(*slot, now)) ok = PostHeld(*slot, now) && ok;
-  return ok;
-}
-
 bool TCorePoster::Flush() {
   const DWORD now = Now();
   bool ok = true;
@@ -80,35 +73,30 @@ bool TCorePoster::Post(HWND wnd, UINT message, const std::string& text, bool abo
   if (!slot) {
     // End messages and anything else: after everything held, never held themselves.
     Flush();
-    TRecord rec{count, size, aborted, failed, text};
-    return Deliver(wnd, message, rec);
-  }
-  PostDue(now);
-  const bool sums = message != WM_CORE_PROGRESS;
-  if (slot->held) {
-    const bool sameKind = slot->wnd == wnd && slot->rec.aborted == aborted && (!sums || slot->rec.text == text);
-    if (!sameKind) {
-      PostHeld(*slot, now);
-    } else {
-      if (sums) {
-        slot->rec.count += count;
-        slot->rec.size += size;
-      } else {
-        slot->rec = TRecord{count, size, aborted, failed, text};  // the newest text wins
-      }
-      slot->rec.failed = failed;
-      return true;
-    }
-  }
-  if (Due(*slot, now)) {
-    slot->posted = true;
-    slot->last = now;
     return Deliver(wnd, message, TRecord{count, size, aborted, failed, text});
   }
-  slot->held = true;
-  slot->wnd = wnd;
-  slot->rec = TRecord{count, size, aborted, failed, text};
-  return true;
+  // The other kinds' held records whose time has come go first.
+  for (TSlot* other : {&found_, &cleaned_, &progress_})
+    if (other != slot && other->held && Due(*other, now)) PostHeld(*other, now);
+
+  const bool sums = message != WM_CORE_PROGRESS;
+  bool ok = true;
+  // A held record that this one cannot be merged into goes first: sums are only added up for
+  // the same window, text and flags.
+  if (slot->held && (slot->wnd != wnd || slot->rec.aborted != aborted || (sums && slot->rec.text != text)))
+    ok = PostHeld(*slot, now);
+  if (slot->held && sums) {
+    slot->rec.count += count;
+    slot->rec.size += size;
+    slot->rec.failed = failed;
+  } else {
+    // A progress text replaces the one held: always the newest.
+    slot->held = true;
+    slot->wnd = wnd;
+    slot->rec = TRecord{count, size, aborted, failed, text};
+  }
+  if (Due(*slot, now)) return PostHeld(*slot, now) && ok;
+  return ok;
 }
 
 }  // namespace tnx

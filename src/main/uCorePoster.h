@@ -90,8 +90,6 @@ class TCorePoster {
   DWORD Now() const;
   bool Due(const TSlot& slot, DWORD now) const;
   bool PostHeld(TSlot& slot, DWORD now);
-  // Posts the held records whose interval has passed.
-  bool PostDue(DWORD now);
   bool Deliver(HWND wnd, UINT message, const TRecord& rec);
 
   TPostFunction post_;

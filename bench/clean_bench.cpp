@@ -1,0 +1,175 @@
+// Clean benchmark: 10,000 checked files in 200 folders removed by the engine's clean (direct
+// deletion, messages posted to a window, trace log at the user's level), against a bare
+// DeleteFile loop over the same files in the same process. Prints the time ratio.
+//   clean_bench [rounds]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "uCore.h"
+#include "uMiscLoad.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+
+namespace {
+
+using namespace tnx;
+
+constexpr int kFolders = 200;
+constexpr int kFilesPerFolder = 50;  // 10,000 files
+
+double Seconds() {
+  LARGE_INTEGER f, c;
+  ::QueryPerformanceFrequency(&f);
+  ::QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+std::vector<std::string> Paths(const std::string& root) {
+  std::vector<std::string> paths;
+  for (int d = 0; d < kFolders; ++d)
+    for (int i = 0; i < kFilesPerFolder; ++i) paths.push_back(root + StrFormat("d%03d\\file%02d.tmp", d, i));
+  return paths;
+}
+
+bool MakeFiles(const std::string& root, const std::vector<std::string>& paths) {
+  ::CreateDirectoryA(ExcludeTrailingBackslash(root).c_str(), nullptr);
+  for (int d = 0; d < kFolders; ++d) ::CreateDirectoryA((root + StrFormat("d%03d", d)).c_str(), nullptr);
+  for (const std::string& p : paths) {
+    HANDLE h = ::CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD w;
+    ::WriteFile(h, "x", 1, &w, nullptr);
+    ::CloseHandle(h);
+  }
+  return true;
+}
+
+void RemoveFolders(const std::string& root) {
+  for (int d = 0; d < kFolders; ++d) ::RemoveDirectoryA((root + StrFormat("d%03d", d)).c_str());
+  ::RemoveDirectoryA(ExcludeTrailingBackslash(root).c_str());
+}
+
+// The reference: nothing but DeleteFile over the same paths.
+double BareDelete(const std::vector<std::string>& paths, int& failed) {
+  failed = 0;
+  const double t0 = Seconds();
+  for (const std::string& p : paths)
+    if (!::DeleteFileA(p.c_str())) ++failed;
+  return Seconds() - t0;
+}
+
+class TSink {
+ public:
+  TSink() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TnxCleanBenchSink";
+    ::RegisterClassA(&wc);
+    wnd_ = ::CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  }
+  ~TSink() { ::DestroyWindow(wnd_); }
+  HWND Wnd() const { return wnd_; }
+  // Frees every record queued; returns the number of messages and adds up the cleaned counts.
+  long long Drain(long long& cleaned) {
+    long long n = 0;
+    MSG msg;
+    while (::PeekMessageA(&msg, wnd_, 0, 0, PM_REMOVE)) {
+      if (msg.message < WM_CORE_SCANEND || msg.message > WM_CORE_CLEANED) continue;
+      auto* item = reinterpret_cast<TUpdateItem*>(msg.wParam);
+      if (msg.message == WM_CORE_CLEANED) cleaned += item->Count;
+      delete item;
+      ++n;
+    }
+    return n;
+  }
+
+ private:
+  HWND wnd_ = nullptr;
+};
+
+struct TCleanResult {
+  double seconds = 0;
+  long long left = 0;
+  long long messages = 0;
+  long long cleaned = 0;
+};
+
+TCleanResult EngineClean(const std::string& root, const std::vector<std::string>& paths, TTrace* trace, TSink* sink) {
+  TCleanResult r;
+  FoundObjects.Clear();
+  const TSharedText itemRoot(LowerAZ(root));
+  for (const std::string& p : paths) {
+    auto* rec = new TFileRec;
+    rec->Type = CAT_SYSJUNK;
+    rec->Path = LowerAZ(p);
+    rec->Root = itemRoot;
+    rec->Checked = true;
+    rec->Count = 1;
+    rec->Size = 1;
+    FoundObjects.Add(rec);
+  }
+  TCore core;
+  core.Init.Trace = trace;
+  core.Init.Wnd = sink ? sink->Wnd() : nullptr;  // without a window nothing is posted
+  core.Init.Options.MoveRemInRB = false;
+  core.Operation = OPTYPE_CLEAN;
+  const double t0 = Seconds();
+  core.Run();
+  r.seconds = Seconds() - t0;
+  if (sink) r.messages = sink->Drain(r.cleaned);
+  for (const TFileRec* rec : FoundObjects)
+    if (rec) ++r.left;
+  FoundObjects.Clear();
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The machine's other work makes single rounds noisy: the best of several is the figure.
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+  if (LoadMisc(ProgramFolder() + "misc.dll") != TMiscLoadResult::Ok) {
+    std::printf("misc.dll not found beside the program\n");
+    return 2;
+  }
+  const std::string root = "C:\\tnx-clean-bench\\";
+  const std::vector<std::string> paths = Paths(root);
+  TTrace trace(ModuleFileName(), LVL_INFO, true, "traces", "clean-bench", 1);
+  TSink sink;
+
+  double bare = 1e9, clean = 1e9, quiet = 1e9;
+  TCleanResult best;
+  for (int round = 0; round < rounds; ++round) {
+    // Alternating, each on freshly made files, so that both meet the same caches.
+    if (!MakeFiles(root, paths)) {
+      std::printf("cannot make the files in %s\n", root.c_str());
+      return 2;
+    }
+    int failed = 0;
+    bare = std::min(bare, BareDelete(paths, failed));
+    if (failed) std::printf("bare loop: %d files not deleted\n", failed);
+    if (!MakeFiles(root, paths)) return 2;
+    TCleanResult r = EngineClean(root, paths, &trace, &sink);
+    if (r.left) std::printf("clean: %lld records left\n", r.left);
+    if (r.seconds < clean) {
+      clean = r.seconds;
+      best = r;
+    }
+    if (!MakeFiles(root, paths)) return 2;
+    quiet = std::min(quiet, EngineClean(root, paths, nullptr, nullptr).seconds);
+  }
+  RemoveFolders(root);
+  std::printf("files: %d in %d folders, %d rounds\n", kFolders * kFilesPerFolder, kFolders, rounds);
+  std::printf("bare DeleteFile loop: %.3f s\n", bare);
+  std::printf("engine clean:         %.3f s (%lld messages, cleaned counts %lld)\n", clean, best.messages,
+              best.cleaned);
+  std::printf("clean time ratio:     %.2f (goal at most 1.3)\n", clean / bare);
+  std::printf("clean without posts or trace: %.3f s, ratio %.2f\n", quiet, quiet / bare);
+  return 0;
+}

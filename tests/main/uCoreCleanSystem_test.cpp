@@ -1,0 +1,277 @@
+// The clean on state the whole prefix shares: the Recycle Bin against direct deletion, Outlook's
+// folders through the stand-in, the history lists, update uninstall folders in the Windows
+// folder with their registry keys, log files and hotfix backups, and the IE cache pass.
+#include <memory>
+
+#include "uCleanTest.h"
+#include "uMiscWrapper.h"
+#include "uOutlookDouble.h"
+
+using namespace tnx;
+using namespace tnx::test;
+
+namespace {
+
+std::string Folder(TMiscFolder kind) {
+  std::string p;
+  return misc::GetFolder(kind, p) ? LowerAZ(IncludeTrailingBackslash(p)) : std::string();
+}
+
+int64_t BinCount() {
+  int64_t count = 0, size = 0;
+  misc::QueryRecycleBin(count, size);
+  return count;
+}
+
+int CountValues(HKEY root, const std::string& key) {
+  HKEY h = nullptr;
+  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return -1;
+  DWORD values = 0;
+  ::RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                     nullptr);
+  ::RegCloseKey(h);
+  return static_cast<int>(values);
+}
+
+bool KeyExists(const std::string& key) {
+  HKEY h = nullptr;
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  ::RegCloseKey(h);
+  return true;
+}
+
+// MoveRemInRB sends files to the Recycle Bin, except IE cache files with IEForceDel.
+struct TBinCase {
+  const char* name;
+  int32_t type;
+  bool recycle;
+  bool forceDel;
+  bool toBin;
+};
+
+class RecycleTest : public CleanTest, public ::testing::WithParamInterface<TBinCase> {
+ protected:
+  void TearDown() override {
+    misc::EmptyRecycleBin(false, false, true);
+    CleanTest::TearDown();
+  }
+  TTempDir dir_{"recycle"};
+};
+
+TEST_P(RecycleTest, BinOrDirect) {
+  const TBinCase& c = GetParam();
+  WriteFile(dir_ / "file.tmp", "1234");
+  ASSERT_TRUE(misc::EmptyRecycleBin(false, false, true));
+  core_.Init.Options.MoveRemInRB = c.recycle;
+  core_.Init.Options.Core.IEForceDel = c.forceDel;
+  AddRec(c.type, dir_ / "file.tmp", dir_.Path());
+  EXPECT_TRUE(RunClean());
+  EXPECT_FALSE(Exists(dir_ / "file.tmp"));
+  EXPECT_EQ(Removed(), 1u);
+  EXPECT_EQ(BinCount(), c.toBin ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecycleTest,
+    ::testing::Values(TBinCase{"IECacheToTheBin", CAT_IECACHE, true, false, true},
+                      TBinCase{"IECacheForcedDeleted", CAT_IECACHE, true, true, false},
+                      TBinCase{"IECacheDeleted", CAT_IECACHE, false, true, false},
+                      TBinCase{"OtherCategoryIgnoresForceDel", CAT_USERTEMP, true, true, true},
+                      TBinCase{"OtherCategoryDeleted", CAT_SYSJUNK, false, false, false},
+                      TBinCase{"ApplicationFileToTheBin", CAT_CUSTOM + 2, true, false, true}),
+    [](const ::testing::TestParamInfo<TBinCase>& i) { return std::string(i.param.name); });
+
+class OutlookCleanTest : public CleanTest {};
+
+TEST_F(OutlookCleanTest, EmptiesBothFoldersThroughOutlook) {
+  TOutlookDouble outlook;
+  ASSERT_TRUE(outlook.Ready());
+  outlook.Fill(OL_FOLDER_DELETED, 4, 1000);
+  outlook.Fill(OL_FOLDER_JUNK, 2, 70);
+  AddOther(CAT_OLDELETED, "Outlook Deleted Items", 4, 4000);
+  AddOther(CAT_OLJUNK, "Outlook Junk Items", 2, 140);
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(Removed(), 2u);
+  EXPECT_EQ(outlook.Count(OL_FOLDER_JUNK), 0);
+  EXPECT_EQ(sink_.SumCount(WM_CORE_CLEANED), 6);
+  EXPECT_TRUE(trace_.HasText("POST Update Clean"));
+}
+
+// Without an Outlook to drive, each row fails with its own trace level and keeps its record.
+TEST_F(OutlookCleanTest, WithoutOutlookBothStay) {
+  AddOther(CAT_OLDELETED, "Outlook Deleted Items", 4, 4000);
+  AddOther(CAT_OLJUNK, "Outlook Junk Items", 2, 140);
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(Removed(), 0u);
+  EXPECT_TRUE(trace_.Has(LVL_DEBUG, "Cannot delete: Outlook Deleted Items"));
+  EXPECT_TRUE(trace_.Has(LVL_WARNING, "Cannot delete: Outlook Junk Items"));
+  EXPECT_TRUE(trace_.Has(LVL_WARNING, "count -4, size -4000"));
+}
+
+class HistoryCleanTest : public CleanTest {};
+
+TEST_F(HistoryCleanTest, TypedUrlsAndMruListsAreEmptied) {
+  const char kTyped[] = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
+  const char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RunMRU";
+  TTempKey typed(HKEY_CURRENT_USER, kTyped);
+  typed.SetString("url1", "http://a.example/");
+  typed.SetString("url2", "http://b.example/");
+  TTempKey run(HKEY_CURRENT_USER, kRun);
+  run.SetString("a", "notepad\\1");
+  run.SetString("MRUList", "a");
+  AddOther(CAT_IEADDRBAR, "Internet Explorer Address Bar History", 2, 36);
+  AddOther(CAT_MRU, "MRU History", 1, 20);
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(Removed(), 2u);
+  EXPECT_EQ(CountValues(HKEY_CURRENT_USER, kTyped), 0);
+  EXPECT_LE(CountValues(HKEY_CURRENT_USER, kRun), 0);
+  EXPECT_EQ(sink_.Texts(WM_CORE_PROGRESS).front(), "IE's Address Bar History");
+}
+
+TEST_F(HistoryCleanTest, InternetExplorerHistory) {
+  AddOther(CAT_IEHISTORY, "Internet Explorer History", 3, 300);
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(Removed(), 1u);
+  int64_t count = -1, size = -1;
+  EXPECT_TRUE(misc::IEHistoryCount(count, size));
+  EXPECT_EQ(count, 0);
+}
+
+// Update uninstall folders in the Windows folder: the three keys, the log file, the folder and
+// the hotfix backup.
+class UpdateCleanTest : public CleanTest {
+ protected:
+  void SetUp() override {
+    CleanTest::SetUp();
+    win_ = Folder(MF_WINDOWS);
+    ASSERT_FALSE(win_.empty());
+    id_ = "KB97" + ProcessTag();
+    for (const char* f : {"$hf_mig$\\", "ie7updates\\"}) {
+      if (!Exists(win_ + f)) made_.push_back(win_ + f);  // removed at the end, after their content
+    }
+  }
+  void TearDown() override {
+    for (auto it = content_.rbegin(); it != content_.rend(); ++it) RemoveTree(*it);
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) RemoveTree(*it);
+    for (const std::string& k : Keys()) {
+      ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, k.c_str());
+      ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, k.c_str());
+    }
+    ::DeleteFileA(Log().c_str());
+    CleanTest::TearDown();
+  }
+  std::vector<std::string> Keys() const {
+    return {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + id_,
+            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache\\" + id_,
+            "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\HotFix\\" + id_};
+  }
+  std::string Log() const { return win_ + id_ + ".log"; }
+  void MakeKeysAndLog() {
+    for (const std::string& k : Keys()) {
+      HKEY h = nullptr;
+      ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, k.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+                ERROR_SUCCESS);
+      ::RegCloseKey(h);
+    }
+    WriteFile(Log(), "log");
+  }
+  std::string MakeFolder(const std::string& folder) {
+    content_.push_back(folder);
+    WriteFile(folder + "file.dll", "12345");
+    WriteFile(folder + "spuninst\\spuninst.inf", "[Version]\r\n");
+    return folder;
+  }
+  TFileRec* AddUpdate(int32_t type, const std::string& folder, const std::string& root, bool backup) {
+    TFileRec* r = AddRec(type, ExcludeTrailingBackslash(folder), root);
+    r->Extra = id_;
+    r->Name = "Update " + id_;
+    r->Count = 2;
+    if (backup) r->ExtraFolder = MakeFolder(win_ + "$hf_mig$\\" + id_ + "\\");
+    return r;
+  }
+  std::string win_, id_;
+  std::vector<std::string> made_, content_;
+};
+
+struct TUpdateCase {
+  const char* name;
+  int32_t type;
+  const char* folder;  // in the Windows folder; %s is the identifier
+  const char* root;
+  bool backup;
+};
+
+class UpdateRowTest : public UpdateCleanTest, public ::testing::WithParamInterface<TUpdateCase> {};
+
+TEST_P(UpdateRowTest, FolderKeysLogAndBackupGo) {
+  const TUpdateCase& c = GetParam();
+  MakeKeysAndLog();
+  const std::string folder = MakeFolder(win_ + StrFormat(c.folder, id_.c_str()));
+  TFileRec* r = AddUpdate(c.type, folder, win_ + c.root, c.backup);
+  const std::string backup = r->ExtraFolder;
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(Removed(), 1u);
+  EXPECT_FALSE(Exists(folder));
+  if (c.backup) {
+    EXPECT_FALSE(Exists(backup));
+  }
+  for (const std::string& k : Keys()) EXPECT_FALSE(KeyExists(k)) << k;
+  EXPECT_FALSE(Exists(Log()));
+  for (const auto& l : trace_.Lines()) EXPECT_NE(l.Level, LVL_WARNING) << l.Text;
+  EXPECT_EQ(sink_.SumCount(WM_CORE_CLEANED), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, UpdateRowTest,
+                         ::testing::Values(TUpdateCase{"WindowsUpdate", CAT_WINUPDATES, "$NtUninstall%s$\\", "", true},
+                                           TUpdateCase{"IEUpdate", CAT_IEUPDATES, "ie7updates\\%s\\", "ie7updates\\",
+                                                       false},
+                                           TUpdateCase{"Orphan", CAT_WINUPDORPHAN, "$hf_mig$\\%s\\", "$hf_mig$\\",
+                                                       false}),
+                         [](const ::testing::TestParamInfo<TUpdateCase>& i) { return std::string(i.param.name); });
+
+TEST_F(UpdateCleanTest, MissingKeysAndLogAreWarningsOnly) {
+  const std::string folder = MakeFolder(win_ + "$NtUninstall" + id_ + "$\\");
+  AddUpdate(CAT_WINUPDATES, folder, win_, false);
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(Removed(), 1u);
+  for (const std::string& k : Keys()) EXPECT_TRUE(trace_.Has(LVL_WARNING, "Cannot delete regkey HKLM\\" + k)) << k;
+  EXPECT_TRUE(trace_.Has(LVL_WARNING, "Cannot delete: " + Log()));
+}
+
+// The update folder goes, its hotfix backup stays: the backup's result is the object's result.
+TEST_F(UpdateCleanTest, AVanishedFolderWithABackupLeftIsNotRemoved) {
+  MakeKeysAndLog();
+  const std::string folder = MakeFolder(win_ + "$NtUninstall" + id_ + "$\\");
+  TFileRec* r = AddUpdate(CAT_WINUPDATES, folder, win_, true);
+  THandle held(::CreateFileA((r->ExtraFolder + "file.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(RunClean());
+  held.Reset();
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_TRUE(Exists(r->ExtraFolder));
+  EXPECT_EQ(Removed(), 0u);
+  EXPECT_TRUE(trace_.Has(LVL_WARNING, "Cannot deltree: " + r->ExtraFolder));
+  EXPECT_TRUE(trace_.Has(LVL_WARNING, "Not delete"));
+  EXPECT_EQ(sink_.CountOf(WM_CORE_CLEANED), 0u);
+}
+
+// The first pass of a clean: the IE cache's empty subfolders go, the cache folder stays.
+TEST_F(CleanTest, IECachePassKeepsTheCacheFolder) {
+  const std::string cache = Folder(MF_IECACHE);
+  ASSERT_FALSE(cache.empty());
+  MakeDirs(cache);
+  const std::string mine = cache + "tnx-clean-" + ProcessTag() + "\\";
+  MakeDirs(mine + "empty\\");
+  WriteFile(mine + "full\\f.tmp", "1");
+  core_.Init.Options.Core.IECache = true;
+  EXPECT_TRUE(RunClean());
+  EXPECT_TRUE(Exists(cache));
+  EXPECT_FALSE(Exists(mine + "empty\\"));
+  EXPECT_TRUE(Exists(mine + "full\\f.tmp"));
+  EXPECT_TRUE(trace_.Has(LVL_DEBUG, "Cleaning IE Cache subfolders..."));
+  EXPECT_TRUE(SameTextAZ(core_.KeepFolder, cache));
+  RemoveTree(mine);
+}
+
+}  // namespace

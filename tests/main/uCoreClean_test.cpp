@@ -1,0 +1,414 @@
+// The clean on folders of the test's own: direct deletion, locked files through delete.bin (and
+// a missing or hanging helper), Mozilla cookie files, the empty-folder passes with KeepFolder,
+// the progress per category group, a clean with nothing checked, a stop mid-clean, the trace
+// lines, and links that appeared after the scan.
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "uCleanTest.h"
+
+using namespace tnx;
+using namespace tnx::test;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CleanObjectsTest : public CleanTest {
+ protected:
+  TTempDir dir_{"clean"};
+};
+
+TEST_F(CleanObjectsTest, DeletesTheCheckedFilesAndFreesTheirSlots) {
+  WriteFile(dir_ / "a.tmp", "12345");
+  WriteFile(dir_ / "b.tmp", "1");
+  WriteFile(dir_ / "keep.tmp", "22");
+  AddRec(CAT_USERTEMP, dir_ / "a.tmp", dir_.Path());
+  AddRec(CAT_USERTEMP, dir_ / "keep.tmp", dir_.Path(), false);
+  AddRec(CAT_USERTEMP, dir_ / "b.tmp", dir_.Path());
+  EXPECT_TRUE(RunClean());
+  EXPECT_FALSE(Exists(dir_ / "a.tmp"));
+  EXPECT_FALSE(Exists(dir_ / "b.tmp"));
+  EXPECT_TRUE(Exists(dir_ / "keep.tmp"));
+  EXPECT_EQ(FoundObjects[0], nullptr);
+  ASSERT_NE(FoundObjects[1], nullptr);
+  EXPECT_EQ(FoundObjects[2], nullptr);
+  EXPECT_EQ(sink_.SumCount(WM_CORE_CLEANED), 2);
+  EXPECT_EQ(sink_.SumSize(WM_CORE_CLEANED), 6);
+  EXPECT_FALSE(sink_.Last().Item.Aborted);
+  EXPECT_FALSE(sink_.Last().Item.Failed);
+  // The trace of one removed object, in its order and at its level.
+  const int at = trace_.IndexOf("POST Update Clean");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(trace_.IndexOf(dir_ / "a.tmp", at), at + 1);
+  EXPECT_EQ(trace_.IndexOf("count -1, size -5", at), at + 2);
+  EXPECT_TRUE(trace_.Has(LVL_DEBUG, "count -1, size -5"));
+  EXPECT_TRUE(trace_.Has(LVL_INFO, "Start cleaning..."));
+  EXPECT_TRUE(trace_.Has(LVL_DEBUG, "1. Direct clean"));
+  EXPECT_LT(trace_.IndexOf("Start cleaning..."), trace_.IndexOf("Cleaning others..."));
+}
+
+TEST_F(CleanObjectsTest, AFailureKeepsTheRecordCheckedWithItsWarnings) {
+  WriteFile(dir_ / "held.tmp", "abc");
+  // Held open without delete sharing: Windows refuses to delete it.
+  THandle held(::CreateFileA((dir_ / "held.tmp").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held);
+  TFileRec* r = AddRec(CAT_SYSJUNK, dir_ / "held.tmp", dir_.Path());
+  r->Count = -1;  // counts as one
+  AddRec(CAT_SYSJUNK, dir_ / "gone.tmp", dir_.Path());
+  EXPECT_TRUE(RunClean());
+  held.Reset();
+  EXPECT_TRUE(Exists(dir_ / "held.tmp"));
+  ASSERT_EQ(FoundObjects[0], r);
+  EXPECT_TRUE(r->Checked);
+  EXPECT_NE(FoundObjects[1], nullptr) << "an object already gone is no removal of ours";
+  EXPECT_EQ(sink_.CountOf(WM_CORE_CLEANED), 0u);
+  const int at = trace_.IndexOf("Not delete");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(trace_.IndexOf(dir_ / "held.tmp", at), at + 1);
+  EXPECT_EQ(trace_.IndexOf("count -1, size -3", at), at + 2);
+  EXPECT_TRUE(trace_.Has(LVL_WARNING, "Not delete"));
+  EXPECT_TRUE(trace_.Has(LVL_WARNING, "count -1, size -3"));
+}
+
+TEST_F(CleanObjectsTest, NothingCheckedPostsOnlyTheEndAfterThePasses) {
+  WriteFile(dir_ / "a.tmp", "1");
+  AddRec(CAT_USERTEMP, dir_ / "a.tmp", dir_.Path(), false);
+  EXPECT_TRUE(RunClean());
+  ASSERT_EQ(sink_.Messages().size(), 1u);
+  EXPECT_EQ(sink_.Last().Message, WM_CORE_CLEANEND);
+  EXPECT_TRUE(Exists(dir_ / "a.tmp"));
+  EXPECT_TRUE(trace_.HasText("Cleaning others..."));
+
+  FoundObjects.Clear();
+  EXPECT_TRUE(RunClean());
+  ASSERT_EQ(sink_.Messages().size(), 1u) << "an empty list";
+  EXPECT_EQ(sink_.Last().Message, WM_CORE_CLEANEND);
+}
+
+// One WM_CORE_PROGRESS per group of one category; an unchecked record between two of the same
+// category does not break their group. (Interval 0: every progress the engine asks for is posted.)
+TEST_F(CleanObjectsTest, OneProgressPerCategoryGroup) {
+  core_.Poster.SetInterval(0);
+  const struct {
+    int32_t type;
+    bool checked;
+  } recs[] = {{CAT_USERTEMP, true},  {CAT_USERTEMP, true}, {CAT_WINTEMP, false}, {CAT_USERTEMP, true},
+              {CAT_SYSJUNK, true},   {CAT_SYSJUNK, true},  {CAT_CUSTOM + 1, true}, {CAT_USERTEMP, true}};
+  int i = 0;
+  for (const auto& r : recs) {
+    const std::string path = dir_ / ("f" + std::to_string(i++) + ".tmp");
+    WriteFile(path, "1");
+    AddRec(r.type, path, dir_.Path(), r.checked);
+  }
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(sink_.Texts(WM_CORE_PROGRESS),
+            (std::vector<std::string>{"User Junk files", "System Junk files", "Custom files", "User Junk files"}));
+  EXPECT_EQ(Removed(), 7u);
+  // Each category text comes before the objects of its group.
+  EXPECT_EQ(sink_.Messages().front().Message, WM_CORE_PROGRESS);
+}
+
+// With the protocol's interval the last category of the clean still reaches the window.
+TEST_F(CleanObjectsTest, TheLastCategoryIsShownBeforeTheEnd) {
+  for (int i = 0; i < 3; ++i) {
+    WriteFile(dir_ / ("a" + std::to_string(i)), "1");
+    AddRec(CAT_USERTEMP, dir_ / ("a" + std::to_string(i)), dir_.Path());
+  }
+  WriteFile(dir_ / "b", "1");
+  AddRec(CAT_SYSJUNK, dir_ / "b", dir_.Path());
+  EXPECT_TRUE(RunClean());
+  const std::vector<std::string> texts = sink_.Texts(WM_CORE_PROGRESS);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "System Junk files");
+  EXPECT_LE(texts.size(), 2u);
+}
+
+TEST_F(CleanObjectsTest, MozillaCookieFilesLoseTheListedCookies) {
+  const std::string listed = "ad.tracker.example\tTRUE\t/\tFALSE\t2000000000\tid\tabc\n";
+  const std::string other = "www.friend.example\tFALSE\t/\tFALSE\t2000000000\tk\tv\n";
+  WriteFile(dir_ / "ff\\cookies.txt", "# Netscape HTTP Cookie File\n" + listed + other);
+  WriteFile(dir_ / "flock\\cookies.txt", "# Netscape HTTP Cookie File\n" + other);
+  core_.CookieDefs = {"tracker.example"};
+  core_.Init.Options.MoveRemInRB = true;  // rewritten in place, never recycled
+  AddRec(CAT_FFCOOKIES, dir_ / "ff\\cookies.txt", dir_ / "ff\\");
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(Removed(), 1u);
+  const std::string left = ReadAll(dir_ / "ff\\cookies.txt");
+  EXPECT_EQ(left.find("tracker.example"), std::string::npos) << left;
+  EXPECT_NE(left.find("friend.example"), std::string::npos) << left;
+
+  // Erase all: the friend's cookie goes too.
+  FoundObjects.Clear();
+  core_.Init.Options.Core.Cookies.EraseAll = true;
+  AddRec(CAT_FLOCKCOOKIES, dir_ / "flock\\cookies.txt", dir_ / "flock\\");
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(Removed(), 1u);
+  EXPECT_EQ(ReadAll(dir_ / "flock\\cookies.txt").find("friend.example"), std::string::npos);
+}
+
+// "index.dat" marked Locked goes to delete.bin whatever MoveRemInRB says; a missing or hanging
+// helper leaves it in place as not removed.
+struct TLockedCase {
+  const char* name;
+  bool recycle;
+  const char* deleter;  // below the program folder; null: delete.bin
+  bool removed;
+};
+
+class LockedTest : public CleanObjectsTest, public ::testing::WithParamInterface<TLockedCase> {};
+
+TEST_P(LockedTest, AlwaysThroughTheHelper) {
+  const TLockedCase& c = GetParam();
+  WriteFile(dir_ / "cookies\\index.dat", std::string(100, 'i'));
+  TFileRec* r = AddRec(CAT_COOKIES, dir_ / "cookies\\index.dat", dir_ / "cookies\\");
+  r->Locked = true;
+  core_.Init.Options.MoveRemInRB = c.recycle;
+  if (c.deleter) core_.LockedDeleter = ProgramFolder() + c.deleter;
+  const DWORD start = ::GetTickCount();
+  EXPECT_TRUE(RunClean());
+  const DWORD spent = ::GetTickCount() - start;
+  EXPECT_EQ(!Exists(dir_ / "cookies\\index.dat"), c.removed);
+  EXPECT_EQ(Removed(), c.removed ? 1u : 0u);
+  if (!c.removed) {
+    EXPECT_TRUE(trace_.Has(LVL_WARNING, "Not delete"));
+  }
+  EXPECT_LT(spent, 8000u) << "a hanging helper is given 2500 ms";
+  if (c.deleter && std::string(c.deleter) == "hang.exe") {
+    EXPECT_GE(spent, 2400u);
+    EXPECT_TRUE(trace_.Has(LVL_WARNING, "delete.bin did not end in time: " + (dir_ / "cookies\\index.dat")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LockedTest,
+                         ::testing::Values(TLockedCase{"Delete", false, nullptr, true},
+                                           TLockedCase{"RecycleOption", true, nullptr, true},
+                                           TLockedCase{"MissingHelper", false, "missing\\delete.bin", false},
+                                           TLockedCase{"MissingHelperWithRecycle", true, "missing\\delete.bin", false},
+                                           TLockedCase{"HangingHelper", false, "hang.exe", false}),
+                         [](const ::testing::TestParamInfo<TLockedCase>& i) { return std::string(i.param.name); });
+
+TEST_F(CleanObjectsTest, DeleteLockedQuotesThePathAndRefusesAQuote) {
+  WriteFile(dir_ / "with blank\\index.dat", "x");
+  EXPECT_TRUE(core_.DeleteLocked(dir_ / "with blank\\index.dat"));
+  EXPECT_FALSE(Exists(dir_ / "with blank\\index.dat"));
+  EXPECT_FALSE(core_.DeleteLocked(dir_ / "with blank\\index.dat")) << "already gone";
+  EXPECT_FALSE(core_.DeleteLocked(dir_.Path() + "a\" \"c:\\other"));
+  EXPECT_FALSE(core_.DeleteLocked(""));
+}
+
+// An application script's file with RemEmpty: its folder and the empty folders below go.
+TEST_F(CleanObjectsTest, RemEmptyPrunesTheFolderOfTheObject) {
+  const std::string app = dir_ / "app\\cache\\";
+  WriteFile(app + "x.tmp", "1");
+  MakeDirs(app + "empty\\");
+  MakeDirs(app + "deeper\\e2\\");
+  WriteFile(dir_ / "app\\other.dat", "1");
+  TFileRec* r = AddRec(CAT_CUSTOM, app + "x.tmp", dir_ / "app\\");
+  r->RemEmpty = true;
+  EXPECT_TRUE(RunClean());
+  EXPECT_FALSE(Exists(app));
+  EXPECT_TRUE(Exists(dir_ / "app\\other.dat"));
+  EXPECT_TRUE(trace_.Has(LVL_DEBUG, "Starting deltree " + app));
+  EXPECT_LT(trace_.IndexOf("Starting deltree " + app), trace_.IndexOf("POST Update Clean"));
+}
+
+TEST_F(CleanObjectsTest, RemEmptyKeepsWhatStillHoldsFiles) {
+  const std::string app = dir_ / "app\\";
+  WriteFile(app + "x.tmp", "1");
+  WriteFile(app + "full\\keep.dat", "1");
+  MakeDirs(app + "full\\empty\\");
+  MakeDirs(app + "empty\\");
+  TFileRec* r = AddRec(CAT_CUSTOM, app + "x.tmp", app);
+  r->RemEmpty = true;
+  EXPECT_TRUE(RunClean());
+  EXPECT_TRUE(Exists(app + "full\\keep.dat"));
+  EXPECT_FALSE(Exists(app + "full\\empty\\"));
+  EXPECT_FALSE(Exists(app + "empty\\"));
+  EXPECT_TRUE(Exists(app)) << "it still holds a folder with a file";
+  EXPECT_TRUE(trace_.Has(LVL_WARNING, "Deltree failed: " + app));
+}
+
+// The pass runs after a failed removal too.
+TEST_F(CleanObjectsTest, RemEmptyRunsWhenTheRemovalFailed) {
+  const std::string app = dir_ / "app\\";
+  MakeDirs(app + "empty\\");
+  TFileRec* r = AddRec(CAT_CUSTOM, app + "gone.tmp", app);
+  r->RemEmpty = true;
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(Removed(), 0u);
+  EXPECT_FALSE(Exists(app));
+}
+
+TEST_F(CleanObjectsTest, KeepFolderSurvivesWhateverItsCase) {
+  const std::string top = dir_ / "top\\";
+  MakeDirs(top + "a\\b\\");
+  MakeDirs(top + "c\\");
+  WriteFile(top + "d\\file.txt", "1");
+  core_.KeepFolder = UpperAZ(top);
+  EXPECT_TRUE(core_.RemoveEmptyTree(top));
+  EXPECT_TRUE(Exists(top));
+  EXPECT_FALSE(Exists(top + "a\\"));
+  EXPECT_FALSE(Exists(top + "c\\"));
+  EXPECT_TRUE(Exists(top + "d\\file.txt"));
+  EXPECT_FALSE(trace_.HasText("Deltree failed: " + top)) << "the folder kept is not tried";
+
+  core_.KeepFolder.clear();
+  EXPECT_TRUE(core_.RemoveEmptyTree(top));
+  EXPECT_TRUE(trace_.Has(LVL_WARNING, "Deltree failed: " + top)) << "it still holds d\\";
+}
+
+TEST_F(CleanObjectsTest, RemoveEmptyTreeWalksOnlyFullPaths) {
+  EXPECT_FALSE(core_.RemoveEmptyTree(""));
+  EXPECT_FALSE(core_.RemoveEmptyTree("\\"));
+  EXPECT_FALSE(core_.RemoveEmptyTree("relative\\"));
+  EXPECT_TRUE(core_.RemoveEmptyTree(dir_ / "missing\\")) << "nothing there, nothing to do";
+  EXPECT_FALSE(trace_.HasText("Deltree failed: " + (dir_ / "missing\\")));
+}
+
+// The second pass of a clean: the empty subfolders of the user's temp folder, never the folder
+// itself. The process's TMP points it at a folder of the test's own.
+TEST_F(CleanObjectsTest, UserTempPassKeepsTheTempFolder) {
+  const std::string temp = dir_ / "Temp\\";
+  MakeDirs(temp + "empty\\inner\\");
+  WriteFile(temp + "full\\f.tmp", "1");
+  char old[MAX_PATH + 1] = {};
+  const DWORD had = ::GetEnvironmentVariableA("TMP", old, sizeof old);
+  ::SetEnvironmentVariableA("TMP", temp.c_str());
+  core_.Init.Options.Core.UserTemp = true;
+  const bool result = RunClean();
+  ::SetEnvironmentVariableA("TMP", had ? old : nullptr);
+  EXPECT_TRUE(result);
+  EXPECT_TRUE(Exists(temp));
+  EXPECT_FALSE(Exists(temp + "empty\\"));
+  EXPECT_TRUE(Exists(temp + "full\\f.tmp"));
+  EXPECT_TRUE(trace_.Has(LVL_DEBUG, "Cleaning User temp subfolders..."));
+  EXPECT_TRUE(SameTextAZ(core_.KeepFolder, temp)) << core_.KeepFolder;
+  ASSERT_EQ(sink_.Messages().size(), 1u);
+}
+
+// A stop ends the clean before the next object; the passes still run; the end says Aborted.
+// Locked files take the helper's start each, so the stop comes while most are left.
+TEST_F(CleanObjectsTest, StopMidClean) {
+  const int n = 12;
+  for (int i = 0; i < n; ++i) {
+    const std::string path = dir_ / ("c" + std::to_string(i) + "\\index.dat");
+    WriteFile(path, "xx");
+    AddRec(CAT_COOKIES, path, dir_.Path())->Locked = true;
+  }
+  bool result = false;
+  std::thread worker([&] {
+    core_.Operation = OPTYPE_CLEAN;
+    result = core_.Run();
+  });
+  ASSERT_TRUE(sink_.WaitFor(WM_CORE_CLEANED, 30000));
+  core_.SetStop(true);
+  ASSERT_TRUE(sink_.WaitFor(WM_CORE_CLEANEND, 30000));
+  worker.join();
+  core_.SetStop(false);
+  EXPECT_TRUE(result);
+  EXPECT_TRUE(sink_.Last().Item.Aborted);
+  const size_t removed = Removed();
+  EXPECT_GE(removed, 1u);
+  EXPECT_LT(removed, static_cast<size_t>(n));
+  EXPECT_EQ(sink_.SumCount(WM_CORE_CLEANED), static_cast<int64_t>(removed));
+  EXPECT_EQ(sink_.SumSize(WM_CORE_CLEANED), static_cast<int64_t>(2 * removed));
+  for (const TFileRec* r : FoundObjects)
+    if (r) {
+      EXPECT_TRUE(Exists(r->Path) && r->Checked) << r->Path;
+    }
+  EXPECT_TRUE(trace_.HasText("Cleaning others..."));
+}
+
+// Links made from the Linux side (clean.cmake): a folder swapped for a link after the scan, an
+// object that is now a link itself, and a tree to prune that holds a link.
+class CleanLinksTest : public CleanTest {
+ protected:
+  const std::string links_ = "c:\\tnx-clean-links\\";
+};
+
+// Records as a scan of the tree made them while sub\ and deep\ were real folders; since then
+// each has become a link to a folder outside the tree.
+struct TSwapCase {
+  const char* name;
+  const char* rel;      // the record below tree\ (the item's root)
+  const char* link;     // the folder that is a link now
+  const char* outside;  // where the link leads, which must stay as it is
+};
+
+class SwappedFolderTest : public CleanLinksTest, public ::testing::WithParamInterface<TSwapCase> {};
+
+TEST_P(SwappedFolderTest, AFolderReplacedByALinkAfterTheScanIsLeftAlone) {
+  const TSwapCase& c = GetParam();
+  const std::string tree = links_ + "tree\\";
+  ASSERT_TRUE(::GetFileAttributesA((tree + c.link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << "link fixture";
+  for (bool recycle : {false, true}) {
+    core_.Init.Options.MoveRemInRB = recycle;
+    AddRec(CAT_SYSJUNK, tree + c.rel, tree)->RemEmpty = true;
+    EXPECT_TRUE(RunClean());
+    EXPECT_EQ(Removed(), 0u);
+    EXPECT_TRUE(Exists(links_ + c.outside)) << "nothing behind the link is deleted";
+    EXPECT_TRUE(Exists(links_ + "outside\\emptydir\\")) << "the empty-folder pass does not follow the link";
+    EXPECT_TRUE(trace_.Has(LVL_WARNING, "Not delete"));
+    EXPECT_TRUE(trace_.Has(LVL_WARNING, "Link skipped: " + tree + c.link));
+    FoundObjects.Clear();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SwappedFolderTest,
+                         ::testing::Values(TSwapCase{"ItsFolder", "sub\\victim.tmp", "sub", "outside\\victim.tmp"},
+                                           TSwapCase{"AFolderAbove", "deep\\x\\victim.tmp", "deep",
+                                                     "outside5\\x\\victim.tmp"}),
+                         [](const ::testing::TestParamInfo<TSwapCase>& i) { return std::string(i.param.name); });
+
+// A scan itself never takes what lies behind those links.
+TEST_F(CleanLinksTest, TheScanDoesNotEnterThem) {
+  AddItem(links_ + "tree\\", CAT_SYSJUNK, "*.tmp", true);
+  Walk();
+  EXPECT_TRUE(FoundBelow(links_).empty());
+}
+
+struct TLinkCase {
+  const char* name;
+  bool recycle;
+  bool locked;
+};
+
+class LinkedObjectTest : public CleanLinksTest, public ::testing::WithParamInterface<TLinkCase> {};
+
+// The scan took a folder (Windows temp entries may be folders); it is a link now.
+TEST_P(LinkedObjectTest, AnObjectThatIsNowALinkIsNotRemoved) {
+  const std::string entry = links_ + "tree2\\entry";
+  ASSERT_TRUE(::GetFileAttributesA(entry.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << "link fixture";
+  core_.Init.Options.MoveRemInRB = GetParam().recycle;
+  AddRec(CAT_WINTEMP, entry, links_ + "tree2\\")->Locked = GetParam().locked;
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(Removed(), 0u);
+  EXPECT_TRUE(::GetFileAttributesA(entry.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_TRUE(Exists(links_ + "outside3\\inner.tmp"));
+  EXPECT_TRUE(trace_.Has(LVL_WARNING, "Link skipped: " + entry));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LinkedObjectTest,
+                         ::testing::Values(TLinkCase{"Delete", false, false}, TLinkCase{"Recycle", true, false},
+                                           TLinkCase{"Locked", false, true}),
+                         [](const ::testing::TestParamInfo<TLinkCase>& i) { return std::string(i.param.name); });
+
+TEST_F(CleanLinksTest, RemoveEmptyTreeNeverEntersOrRemovesALink) {
+  const std::string prune = links_ + "prune\\";
+  ASSERT_TRUE(Exists(prune + "b\\")) << "link fixture";
+  EXPECT_TRUE(core_.RemoveEmptyTree(prune));
+  EXPECT_FALSE(Exists(prune + "b\\"));
+  EXPECT_TRUE(::GetFileAttributesA((prune + "a\\lnk").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_TRUE(Exists(links_ + "outside4\\keep\\")) << "not entered";
+  EXPECT_FALSE(trace_.HasText("Deltree failed: " + prune + "a\\")) << "a folder with a link is not empty";
+  EXPECT_FALSE(core_.RemoveEmptyTree(prune + "a\\lnk\\")) << "a link as the top";
+  EXPECT_TRUE(Exists(links_ + "outside4\\keep\\"));
+}
+
+}  // namespace
