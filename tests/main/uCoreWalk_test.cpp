@@ -12,6 +12,12 @@ namespace {
 
 class WalkTest : public CoreTest {
  protected:
+  // These tests read what the walk asks to post, folder by folder and mask by mask: the message
+  // protocol posts every request then. Its rate limit and merging are tested on their own.
+  void SetUp() override {
+    CoreTest::SetUp();
+    core_.Poster.SetInterval(0);
+  }
   int32_t TypeOf(const std::string& path) {
     const TFileRec* r = FoundPath(path);
     return r ? r->Type : -1;
