@@ -237,8 +237,9 @@ int main(int argc, char** argv) {
   std::printf("engine scan:       %.3f s (%lld objects, %lld messages, found counts %lld)\n", scan, best.objects,
               best.messages, best.foundCount);
   std::printf("scan time ratio:   %.2f (goal at most 1.3)\n", scan / bare);
-  // Under Wine a posted message costs about 70 us; the per-mask WM_CORE_FOUND of the message
-  // protocol are most of the difference. The same scan without a window to post to:
+  // Under Wine a posted message costs about 70 us; the message protocol (uCorePoster.h) posts
+  // about one WM_CORE_FOUND and one WM_CORE_PROGRESS per 50 ms instead of one per mask and per
+  // folder. What posting still costs shows against the same scan without a window to post to:
   std::printf("scan without posts: %.3f s, ratio %.2f\n", quiet, quiet / bare);
   std::printf("sizeof(TFileRec):  %u bytes\n", static_cast<unsigned>(sizeof(TFileRec)));
   std::printf("memory per object: %.1f bytes beyond its path (goal at most 200); the path %.1f bytes\n",
