@@ -1,6 +1,8 @@
 // Text and JSON forms of a console run's result.
 #include "uConsoleReport.h"
 
+#include <algorithm>
+
 #include "uConsoleText.h"
 #include "uJsonWriter.h"
 #include "uMiscWrapper.h"
@@ -10,23 +12,39 @@ namespace tnx {
 
 namespace {
 
-constexpr size_t kNameWidth = 50;
+constexpr size_t kMinNameWidth = 40;
+constexpr size_t kMaxNameWidth = 90;
 constexpr int kCountWidth = 10;
 constexpr int kSizeWidth = 14;
 
-std::string Line(const std::string& name, const std::string& count, const std::string& size) {
+std::string Line(size_t nameWidth, const std::string& name, const std::string& count, const std::string& size) {
   std::string line = name;
-  if (line.size() < kNameWidth) line.append(kNameWidth - line.size(), ' ');
+  if (line.size() < nameWidth) line.append(nameWidth - line.size(), ' ');
   return line + StrFormat("%*s%*s\n", kCountWidth, count.c_str(), kSizeWidth, size.c_str());
 }
 
-void AppendRows(std::string& text, const TReport& report, bool list) {
-  text += Line("Category", "Count", "Size");
+const char kItemIndent[] = "    ";
+
+// The name column is as wide as its longest text, within limits.
+size_t NameWidth(const TReport& report, bool list) {
+  size_t width = kMinNameWidth;
   for (const TReportRow& row : report.Rows) {
-    text += Line(CellText(row, REPORT_COL_NAME), CellText(row, REPORT_COL_COUNT), CellText(row, REPORT_COL_SIZE));
+    width = std::max(width, CellText(row, REPORT_COL_NAME).size() + 2);
     if (!list) continue;
     for (const TReportRow& item : row.Items)
-      text += Line("    " + CellText(item, REPORT_COL_NAME), CellText(item, REPORT_COL_COUNT),
+      width = std::max(width, sizeof kItemIndent - 1 + CellText(item, REPORT_COL_NAME).size() + 2);
+  }
+  return std::min(width, kMaxNameWidth);
+}
+
+void AppendRows(std::string& text, const TReport& report, bool list, size_t width) {
+  text += Line(width, "Category", "Count", "Size");
+  for (const TReportRow& row : report.Rows) {
+    text += Line(width, CellText(row, REPORT_COL_NAME), CellText(row, REPORT_COL_COUNT),
+                 CellText(row, REPORT_COL_SIZE));
+    if (!list) continue;
+    for (const TReportRow& item : row.Items)
+      text += Line(width, kItemIndent + CellText(item, REPORT_COL_NAME), CellText(item, REPORT_COL_COUNT),
                    CellText(item, REPORT_COL_SIZE));
   }
 }
@@ -55,8 +73,9 @@ TReport ScanReport(const TRunOutcome& outcome, const TReportSettings& settings) 
 std::string ReportText(const TRunOutcome& o, const TReportSettings& settings, bool list) {
   std::string text;
   const TReport found = ScanReport(o, settings);
-  AppendRows(text, found, list);
-  text += Line("Found", StrFormat("%lld", static_cast<long long>(o.FoundCount)), misc::FormatSize(o.FoundSize));
+  const size_t width = NameWidth(found, list);
+  AppendRows(text, found, list, width);
+  text += Line(width, "Found", StrFormat("%lld", static_cast<long long>(o.FoundCount)), misc::FormatSize(o.FoundSize));
 
   if (o.Cleaned) {
     std::vector<TFileRec*> removed;
@@ -71,8 +90,8 @@ std::string ReportText(const TRunOutcome& o, const TReportSettings& settings, bo
     gone.Build(removed, settings);
     gone.Sort(REPORT_COL_SIZE, true);
     text += "\nRemoved:\n";
-    AppendRows(text, gone, list);
-    text += Line("Removed", StrFormat("%lld", static_cast<long long>(o.RemovedCount)), misc::FormatSize(o.RemovedSize));
+    AppendRows(text, gone, list, width);
+    text += Line(width, "Removed", StrFormat("%lld", static_cast<long long>(o.RemovedCount)), misc::FormatSize(o.RemovedSize));
     if (!failed.empty()) {
       text += StrFormat("\nNot removed (%u, see the trace log):\n", static_cast<unsigned>(failed.size()));
       for (const TFileRec* r : failed) text += "    " + ObjectText(*r) + "\n";

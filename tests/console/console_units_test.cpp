@@ -1,0 +1,145 @@
+// The console program's units in this process: the command line, the JSON writer and its
+// escaping, the ANSI to UTF-8 conversion and the application list.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "uAppScripts.h"
+#include "uConsoleArgs.h"
+#include "uConsoleText.h"
+#include "uJsonRead.h"
+#include "uJsonWriter.h"
+#include "uTestFiles.h"
+
+using namespace tnx;
+using namespace tnx::test;
+
+namespace {
+
+struct TArgsCase {
+  const char* name;
+  std::vector<std::string> args;
+  TConsoleCommand command;
+  TConsolePreset preset;
+  bool list;
+  bool yes;
+  const char* json;
+  const char* error;  // the start of the error, empty when accepted
+};
+
+class ConsoleArgsTest : public ::testing::TestWithParam<TArgsCase> {};
+
+TEST_P(ConsoleArgsTest, Parses) {
+  const TArgsCase& c = GetParam();
+  const TConsoleArgs a = ParseConsoleArgs(c.args);
+  EXPECT_EQ(a.Error.substr(0, std::string(c.error).size()), c.error) << a.Error;
+  EXPECT_EQ(a.Error.empty(), std::string(c.error).empty()) << a.Error;
+  if (!a.Error.empty()) return;
+  EXPECT_EQ(a.Command, c.command);
+  EXPECT_EQ(a.Preset, c.preset);
+  EXPECT_EQ(a.List, c.list);
+  EXPECT_EQ(a.Yes, c.yes);
+  EXPECT_EQ(a.JsonFile, c.json);
+}
+
+using C = TConsoleCommand;
+using P = TConsolePreset;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsoleArgsTest,
+    ::testing::Values(
+        TArgsCase{"Scan", {"scan"}, C::Scan, P::None, false, false, "", ""},
+        TArgsCase{"CleanEverything", {"--yes", "clean", "--list", "--preset", "full", "--json", "out.json"}, C::Clean,
+                  P::Full, true, true, "out.json", ""},
+        TArgsCase{"EqualsForms", {"scan", "--preset=internet", "--json=-"}, C::Scan, P::Internet, false, false, "-",
+                  ""},
+        TArgsCase{"Presets", {"scan", "--preset", "fast"}, C::Scan, P::Fast, false, false, "", ""},
+        TArgsCase{"DefaultPreset", {"scan", "--preset", "default"}, C::Scan, P::Default, false, false, "", ""},
+        TArgsCase{"Help", {"--help"}, C::Help, P::None, false, false, "", ""},
+        TArgsCase{"Nothing", {}, C::None, P::None, false, false, "", "no command given"},
+        TArgsCase{"Unknown", {"scan", "-x"}, C::None, P::None, false, false, "", "unknown argument: -x"},
+        TArgsCase{"PresetCase", {"scan", "--preset", "Full"}, C::None, P::None, false, false, "",
+                  "unknown preset: Full"},
+        TArgsCase{"PresetTwice", {"scan", "--preset", "full", "--preset", "fast"}, C::None, P::None, false, false, "",
+                  "--preset given twice"},
+        TArgsCase{"JsonWithoutFile", {"scan", "--json"}, C::None, P::None, false, false, "", "--json needs"},
+        TArgsCase{"JsonEmpty", {"scan", "--json="}, C::None, P::None, false, false, "", "--json needs"},
+        TArgsCase{"ListWithValue", {"scan", "--list=1"}, C::None, P::None, false, false, "",
+                  "unknown argument: --list=1"},
+        TArgsCase{"TwoCommands", {"clean", "scan"}, C::None, P::None, false, false, "", "more than one command"}),
+    [](const ::testing::TestParamInfo<TArgsCase>& i) { return std::string(i.param.name); });
+
+struct TQuoteCase {
+  const char* name;
+  std::string in;
+  std::string out;
+};
+
+class JsonQuoteTest : public ::testing::TestWithParam<TQuoteCase> {};
+
+TEST_P(JsonQuoteTest, Escapes) {
+  const TQuoteCase& c = GetParam();
+  const std::string q = JsonQuote(c.in);
+  EXPECT_EQ(q, c.out);
+  EXPECT_NO_THROW(TJsonReader::Parse(q)) << q;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonQuoteTest,
+    ::testing::Values(TQuoteCase{"Plain", "abc", "\"abc\""}, TQuoteCase{"Empty", "", "\"\""},
+                      TQuoteCase{"Path", "C:\\a \"b\"", "\"C:\\\\a \\\"b\\\"\""},
+                      TQuoteCase{"ShortEscapes", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+                      TQuoteCase{"OtherControls", std::string("\x01\x1F\x7F", 3) + std::string(1, '\0'),
+                                 "\"\\u0001\\u001f\\u007f\\u0000\""},
+                      TQuoteCase{"Utf8Kept", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+                                 "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+                      TQuoteCase{"InvalidBytes", "a\xE9z\xC0\xAF\xED\xA0\x80",
+                                 "\"a\xEF\xBF\xBDz\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+                      TQuoteCase{"TruncatedSequence", "x\xE2\x82", "\"x\xEF\xBF\xBD\xEF\xBF\xBD\""}),
+    [](const ::testing::TestParamInfo<TQuoteCase>& i) { return std::string(i.param.name); });
+
+TEST(JsonWriter, NestsWithCommasInTheRightPlaces) {
+  TJsonWriter w;
+  w.BeginObject().Key("a").Int(-5).Key("b").BeginArray().Bool(true).Bool(false).BeginObject().EndObject().EndArray();
+  w.Key("c").BeginArray().EndArray().Key("d").String("x").Key("e").Int(9007199254740993LL).EndObject();
+  EXPECT_EQ(w.Text(), "{\"a\":-5,\"b\":[true,false,{}],\"c\":[],\"d\":\"x\",\"e\":9007199254740993}");
+  const TJson j = TJsonReader::Parse(w.Text());
+  EXPECT_EQ(j["e"].Number, 9007199254740993LL);
+}
+
+TEST(AnsiToUtf8, ConvertsFromTheAnsiCodePage) {
+  ASSERT_EQ(::GetACP(), 1252u) << "the prefix's code page";
+  EXPECT_EQ(AnsiToUtf8("caf\xE9 \x80"), "caf\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_EQ(AnsiToUtf8("plain"), "plain");
+  EXPECT_EQ(AnsiToUtf8(""), "");
+}
+
+TEST(ApplicationList, RegistersEveryApplicationWithItsPosition) {
+  TScratch dir("apps");
+  ::CreateDirectoryA((dir / "defines").c_str(), nullptr);
+  WriteAll(dir / "defines\\applications.script",
+           "[2.1.0]\r\n[One]\r\ndisplay=First\r\nitems=0\r\n[Two]\r\ndisplay=Second\r\nselected=0\r\n[Three]\r\n");
+  TApplicationList apps;
+  std::string error;
+  ASSERT_TRUE(apps.Load(dir.Path(), nullptr, error)) << error;
+  EXPECT_EQ(apps.Version(), "2.1.0");
+  ASSERT_EQ(apps.List().size(), 3u);
+  const char* sections[] = {"One", "Two", "Three"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(apps.List()[i]->Section, sections[i]);
+    EXPECT_EQ(apps.List()[i]->TypeId, 256 + static_cast<int>(i));
+  }
+  EXPECT_EQ(apps.List()[0]->Display, "First");
+  EXPECT_FALSE(apps.List()[1]->Selected);
+  EXPECT_TRUE(apps.List()[2]->Selected);
+}
+
+TEST(ApplicationList, MissingScriptGivesAnEmptyListAndTheReason) {
+  TScratch dir("noapps");
+  TApplicationList apps;
+  std::string error;
+  EXPECT_FALSE(apps.Load(dir.Path(), nullptr, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(apps.List().empty());
+}
+
+}  // namespace

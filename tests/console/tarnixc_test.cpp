@@ -1,0 +1,432 @@
+// tarnixc.exe run as a child process in a program folder of its own, against a fixture tree
+// that its configuration and application script point at: the scan's JSON, the clean with and
+// without the Recycle Bin, the refusals, a preset for one run, an engine failure and Ctrl+C.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "uConfig.h"
+#include "uJsonRead.h"
+#include "uMiscLoad.h"
+#include "uMiscWrapper.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uTestFiles.h"
+
+using namespace tnx;
+using namespace tnx::test;
+
+namespace {
+
+std::string TestName() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+  for (char& c : name)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+// Every file below a folder, as paths relative to it.
+void FilesBelow(const std::string& folder, const std::string& rel, std::set<std::string>& out) {
+  WIN32_FIND_DATAA fd;
+  TFindHandle h(::FindFirstFileA((folder + rel + "*").c_str(), &fd));
+  if (!h) return;
+  do {
+    const std::string n = fd.cFileName;
+    if (n == "." || n == "..") continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) FilesBelow(folder, rel + n + "\\", out);
+    else out.insert(rel + n);
+  } while (::FindNextFileA(h.Get(), &fd));
+}
+
+std::set<std::string> FilesBelow(const std::string& folder) {
+  std::set<std::string> out;
+  FilesBelow(folder, "", out);
+  return out;
+}
+
+int64_t BinCount() {
+  int64_t count = 0, size = 0;
+  misc::QueryRecycleBin(count, size);
+  return count;
+}
+
+struct TRun {
+  DWORD Code = 0xFFFFFFFF;
+  std::string Out, Err;
+};
+
+// The fixture: a program folder with tarnixc.exe, misc.dll, delete.bin, the definition files,
+// an application script and a configuration that scans only the fixture tree below it:
+//   tree\junk\      system junk folder (AddFolders): a.tmp 10, sub\b.bak 200, keep.txt, sub\keep.doc
+//   tree\app\cache\ the application's folder: c.dat 3000, d.dat 40, skip.txt
+class TarnixcTest : public ::testing::Test {
+ protected:
+  TarnixcTest() : dir_(TestName()) {}
+
+  void SetUp() override {
+    ASSERT_EQ(LoadMisc(ProgramFolder() + "misc.dll"), TMiscLoadResult::Ok);
+    for (const char* f : {"tarnixc.exe", "misc.dll", "delete.bin"})
+      ASSERT_TRUE(::CopyFileA((ProgramFolder() + f).c_str(), (dir_ / f).c_str(), FALSE)) << f;
+    ::CreateDirectoryA((dir_ / "defines").c_str(), nullptr);
+    WriteAll(dir_ / "defines\\cookies.def", "[1.0.0]\r\ntracker.example\r\n");
+    WriteAll(dir_ / "defines\\extensions.def", "[1.0.0]\r\n*.tmp\r\n*.bak\r\n");
+    WriteAll(dir_ / "defines\\windows.def", "[1.0.0]\r\n");
+    WriteAll(dir_ / "defines\\applications.script",
+             "[1.0.0]\r\n\r\n[Fixture App]\r\nversion=1.0\r\ndisplay=Fixture cache\r\nselected=1\r\nitems=1\r\n"
+             "0.folder_include=" + Tree() + "app\\cache\r\n0.extension_include=*.dat\r\n0.subfolder=0\r\n"
+             "0.rem_emptyfolder=0\r\n");
+    for (const char* d : {"tree", "tree\\junk", "tree\\junk\\sub", "tree\\app", "tree\\app\\cache"})
+      ::CreateDirectoryA((dir_ / d).c_str(), nullptr);
+    Put("junk\\a.tmp", 10);
+    Put("junk\\sub\\b.bak", 200);
+    Put("junk\\keep.txt", 5);
+    Put("junk\\sub\\keep.doc", 7);
+    Put("app\\cache\\c.dat", 3000);
+    Put("app\\cache\\d.dat", 40);
+    Put("app\\cache\\skip.txt", 1);
+    WriteConfig([](TOptions&) {});
+  }
+
+  std::string Tree() const { return dir_.Path() + "tree\\"; }
+  void Put(const std::string& rel, size_t bytes) { WriteAll(Tree() + rel, std::string(bytes, 'x')); }
+  std::string ConfigName() const { return TestName() + "\\tarnix.xml"; }
+
+  // The configuration: every scan option off but the fixture's two, then the test's changes.
+  template <class F>
+  void WriteConfig(F change) {
+    TConfig cfg(ConfigName());
+    cfg.SetDefaults();
+    TOptions& o = cfg.Options;
+    o.Core = TCoreOptions();
+    o.Core.System.SelFolders = true;
+    o.Core.System.AddFolders = Tree() + "junk";
+    o.Core.System.UseDefExts = true;
+    o.MoveRemInRB = false;
+    o.HidePath = false;
+    o.LogLevel = 6;
+    change(o);
+    ASSERT_TRUE(cfg.Save());
+  }
+  TOptions ReadConfig() const {
+    TConfig cfg(ConfigName());
+    cfg.Load();
+    return cfg.Options;
+  }
+
+  // Runs tarnixc in its program folder with its output in files; `flags` go to CreateProcess.
+  // With `whileRunning`, calls it with the process handle once the child runs, before waiting.
+  template <class F>
+  TRun Run(const std::string& args, DWORD flags, F whileRunning) {
+    TRun run;
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    const std::string outFile = dir_ / "stdout.txt", errFile = dir_ / "stderr.txt";
+    {
+      THandle out(::CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr));
+      THandle err(::CreateFileA(errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr));
+      THandle in(::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
+      STARTUPINFOA si{};
+      si.cb = sizeof si;
+      si.dwFlags = STARTF_USESTDHANDLES;
+      si.hStdInput = in.Get();
+      si.hStdOutput = out.Get();
+      si.hStdError = err.Get();
+      std::string cmd = "\"" + (dir_ / "tarnixc.exe") + "\" " + args;
+      PROCESS_INFORMATION pi{};
+      if (!::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, flags, nullptr, dir_.Path().c_str(), &si, &pi)) {
+        ADD_FAILURE() << "cannot start tarnixc: " << ::GetLastError();
+        return run;
+      }
+      THandle process(pi.hProcess), thread(pi.hThread);
+      whileRunning(pi);
+      if (::WaitForSingleObject(process.Get(), 120000) != WAIT_OBJECT_0) {
+        ::TerminateProcess(process.Get(), 99);
+        ADD_FAILURE() << "tarnixc " << args << " did not end";
+      }
+      ::GetExitCodeProcess(process.Get(), &run.Code);
+    }
+    run.Out = ReadAll(outFile);
+    run.Err = ReadAll(errFile);
+    return run;
+  }
+  TRun Run(const std::string& args) {
+    return Run(args, 0, [](const PROCESS_INFORMATION&) {});
+  }
+
+  TJson Json(const std::string& name = "result.json") const {
+    const std::string text = ReadAll(dir_ / name);
+    try {
+      return TJsonReader::Parse(text);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << "\n" << text;
+      return TJson();
+    }
+  }
+
+  // The newest trace file of the run's program folder.
+  std::string TraceText() const {
+    std::vector<std::string> names = NamesIn(dir_ / "traces");
+    return names.empty() ? std::string() : ReadAll(dir_ / ("traces\\" + names.back()));
+  }
+
+  TScratch dir_;
+};
+
+struct TObj {
+  int64_t type;
+  std::string rel;  // relative to the tree
+  int64_t size;
+};
+const TObj kJunk[] = {{7, "junk\\a.tmp", 10}, {7, "junk\\sub\\b.bak", 200}};
+const TObj kApp[] = {{256, "app\\cache\\c.dat", 3000}, {256, "app\\cache\\d.dat", 40}};
+
+TEST_F(TarnixcTest, ScanJsonHoldsTheFixturesRowsAndObjects) {
+  const std::set<std::string> before = FilesBelow(Tree());
+  const TRun run = Run("scan --list --json result.json");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  const TJson j = Json();
+  EXPECT_EQ(j.Keys(), (std::vector<std::string>{"operation", "aborted", "failed", "found", "removed", "rows", "objects"}));
+  EXPECT_EQ(j["operation"].String, "scan");
+  EXPECT_FALSE(j["aborted"].Bool);
+  EXPECT_FALSE(j["failed"].Bool);
+  EXPECT_EQ(j["found"]["count"].Number, 4);
+  EXPECT_EQ(j["found"]["size"].Number, 3250);
+  EXPECT_EQ(j["removed"]["count"].Number, 0);
+  EXPECT_EQ(j["removed"]["size"].Number, 0);
+
+  // Rows as the window's first report: largest first.
+  const TJson& rows = j["rows"];
+  ASSERT_EQ(rows.Array.size(), 2u);
+  EXPECT_EQ(rows[0]["text"].String, "Fixture cache");
+  EXPECT_EQ(rows[0]["type"].Number, 256);
+  EXPECT_EQ(rows[0]["count"].Number, 2);
+  EXPECT_EQ(rows[0]["size"].Number, 3040);
+  EXPECT_EQ(rows[1]["text"].String, "System Junk files");
+  EXPECT_EQ(rows[1]["type"].Number, 7);
+  EXPECT_EQ(rows[1]["count"].Number, 2);
+  EXPECT_EQ(rows[1]["size"].Number, 210);
+
+  std::map<std::string, TObj> expected;
+  for (const TObj& o : kJunk) expected[LowerAZ(Tree() + o.rel)] = o;
+  for (const TObj& o : kApp) expected[LowerAZ(Tree() + o.rel)] = o;
+  const TJson& objects = j["objects"];
+  ASSERT_EQ(objects.Array.size(), expected.size());
+  for (const TJson& o : objects.Array) {
+    auto it = expected.find(LowerAZ(o["path"].String));
+    ASSERT_NE(it, expected.end()) << o["path"].String;
+    EXPECT_EQ(o["type"].Number, it->second.type) << it->first;
+    EXPECT_EQ(o["size"].Number, it->second.size) << it->first;
+    EXPECT_EQ(o["count"].Number, 1);
+    EXPECT_EQ(o["name"].String, "");
+    EXPECT_TRUE(o["checked"].Bool);
+    EXPECT_FALSE(o["removed"].Bool);
+    expected.erase(it);
+  }
+
+  // The text: one line per row with its count, every object under it with --list.
+  EXPECT_NE(run.Out.find("Fixture cache"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("System Junk files"), std::string::npos) << run.Out;
+  // HidePath is off: the objects show with their paths, whose folders the engine lower-cases.
+  EXPECT_NE(run.Out.find(LowerAZ(Tree()) + "app\\cache\\c.dat"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("Found"), std::string::npos);
+  EXPECT_EQ(FilesBelow(Tree()), before) << "a scan removes nothing";
+  EXPECT_EQ(run.Err, "") << "no progress when standard error is no console";
+  EXPECT_NE(TraceText().find("Scan end..."), std::string::npos) << "the trace log is written";
+}
+
+TEST_F(TarnixcTest, JsonPathsAreUtf8AndStandardOutputWorks) {
+  // "café.tmp" in the ANSI code page (1252 here).
+  ASSERT_EQ(::GetACP(), 1252u);
+  Put("junk\\caf\xE9.tmp", 3);
+  const TRun run = Run("scan --json -");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  const TJson j = TJsonReader::Parse(run.Out);  // nothing else on standard output
+  bool seen = false;
+  for (const TJson& o : j["objects"].Array)
+    if (EndsWith(o["path"].String, "caf\xC3\xA9.tmp")) seen = true;
+  EXPECT_TRUE(seen) << run.Out;
+}
+
+TEST_F(TarnixcTest, CleanWithoutYesChangesNothing) {
+  const std::set<std::string> before = FilesBelow(Tree());
+  const std::string config = ReadAll(dir_ / "tarnix.xml");
+  const TRun run = Run("clean --json result.json");
+  EXPECT_EQ(run.Code, 2u);
+  EXPECT_NE(run.Err.find("--yes"), std::string::npos) << run.Err;
+  EXPECT_EQ(FilesBelow(Tree()), before);
+  EXPECT_EQ(ReadAll(dir_ / "tarnix.xml"), config);
+  EXPECT_EQ(ReadAll(dir_ / "result.json"), MISSING_FILE);
+  EXPECT_TRUE(NamesIn(dir_ / "traces").empty()) << "refused before it started";
+}
+
+TEST_F(TarnixcTest, JsonFileThatCannotBeWrittenStopsBeforeTheClean) {
+  const std::set<std::string> before = FilesBelow(Tree());
+  const TRun run = Run("clean --yes --json no-such-folder\\result.json");
+  EXPECT_EQ(run.Code, 2u);
+  EXPECT_NE(run.Err.find("cannot write no-such-folder\\result.json"), std::string::npos) << run.Err;
+  EXPECT_EQ(FilesBelow(Tree()), before);
+}
+
+// clean --yes removes exactly the checked objects, directly or through the Recycle Bin.
+struct TCleanCase {
+  const char* name;
+  bool selFoundObjs;
+  bool moveRemInRB;
+};
+
+class TarnixcCleanTest : public TarnixcTest, public ::testing::WithParamInterface<TCleanCase> {
+ protected:
+  void TearDown() override { misc::EmptyRecycleBin(false, false, true); }
+};
+
+TEST_P(TarnixcCleanTest, RemovesExactlyTheCheckedObjects) {
+  const TCleanCase& c = GetParam();
+  WriteConfig([&](TOptions& o) {
+    o.SelFoundObjs = c.selFoundObjs;
+    o.MoveRemInRB = c.moveRemInRB;
+  });
+  ASSERT_TRUE(misc::EmptyRecycleBin(false, false, true));
+  std::set<std::string> expected = FilesBelow(Tree());
+  std::set<std::string> gone;
+  if (c.selFoundObjs)
+    for (const TObj* set : {kJunk, kApp})
+      for (int i = 0; i < 2; ++i) gone.insert(set[i].rel);
+  for (const std::string& g : gone) expected.erase(g);
+
+  const TRun run = Run("clean --yes --json result.json");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  EXPECT_EQ(FilesBelow(Tree()), expected) << "only the checked objects are gone";
+  EXPECT_EQ(BinCount(), c.moveRemInRB ? static_cast<int64_t>(gone.size()) : 0);
+
+  const TJson j = Json();
+  EXPECT_EQ(j["operation"].String, "clean");
+  EXPECT_EQ(j["found"]["count"].Number, 4);
+  EXPECT_EQ(j["removed"]["count"].Number, c.selFoundObjs ? 4 : 0);
+  EXPECT_EQ(j["removed"]["size"].Number, c.selFoundObjs ? 3250 : 0);
+  for (const TJson& o : j["objects"].Array) {
+    EXPECT_EQ(o["checked"].Bool, c.selFoundObjs);
+    EXPECT_EQ(o["removed"].Bool, c.selFoundObjs) << o["path"].String;
+  }
+  EXPECT_NE(run.Out.find("Removed"), std::string::npos) << run.Out;
+
+  // The last-operation figures are stored as the window stores them at clean end; the scan
+  // options stay as they were.
+  const TOptions saved = ReadConfig();
+  EXPECT_EQ(saved.ObjsFound, 4);
+  EXPECT_EQ(saved.ObjsRem, c.selFoundObjs ? 4 : 0);
+  EXPECT_EQ(saved.SizeRem, c.selFoundObjs ? 3250 : 0);
+  EXPECT_GT(saved.OperTime, 0);
+  EXPECT_EQ(saved.UpdateTime, 0);
+  EXPECT_TRUE(saved.Core.System.SelFolders);
+  EXPECT_EQ(saved.Core.System.AddFolders, Tree() + "junk");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TarnixcCleanTest,
+                         ::testing::Values(TCleanCase{"Deleted", true, false}, TCleanCase{"ToTheRecycleBin", true, true},
+                                           TCleanCase{"NothingChecked", false, false}),
+                         [](const ::testing::TestParamInfo<TCleanCase>& i) { return std::string(i.param.name); });
+
+TEST_F(TarnixcTest, PresetChangesThisRunOnly) {
+  const std::string config = ReadAll(dir_ / "tarnix.xml");
+  // The Internet preset turns the system junk folders off and leaves the applications alone.
+  TRun run = Run("scan --preset internet --json result.json");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  std::set<int64_t> types;
+  for (const TJson& r : Json()["rows"].Array) types.insert(r["type"].Number);
+  EXPECT_EQ(types.count(7), 0u);
+  EXPECT_EQ(types.count(256), 1u);
+  EXPECT_EQ(ReadAll(dir_ / "tarnix.xml"), config) << "the preset is not saved";
+
+  run = Run("scan --json result.json");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  types.clear();
+  for (const TJson& r : Json()["rows"].Array) types.insert(r["type"].Number);
+  EXPECT_EQ(types, (std::set<int64_t>{7, 256}));
+}
+
+struct TBadArgs {
+  const char* name;
+  const char* args;
+  const char* says;
+};
+
+class TarnixcBadArgsTest : public TarnixcTest, public ::testing::WithParamInterface<TBadArgs> {};
+
+TEST_P(TarnixcBadArgsTest, PrintsUsageAndExits2) {
+  ::DeleteFileA((dir_ / "tarnix.xml").c_str());
+  const TRun run = Run(GetParam().args);
+  EXPECT_EQ(run.Code, 2u);
+  EXPECT_NE(run.Err.find(GetParam().says), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("Usage: tarnixc"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_FALSE(FileExists(dir_ / "tarnix.xml")) << "nothing is created";
+  EXPECT_TRUE(NamesIn(dir_ / "traces").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TarnixcBadArgsTest,
+    ::testing::Values(TBadArgs{"UnknownOption", "scan --bogus", "unknown argument: --bogus"},
+                      TBadArgs{"UnknownPreset", "scan --preset turbo", "unknown preset: turbo"},
+                      TBadArgs{"PresetWithoutName", "scan --preset", "--preset needs a name"},
+                      TBadArgs{"NoCommand", "--list", "no command given"},
+                      TBadArgs{"TwoCommands", "scan clean", "more than one command"}),
+    [](const ::testing::TestParamInfo<TBadArgs>& i) { return std::string(i.param.name); });
+
+TEST_F(TarnixcTest, EngineFailureExits1) {
+  // Without its definition file the folder list cannot be built: the stage fails.
+  ASSERT_TRUE(::DeleteFileA((dir_ / "defines\\extensions.def").c_str()));
+  const std::set<std::string> before = FilesBelow(Tree());
+  const TRun run = Run("clean --yes --json result.json");
+  EXPECT_EQ(run.Code, 1u) << run.Out << run.Err;
+  const TJson j = Json();
+  EXPECT_TRUE(j["failed"].Bool);
+  EXPECT_EQ(j["removed"]["count"].Number, 0);
+  EXPECT_EQ(FilesBelow(Tree()), before) << "no clean after a failed scan";
+}
+
+// Ctrl+C in tarnixc's console: the engine stops, the scan ends with its aborted end message and
+// the program exits 3. The child gets a console of its own, which the test attaches to for the
+// event; the test itself ignores the event.
+TEST_F(TarnixcTest, CtrlCStopsTheScanAndExits3) {
+  // A tree large enough that the walk is still running when the event arrives.
+  for (int i = 0; i < 40; ++i) {
+    const std::string a = Tree() + StrFormat("junk\\d%02d\\", i);
+    ::CreateDirectoryA(a.c_str(), nullptr);
+    for (int k = 0; k < 40; ++k) {
+      const std::string b = a + StrFormat("e%02d\\", k);
+      ::CreateDirectoryA(b.c_str(), nullptr);
+      WriteAll(b + "x.tmp", "x");
+    }
+  }
+  bool sent = false;
+  const TRun run = Run("scan --json result.json", CREATE_NEW_CONSOLE, [&](const PROCESS_INFORMATION& pi) {
+    // The walk has begun once the trace log shows stage 4.
+    for (int i = 0; i < 3000 && !sent; ++i) {
+      if (TraceText().find("4. Process roots list") != std::string::npos) {
+        ::FreeConsole();
+        if (::AttachConsole(pi.dwProcessId)) {
+          ::SetConsoleCtrlHandler(nullptr, TRUE);
+          sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
+          ::FreeConsole();
+          ::SetConsoleCtrlHandler(nullptr, FALSE);
+        }
+        break;
+      }
+      if (::WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) break;
+    }
+  });
+  ASSERT_TRUE(sent) << "the scan ended before the event could be sent\n" << run.Err;
+  EXPECT_EQ(run.Code, 3u) << run.Out << run.Err;
+  const TJson j = Json();
+  EXPECT_TRUE(j["aborted"].Bool);
+  EXPECT_LT(j["found"]["count"].Number, 1600 + 4) << "the walk stopped early";
+  EXPECT_NE(TraceText().find("Posting scan end..."), std::string::npos);
+}
+
+}  // namespace
