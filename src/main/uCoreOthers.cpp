@@ -216,6 +216,9 @@ void TCore::ScanOutlook() {
     try {
       Log(LVL_DEBUG, s.trace);
       PostUpdate(WM_CORE_PROGRESS, s.progress, false, 0, 0);
+      // Shown before the count, which may take long (Outlook starting); at most five such texts
+      // per scan pass the rate limit this way.
+      FlushUpdates();
       int64_t count = 0, size = 0;
       misc::OutlookFolderCount(s.folderId, count, size);
       if (count > 0) {
@@ -249,6 +252,7 @@ void TCore::ScanHistories() {
     if (!s.enabled) continue;
     if (s.trace) Log(LVL_DEBUG, s.trace);
     PostUpdate(WM_CORE_PROGRESS, s.progress, false, 0, 0);
+    FlushUpdates();
     int64_t count = 0, size = 0;
     s.countWith(count, size);
     if (count > 0) {

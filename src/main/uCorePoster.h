@@ -10,7 +10,8 @@
 //    one asked for within the interval is held, and a newer one replaces it (always the newest
 //    text). A held text is posted at the first message of the engine after the interval has
 //    passed, and at the end of every stage (TCore flushes there), so the last folder or category
-//    of a stage is always shown before the stage moves on.
+//    of a stage is always shown before the stage moves on. Before a call that may take long (the
+//    steps of stage 5, Outlook starting) the engine flushes right after the text.
 // 3. WM_CORE_FOUND and WM_CORE_CLEANED carry exact sums. One asked for within the interval after
 //    the last one of its kind is held, and the next ones are added to it (Count and Size summed)
 //    until it is posted: at the first message of the engine after the interval, at the end of

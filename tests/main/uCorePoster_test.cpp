@@ -201,10 +201,11 @@ TEST_F(QuotaTest, GivenUpWhenAbandonedAtShutdown) {
   EXPECT_TRUE(sink_.Messages().empty());
 }
 
-// A whole scan whose posts the queue refuses for its first 300 ms: nothing is lost.
-class QuotaScanTest : public CoreTest {};
+// The protocol behind the engine's PostUpdate.
+class EnginePostTest : public CoreTest {};
 
-TEST_F(QuotaScanTest, NothingIsLostWhileTheQueueIsFull) {
+// A whole scan whose posts the queue refuses for its first 300 ms: nothing is lost.
+TEST_F(EnginePostTest, NothingIsLostWhileTheQueueIsFull) {
   TTempDir dir("quota");
   for (int d = 0; d < 40; ++d)
     for (int f = 0; f < 10; ++f) WriteFile(dir.Path() + StrFormat("d%02d\\f%d.tmp", d, f), std::string(d + 1, 'x'));
@@ -230,6 +231,18 @@ TEST_F(QuotaScanTest, NothingIsLostWhileTheQueueIsFull) {
   EXPECT_EQ(sink_.Last().Message, WM_CORE_SCANEND);
   EXPECT_EQ(sink_.CountOf(WM_CORE_SCANEND), 1u);
   // TearDown checks the sizes as well.
+}
+
+// The steps of stage 5 come in quick succession, and each is shown before its count, which may
+// take long: none of their texts is dropped.
+TEST_F(EnginePostTest, EveryStepOfStageFiveIsShown) {
+  TCoreOptions& o = core_.Init.Options.Core;
+  o.IEHistory = o.IEAddrBarUrls = o.MruHistory = true;
+  ASSERT_TRUE(core_.ProcessOthers());
+  sink_.Drain();
+  EXPECT_EQ(sink_.Texts(WM_CORE_PROGRESS),
+            (std::vector<std::string>{"Internet Explorer History", "Internet Explorer Address Bar History",
+                                      "MRU History"}));
 }
 
 }  // namespace
