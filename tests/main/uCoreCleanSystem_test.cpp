@@ -262,6 +262,10 @@ TEST_F(CleanTest, IECachePassKeepsTheCacheFolder) {
   ASSERT_FALSE(cache.empty());
   MakeDirs(cache);
   const std::string mine = cache + "tnx-clean-" + ProcessTag() + "\\";
+  struct TRemoveAtEnd {
+    std::string path;
+    ~TRemoveAtEnd() { RemoveTree(path); }
+  } removeAtEnd{mine};
   MakeDirs(mine + "empty\\");
   WriteFile(mine + "full\\f.tmp", "1");
   core_.Init.Options.Core.IECache = true;
@@ -271,7 +275,6 @@ TEST_F(CleanTest, IECachePassKeepsTheCacheFolder) {
   EXPECT_TRUE(Exists(mine + "full\\f.tmp"));
   EXPECT_TRUE(trace_.Has(LVL_DEBUG, "Cleaning IE Cache subfolders..."));
   EXPECT_TRUE(SameTextAZ(core_.KeepFolder, cache));
-  RemoveTree(mine);
 }
 
 }  // namespace
