@@ -74,8 +74,14 @@ LRESULT CALLBACK TConsoleApp::WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) 
     ::SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
   }
   auto* self = reinterpret_cast<TConsoleApp*>(::GetWindowLongPtrA(wnd, GWLP_USERDATA));
-  if (self && wnd == self->wnd_) return self->Handle(msg, wp, lp);
-  return ::DefWindowProcA(wnd, msg, wp, lp);
+  if (!self || wnd != self->wnd_) return ::DefWindowProcA(wnd, msg, wp, lp);
+  // Nothing may unwind through the system's dispatch.
+  try {
+    return self->Handle(msg, wp, lp);
+  } catch (const std::exception& e) {
+    self->Log(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
+  }
+  return 0;
 }
 
 LRESULT TConsoleApp::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -356,6 +362,17 @@ void TConsoleApp::ShutDown() {
 }
 
 int TConsoleApp::Run() {
+  try {
+    return RunOperations();
+  } catch (const std::exception& e) {
+    Log(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
+    err_.Write(std::string("tarnixc: ") + e.what() + "\n");
+    ::SetEvent(finished_.Get());
+    return EXIT_FAILED;
+  }
+}
+
+int TConsoleApp::RunOperations() {
   if (!StartUp()) {
     ::SetEvent(finished_.Get());
     return EXIT_FAILED;

@@ -59,6 +59,7 @@ class TConsoleApp {
   HANDLE Finished() const { return finished_.Get(); }
 
  private:
+  int RunOperations();
   bool StartUp();
   void ShutDown();
   bool CreateSink();

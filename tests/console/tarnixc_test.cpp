@@ -265,6 +265,16 @@ TEST_F(TarnixcTest, CleanWithoutYesChangesNothing) {
   EXPECT_TRUE(NamesIn(dir_ / "traces").empty()) << "refused before it started";
 }
 
+// Loading the configuration takes the installer's one-shot language choice; the console leaves
+// it for the window's first start.
+TEST_F(TarnixcTest, LeavesTheStartupLanguageFileToTheWindow) {
+  const std::string ini = "[startup]\r\nfilename=dutch.lng\r\n";
+  WriteAll(dir_ / "tarnix.ini", ini);
+  const TRun run = Run("scan");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  EXPECT_EQ(ReadAll(dir_ / "tarnix.ini"), ini);
+}
+
 TEST_F(TarnixcTest, JsonFileThatCannotBeWrittenStopsBeforeTheClean) {
   const std::set<std::string> before = FilesBelow(Tree());
   const TRun run = Run("clean --yes --json no-such-folder\\result.json");
