@@ -79,7 +79,8 @@ const char* ConsoleUsage() {
          "  --yes           confirm that clean may delete (it refuses without)\n"
          "  --preset NAME   default, fast, full or internet: for this run only, not saved\n"
          "  --list          print every object under its row\n"
-         "  --json FILE     write the result as UTF-8 JSON to FILE (- for standard output)\n"
+         "  --json FILE     write the result as UTF-8 JSON to FILE; with - it goes to standard\n"
+         "                  output in place of the text\n"
          "\n"
          "Exit codes: 0 done, 1 engine failure, 2 bad command line, 3 stopped.\n";
 }
