@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "uBenchSupport.h"
 #include "uCore.h"
 #include "uMiscLoad.h"
 #include "uStrUtils.h"
@@ -18,16 +19,10 @@
 namespace {
 
 using namespace tnx;
+using namespace tnx::bench;
 
 constexpr int kFolders = 200;
 constexpr int kFilesPerFolder = 50;  // 10,000 files
-
-double Seconds() {
-  LARGE_INTEGER f, c;
-  ::QueryPerformanceFrequency(&f);
-  ::QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 std::vector<std::string> Paths(const std::string& root) {
   std::vector<std::string> paths;
@@ -63,36 +58,6 @@ double BareDelete(const std::vector<std::string>& paths, int& failed) {
   return Seconds() - t0;
 }
 
-class TSink {
- public:
-  TSink() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.lpszClassName = "TnxCleanBenchSink";
-    ::RegisterClassA(&wc);
-    wnd_ = ::CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-  }
-  ~TSink() { ::DestroyWindow(wnd_); }
-  HWND Wnd() const { return wnd_; }
-  // Frees every record queued; returns the number of messages and adds up the cleaned counts.
-  long long Drain(long long& cleaned) {
-    long long n = 0;
-    MSG msg;
-    while (::PeekMessageA(&msg, wnd_, 0, 0, PM_REMOVE)) {
-      if (msg.message < WM_CORE_SCANEND || msg.message > WM_CORE_CLEANED) continue;
-      auto* item = reinterpret_cast<TUpdateItem*>(msg.wParam);
-      if (msg.message == WM_CORE_CLEANED) cleaned += item->Count;
-      delete item;
-      ++n;
-    }
-    return n;
-  }
-
- private:
-  HWND wnd_ = nullptr;
-};
-
 struct TCleanResult {
   double seconds = 0;
   long long left = 0;
@@ -122,7 +87,7 @@ TCleanResult EngineClean(const std::string& root, const std::vector<std::string>
   const double t0 = Seconds();
   core.Run();
   r.seconds = Seconds() - t0;
-  if (sink) r.messages = sink->Drain(r.cleaned);
+  if (sink) r.messages = sink->Drain(WM_CORE_CLEANED, r.cleaned);
   for (const TFileRec* rec : FoundObjects)
     if (rec) ++r.left;
   FoundObjects.Clear();

@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "uBenchSupport.h"
 #include "uCore.h"
 #include "uMiscLoad.h"
 #include "uStrUtils.h"
@@ -46,6 +47,7 @@ void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 namespace {
 
 using namespace tnx;
+using namespace tnx::bench;
 
 constexpr int kParents = 40;
 constexpr int kFoldersPerParent = 50;  // 2,000 folders that hold files
@@ -53,13 +55,6 @@ constexpr int kFilesPerFolder = 50;    // 100,000 files
 constexpr int kMasks = 20;
 // The heap of a 32-bit Windows process spends 8 bytes on the header of every block.
 constexpr long long kBlockOverhead = 8;
-
-double Seconds() {
-  LARGE_INTEGER f, c;
-  ::QueryPerformanceFrequency(&f);
-  ::QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 std::string Folder(const std::string& root, int p, int f) {
   return root + StrFormat("p%.2d\\f%.3d\\", p, f);
@@ -124,37 +119,6 @@ long long BareWalk(const std::string& dir) {
   return files;
 }
 
-class TSink {
- public:
-  TSink() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.lpszClassName = "TnxBenchSink";
-    ::RegisterClassA(&wc);
-    wnd_ = ::CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-  }
-  ~TSink() { ::DestroyWindow(wnd_); }
-  HWND Wnd() const { return wnd_; }
-  // Frees every record queued; returns the number of messages.
-  long long Drain(long long& found) {
-    long long n = 0;
-    MSG msg;
-    while (::PeekMessageA(&msg, wnd_, 0, 0, PM_REMOVE)) {
-      if (msg.message >= WM_CORE_SCANEND && msg.message <= WM_CORE_CLEANED) {
-        auto* item = reinterpret_cast<TUpdateItem*>(msg.wParam);
-        if (msg.message == WM_CORE_FOUND) found += item->Count;
-        delete item;
-        ++n;
-      }
-    }
-    return n;
-  }
-
- private:
-  HWND wnd_ = nullptr;
-};
-
 struct TScanResult {
   double seconds = 0;
   long long objects = 0;
@@ -186,7 +150,7 @@ TScanResult EngineScan(const std::string& root, TTrace* trace, TSink& sink, bool
   core.ProcessRoots();
   r.seconds = Seconds() - t0;
   core.FreeItems();
-  r.messages = sink.Drain(r.foundCount);
+  r.messages = sink.Drain(WM_CORE_FOUND, r.foundCount);
 
   r.objects = static_cast<long long>(FoundObjects.Count());
   long long pathBytes = 0;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "uHandles.h"
+#include "uCngHandles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uUpdateDefines.h"
@@ -26,25 +26,6 @@ namespace {
 
 const char SIGNATURE_MAGIC[4] = {'T', 'N', 'X', 'S'};
 const char SIGNED_CONTEXT[] = "Tarnix update signature 1";
-
-struct TAlgTraits {
-  static BCRYPT_ALG_HANDLE Invalid() { return nullptr; }
-  static bool IsValid(BCRYPT_ALG_HANDLE h) { return h != nullptr; }
-  static void Close(BCRYPT_ALG_HANDLE h) { ::BCryptCloseAlgorithmProvider(h, 0); }
-};
-struct TKeyTraits {
-  static BCRYPT_KEY_HANDLE Invalid() { return nullptr; }
-  static bool IsValid(BCRYPT_KEY_HANDLE h) { return h != nullptr; }
-  static void Close(BCRYPT_KEY_HANDLE h) { ::BCryptDestroyKey(h); }
-};
-struct THashTraits {
-  static BCRYPT_HASH_HANDLE Invalid() { return nullptr; }
-  static bool IsValid(BCRYPT_HASH_HANDLE h) { return h != nullptr; }
-  static void Close(BCRYPT_HASH_HANDLE h) { ::BCryptDestroyHash(h); }
-};
-using TAlgHandle = TUniqueHandle<BCRYPT_ALG_HANDLE, TAlgTraits>;
-using TKeyHandle = TUniqueHandle<BCRYPT_KEY_HANDLE, TKeyTraits>;
-using THashHandle = TUniqueHandle<BCRYPT_HASH_HANDLE, THashTraits>;
 
 bool Ok(NTSTATUS s) { return s >= 0; }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "uHandles.h"
+#include "uCngHandles.h"
 #include "uStrUtils.h"
 #include "uUpdateCheck.h"
 
@@ -125,17 +125,6 @@ bool ParseSec1(TDer der, bool curveKnown, TSigningKey& key, std::string& reason)
   return true;
 }
 
-struct TAlgTraits {
-  static BCRYPT_ALG_HANDLE Invalid() { return nullptr; }
-  static bool IsValid(BCRYPT_ALG_HANDLE h) { return h != nullptr; }
-  static void Close(BCRYPT_ALG_HANDLE h) { ::BCryptCloseAlgorithmProvider(h, 0); }
-};
-struct TKeyTraits {
-  static BCRYPT_KEY_HANDLE Invalid() { return nullptr; }
-  static bool IsValid(BCRYPT_KEY_HANDLE h) { return h != nullptr; }
-  static void Close(BCRYPT_KEY_HANDLE h) { ::BCryptDestroyKey(h); }
-};
-
 }  // namespace
 
 bool ParseSigningKeyPem(const std::string& pem, TSigningKey& key, std::string& reason) {
@@ -183,7 +172,7 @@ bool LoadSigningKey(const std::string& path, TSigningKey& key, std::string& reas
 }
 
 bool SignHash(const TSigningKey& key, const TSha256& hash, TSignature& signature, std::string& reason) {
-  TUniqueHandle<BCRYPT_ALG_HANDLE, TAlgTraits> alg;
+  TAlgHandle alg;
   if (::BCryptOpenAlgorithmProvider(alg.Put(), BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0) < 0) {
     reason = "ECDSA P-256 is not available";
     return false;
@@ -193,7 +182,7 @@ bool SignHash(const TSigningKey& key, const TSha256& hash, TSignature& signature
   std::memcpy(blob.data(), &head, sizeof(head));
   std::memcpy(blob.data() + sizeof(head), key.Public.data(), 64);
   std::memcpy(blob.data() + sizeof(head) + 64, key.Private.data(), 32);
-  TUniqueHandle<BCRYPT_KEY_HANDLE, TKeyTraits> k;
+  TKeyHandle k;
   NTSTATUS s = ::BCryptImportKeyPair(alg.Get(), nullptr, BCRYPT_ECCPRIVATE_BLOB, k.Put(), blob.data(),
                                      static_cast<ULONG>(blob.size()), 0);
   SecureZeroMemory(blob.data(), blob.size());
