@@ -6,6 +6,8 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 JOBS=${JOBS:-$(nproc)}
+# The tree builds without warnings: the test command keeps it so.
+export CMAKE_ARGS="${CMAKE_ARGS:--DTARNIX_WERROR=ON}"
 
 "$ROOT/scripts/deps.sh"
 "$ROOT/scripts/build.sh"
