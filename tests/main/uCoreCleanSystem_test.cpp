@@ -12,11 +12,6 @@ using namespace tnx::test;
 
 namespace {
 
-std::string Folder(TMiscFolder kind) {
-  std::string p;
-  return misc::GetFolder(kind, p) ? LowerAZ(IncludeTrailingBackslash(p)) : std::string();
-}
-
 int64_t BinCount() {
   int64_t count = 0, size = 0;
   misc::QueryRecycleBin(count, size);

@@ -14,11 +14,6 @@ using namespace tnx::test;
 
 namespace {
 
-std::string Folder(TMiscFolder kind) {
-  std::string p;
-  return misc::GetFolder(kind, p) ? LowerAZ(IncludeTrailingBackslash(p)) : std::string();
-}
-
 struct TRemoveAtEnd {
   std::string path;
   ~TRemoveAtEnd() { RemoveTree(path); }

@@ -19,15 +19,7 @@ namespace {
 const std::string kRule(80, '\xBB');
 
 SYSTEMTIME At(int y, int mo, int d, int h, int mi, int s, int ms) {
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(y);
-  st.wMonth = static_cast<WORD>(mo);
-  st.wDay = static_cast<WORD>(d);
-  st.wHour = static_cast<WORD>(h);
-  st.wMinute = static_cast<WORD>(mi);
-  st.wSecond = static_cast<WORD>(s);
-  st.wMilliseconds = static_cast<WORD>(ms);
-  return st;
+  return DateTimeToSystemTime(EncodeDateTime(y, mo, d, h, mi, s, ms));
 }
 
 // A clock the test sets. It can be armed to hold one thread inside its n-th reading, which is

@@ -126,13 +126,7 @@ TEST_F(LocalVersion, OtherFilesGiveTheirWriteTime) {
 
 // The Date column.
 uint64_t Ticks(int y, int mo, int d, int h, int mi, int s) {
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(y);
-  st.wMonth = static_cast<WORD>(mo);
-  st.wDay = static_cast<WORD>(d);
-  st.wHour = static_cast<WORD>(h);
-  st.wMinute = static_cast<WORD>(mi);
-  st.wSecond = static_cast<WORD>(s);
+  const SYSTEMTIME st = DateTimeToSystemTime(EncodeDateTime(y, mo, d, h, mi, s, 0));
   FILETIME ft;
   ::SystemTimeToFileTime(&st, &ft);
   return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;

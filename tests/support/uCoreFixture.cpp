@@ -160,5 +160,10 @@ void TTempKey::SetString(const std::string& name, const std::string& value) {
 
 void TTempKey::SetDword(const std::string& name, DWORD value) { Set(name, REG_DWORD, &value, sizeof value); }
 
+std::string Folder(TMiscFolder kind) {
+  std::string p;
+  return misc::GetFolder(kind, p) ? LowerAZ(IncludeTrailingBackslash(p)) : std::string();
+}
+
 }  // namespace test
 }  // namespace tnx

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "uMiscWrapper.h"
 #include "uTrace.h"
 
 namespace tnx {
@@ -78,7 +79,11 @@ class TTempKey {
 };
 
 // "<pid>", to make names unique among test programs running side by side.
-std::string ProcessTag();  // "<pid>", to make names unique among test programs
+std::string ProcessTag();
+
+// A special folder of misc.dll as the engine's items hold it: lower-cased, with its backslash;
+// empty when the system has none.
+std::string Folder(TMiscFolder kind);
 
 }  // namespace test
 }  // namespace tnx
