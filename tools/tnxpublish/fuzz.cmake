@@ -1,11 +1,11 @@
 # Native fuzz targets of the update formats the client reads from the server: the catalogue
 # reader and the archive header reader (their seeds are this tool's own output).
 add_library(fuzz_update_lib STATIC
-  ${ROOT}/src/main/uCatalogue.cpp
-  ${ROOT}/src/main/uVersionStamp.cpp
-  ${ROOT}/src/main/uArchive.cpp
-  ${ROOT}/src/main/uMD5.cpp)
-target_include_directories(fuzz_update_lib PUBLIC ${ROOT}/src/main)
+  ${ROOT}/src/updatecore/uCatalogue.cpp
+  ${ROOT}/src/updatecore/uVersionStamp.cpp
+  ${ROOT}/src/updatecore/uArchive.cpp
+  ${ROOT}/src/updatecore/uMD5.cpp)
+target_include_directories(fuzz_update_lib PUBLIC ${ROOT}/src/updatecore)
 target_compile_options(fuzz_update_lib PRIVATE -g -O1 -fsanitize=fuzzer-no-link,address,undefined)
 target_link_libraries(fuzz_update_lib PUBLIC fuzz_shared)
 

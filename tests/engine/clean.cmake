@@ -41,7 +41,7 @@ set_tests_properties(clean_bigtree_cleanup PROPERTIES FIXTURES_CLEANUP clean_big
 # Folders of the test's own, delete.bin and the hanging helper beside the test program.
 tarnix_add_test(clean_test
   SOURCES ${CLEAN_TEST_SUPPORT} uCoreClean_test.cpp
-  LIBS tnx_main
+  LIBS tnx_engine
   RUNTIME misc delete clean_hang
   FIXTURES clean_links)
 
@@ -49,7 +49,7 @@ tarnix_add_test(clean_test
 # folders and the machine's uninstall keys: state other tests share.
 tarnix_add_test(clean_system_test
   SOURCES ${CLEAN_TEST_SUPPORT} ${TARNIX_SOURCE_DIR}/tests/support/uOutlookDouble.cpp uCoreCleanSystem_test.cpp
-  LIBS tnx_main
+  LIBS tnx_engine
   RUNTIME misc outlook_double delete)
 set_tests_properties(clean_system_test PROPERTIES
   RESOURCE_LOCK "tnx_recycle_bin;tnx_user_histories;tnx_windows_folder;tnx_outlook")
@@ -57,6 +57,6 @@ set_tests_properties(clean_system_test PROPERTIES
 # The worker thread and the message protocol.
 tarnix_add_test(core_thread_test
   SOURCES ${CLEAN_TEST_SUPPORT} uCorePoster_test.cpp uCoreThread_test.cpp
-  LIBS tnx_main
+  LIBS tnx_engine
   RUNTIME misc
   FIXTURES clean_bigtree)

@@ -24,7 +24,7 @@ set_tests_properties(core_links_cleanup PROPERTIES FIXTURES_CLEANUP core_links)
 # Everything in folders and registry keys of the tests' own.
 tarnix_add_test(core_test
   SOURCES ${CORE_TEST_SUPPORT} uCore_test.cpp uCoreWalk_test.cpp uCustomDefine_test.cpp
-  LIBS tnx_main
+  LIBS tnx_engine
   RUNTIME misc
   DEPENDS tnx_data
   FIXTURES core_links)
@@ -33,7 +33,7 @@ tarnix_add_test(core_test
 # the uninstall keys and the user's history lists, which other tests use too.
 tarnix_add_test(core_system_test
   SOURCES ${CORE_TEST_SUPPORT} uCoreSystem_test.cpp
-  LIBS tnx_main
+  LIBS tnx_engine
   RUNTIME misc outlook_double
   DEPENDS tnx_data)
 set_tests_properties(core_system_test PROPERTIES RESOURCE_LOCK "tnx_windows_folder;tnx_user_histories;tnx_mozilla;tnx_outlook")

@@ -395,7 +395,7 @@ TEST_F(TraceTest, LinesOfTwoThreadsNeverInterleave) {
 }
 
 TEST_F(TraceTest, HeaderShowsTheProgramsVersionResource) {
-  // The test program itself carries a version resource (tests/main/trace.cmake).
+  // The test program itself carries a version resource (tests/config/trace.cmake).
   const std::string self = ModuleFileName(nullptr);
   EXPECT_EQ(FileVersionText(self), TRACE_TEST_VERSION);
   TTrace trace(self, LVL_DEBUG, true, "traces_version", "", 0, nullptr, clock_.Fn());

@@ -5,7 +5,7 @@
 # one without GetIMisc.
 set(_misc_load_dir ${TARNIX_PROGRAM_DIR}/tests/misc_load_test)
 add_library(misc_badversion SHARED ${MISC_SOURCES})
-target_include_directories(misc_badversion PRIVATE ${TARNIX_SOURCE_DIR}/src/misc)
+target_include_directories(misc_badversion PRIVATE ${TARNIX_SOURCE_DIR}/src/misc ${TARNIX_SOURCE_DIR}/src/misc/include)
 target_compile_definitions(misc_badversion PRIVATE IMISC_TABLE_VERSION=0x1013000u)
 target_link_libraries(misc_badversion PRIVATE tnx_shared shell32 shlwapi ole32 oleaut32 uuid version advapi32 userenv
                       user32)
@@ -18,7 +18,7 @@ set_target_properties(misc_noexport PROPERTIES OUTPUT_NAME misc RUNTIME_OUTPUT_D
 
 tarnix_add_test(misc_load_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/uMiscLoad_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/uMiscWrapper_test.cpp
-  LIBS tnx_main
+  LIBS tnx_engine
   RUNTIME misc
   DEPENDS misc_badversion misc_noexport)
 target_compile_definitions(misc_load_test PRIVATE MISC_TEST_VERSION="${TARNIX_VERSION}")

@@ -2,5 +2,5 @@
 # records made in memory (misc.dll beside the test for the size texts).
 tarnix_add_test(report_rows_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/uReportRows_test.cpp
-  LIBS tnx_main
+  LIBS tnx_engine
   RUNTIME misc)
