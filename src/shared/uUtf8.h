@@ -1,0 +1,26 @@
+// UTF-8, the one form in which every path and name is held: validation and stepping through
+// characters. No Windows header: the fuzzers reach it natively.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tnx {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(const char* p, size_t n);
+inline bool IsValidUtf8(const std::string& s) { return IsValidUtf8(s.data(), s.size()); }
+
+// Bytes of the character that starts at s[i]: 1 to 4, or 1 for a byte that starts no valid
+// character (so a walk over any text always moves on).
+size_t Utf8CharLen(const std::string& s, size_t i);
+// The code point at s[i], its length in `len`; U+FFFD for a byte that starts no valid character.
+uint32_t Utf8Decode(const std::string& s, size_t i, size_t& len);
+// Appends the UTF-8 form of a code point (U+FFFD for one that has none).
+void Utf8Append(std::string& out, uint32_t cp);
+
+// The UTF-8 byte-order mark "\xEF\xBB\xBF" at the start of a text.
+bool HasUtf8Bom(const std::string& s);
+
+}  // namespace tnx
