@@ -39,7 +39,7 @@ if ctest --test-dir "$BUILD_DIR" -N -L display 2>/dev/null | grep -q "Total Test
 fi
 
 status=0
-"$ROOT/scripts/fuzz.sh" "$FUZZ_SECONDS" >"$BUILD_DIR/fuzz.log" 2>&1 &
+FUZZ_JOBS=${FUZZ_JOBS:-$(( (JOBS + 1) / 2 ))} "$ROOT/scripts/fuzz.sh" "$FUZZ_SECONDS" >"$BUILD_DIR/fuzz.log" 2>&1 &
 FUZZ_PID=$!
 ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure || status=1
 if wait "$FUZZ_PID"; then
