@@ -333,6 +333,7 @@ class TReader {
     }
     std::string name = Trim(line.substr(1, line.size() - 2));
     if (EndsWith(name, " *")) name = Trim(name.substr(0, name.size() - 2));
+    if (name == "*") name.clear();  // "[ * ]": the mark alone
     if (name.empty()) {
       Diag(no, "entry without a name skipped");
       return;
