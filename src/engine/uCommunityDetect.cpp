@@ -10,7 +10,7 @@ namespace tnx {
 TCommunityEnvironment TCommunityEnvironment::OfSystem() {
   TCommunityEnvironment env;
   env.Folders = CommunityFoldersOfSystem();
-  env.Files = SystemFileSystemProbe();
+  env.Files = CachingFileSystemProbe(SystemFileSystemProbe());
   env.KeyExists = CommunityRegKeyExists;
   env.Windows = RunningWindowsVersion();
   return env;

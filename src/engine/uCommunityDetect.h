@@ -19,7 +19,8 @@ struct TCommunityEnvironment {
   TWinVersion Windows;
   TWildcardLimits Limits;
 
-  // This machine: the user's folders, the real file system and registry, the running version.
+  // This machine: the user's folders, the real file system (through a caching probe: make one
+  // environment per scan) and registry, the running version.
   static TCommunityEnvironment OfSystem();
 };
 

@@ -5,6 +5,10 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "uCommunityMatch.h"
 #include "uHandles.h"
 #include "uStrUtils.h"
@@ -227,6 +231,49 @@ TFileSystemProbe SystemFileSystemProbe() {
     if (a == INVALID_FILE_ATTRIBUTES) return false;
     attributes = a;
     return true;
+  };
+  return fs;
+}
+
+TFileSystemProbe CachingFileSystemProbe(TFileSystemProbe inner) {
+  struct TCache {
+    TFileSystemProbe inner;
+    std::unordered_map<std::string, std::pair<bool, uint32_t>> attributes;  // lower-cased path
+    std::unordered_map<std::string, std::pair<bool, std::vector<TDirEntry>>> listings;
+    std::unordered_set<std::string> missing;  // lower-cased, trailing backslash
+
+    bool BelowMissing(const std::string& lower) const {
+      if (missing.empty()) return false;
+      for (size_t i = lower.find('\\'); i != std::string::npos; i = lower.find('\\', i + 1))
+        if (missing.count(lower.substr(0, i + 1))) return true;
+      return false;
+    }
+  };
+  auto cache = std::make_shared<TCache>();
+  cache->inner = std::move(inner);
+  TFileSystemProbe fs;
+  fs.Attributes = [cache](const std::string& path, uint32_t& attributes) {
+    const std::string lower = LowerAZ(ExcludeTrailingBackslash(path));
+    auto it = cache->attributes.find(lower);
+    if (it == cache->attributes.end()) {
+      uint32_t a = 0;
+      const bool exists = !cache->BelowMissing(lower) && cache->inner.Attributes(path, a);
+      it = cache->attributes.emplace(lower, std::make_pair(exists, a)).first;
+      if (!exists) cache->missing.insert(lower + "\\");
+    }
+    attributes = it->second.second;
+    return it->second.first;
+  };
+  fs.List = [cache](const std::string& folder, std::vector<TDirEntry>& entries) {
+    const std::string lower = LowerAZ(IncludeTrailingBackslash(folder));
+    auto it = cache->listings.find(lower);
+    if (it == cache->listings.end()) {
+      std::vector<TDirEntry> listed;
+      const bool ok = !cache->BelowMissing(lower) && cache->inner.List(folder, listed);
+      it = cache->listings.emplace(lower, std::make_pair(ok, std::move(listed))).first;
+    }
+    entries = it->second.second;
+    return it->second.first;
   };
   return fs;
 }

@@ -66,6 +66,12 @@ struct TFileSystemProbe {
 // UTF-8 form, or that are no plain Windows names, are left out of listings.
 TFileSystemProbe SystemFileSystemProbe();
 
+// A probe that asks `inner` once per path and scan: listings and attributes are remembered,
+// and a path below a folder already known to be missing is answered without a call (the
+// file's rules probe the same program folders many times over, and most are not installed).
+// For one thread; make a new one for each scan, as the disk changes between scans.
+TFileSystemProbe CachingFileSystemProbe(TFileSystemProbe inner);
+
 struct TWildcardLimits {
   size_t MaxResults = 2048;   // paths one pattern may name
   size_t MaxListings = 4096;  // folder listings one pattern may cost

@@ -158,6 +158,42 @@ TEST_F(CommunityWildcards, LiteralPathsAndFiles) {
   EXPECT_TRUE(ExpandWildcards("relative\\*", SystemFileSystemProbe()).Paths.empty());
 }
 
+TEST_F(CommunityWildcards, CachingProbeAsksOncePerPathAndNeverBelowAMissingFolder) {
+  int attributeCalls = 0, listCalls = 0;
+  const TFileSystemProbe real = SystemFileSystemProbe();
+  TFileSystemProbe counting;
+  counting.Attributes = [&](const std::string& p, uint32_t& a) {
+    ++attributeCalls;
+    return real.Attributes(p, a);
+  };
+  counting.List = [&](const std::string& f, std::vector<TDirEntry>& e) {
+    ++listCalls;
+    return real.List(f, e);
+  };
+  const TFileSystemProbe cached = CachingFileSystemProbe(counting);
+  const std::string root = s_.Path();
+  EXPECT_EQ(Relative(root, ExpandWildcards(root + "Chrome*\\User Data\\*\\Cache", cached).Paths),
+            (std::vector<std::string>{"Chrome Beta\\User Data\\Default\\Cache\\", "Chrome\\User Data\\Default\\Cache\\",
+                                      "Chrome\\User Data\\Profile 1\\Cache\\"}));
+  const int afterPattern = attributeCalls;
+  EXPECT_TRUE(ExpandWildcards(root + "Missing\\App", cached).Paths.empty());
+  EXPECT_EQ(attributeCalls, afterPattern + 1);
+  // Below a folder known to be missing nothing is asked of the disk, in any case of letters.
+  EXPECT_TRUE(ExpandWildcards(root + "MISSING\\App\\Deeper\\*\\Cache", cached).Paths.empty());
+  EXPECT_TRUE(ExpandWildcards(root + "missing\\app", cached).Paths.empty());
+  EXPECT_EQ(attributeCalls, afterPattern + 1);
+  // A sibling is a question of its own.
+  EXPECT_TRUE(ExpandWildcards(root + "Missing\\Other", cached).Paths.empty());
+  EXPECT_EQ(attributeCalls, afterPattern + 2);
+  const int attributesAfterFirst = attributeCalls, listsAfterFirst = listCalls;
+  EXPECT_EQ(ExpandWildcards(root + "Chrome*\\User Data\\*\\Cache", cached).Paths.size(), 3u);
+  EXPECT_EQ(attributeCalls, attributesAfterFirst);
+  EXPECT_EQ(listCalls, listsAfterFirst);
+  std::vector<TDirEntry> entries;
+  EXPECT_FALSE(cached.List(root + "missing\\app\\", entries));
+  EXPECT_EQ(listCalls, listsAfterFirst);
+}
+
 TEST(CommunityWildcardLinks, NeverThroughALink) {
   const std::string root = "C:\\tnx-community-links\\glob\\";
   ASSERT_TRUE(DirectoryExists(root + "via")) << "the link fixture is missing";
