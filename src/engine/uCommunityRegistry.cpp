@@ -65,6 +65,46 @@ std::string CommunityRegObjectName(const TCommunityRegObject& o) {
   return s;
 }
 
+std::string EncodeCommunityRegObject(const TCommunityRegObject& o) {
+  std::string s = o.View == KEY_WOW64_32KEY ? "32" : o.View == KEY_WOW64_64KEY ? "64" : "0";
+  s += '\0';
+  s += HiveName(o.Hive);
+  s += '\0';
+  s += o.Key;
+  if (o.HasValue) {
+    s += '\0';
+    s += o.Value;
+  }
+  return s;
+}
+
+bool DecodeCommunityRegObject(const std::string& text, TCommunityRegObject& o) {
+  std::vector<std::string> f;
+  size_t start = 0;
+  for (;;) {
+    const size_t nul = text.find('\0', start);
+    f.push_back(text.substr(start, nul == std::string::npos ? std::string::npos : nul - start));
+    if (nul == std::string::npos) break;
+    start = nul + 1;
+  }
+  if (f.size() < 3 || f.size() > 4 || f[2].empty()) return false;
+  TCommunityRegObject r;
+  if (f[0] == "32") r.View = KEY_WOW64_32KEY;
+  else if (f[0] == "64") r.View = KEY_WOW64_64KEY;
+  else if (f[0] != "0") return false;
+  if (f[1] == "HKCU") r.Hive = TCommunityHive::CurrentUser;
+  else if (f[1] == "HKLM") r.Hive = TCommunityHive::LocalMachine;
+  else return false;
+  r.Key = f[2];
+  if (f.size() == 4) {
+    if (f[3].empty()) return false;
+    r.HasValue = true;
+    r.Value = f[3];
+  }
+  o = r;
+  return true;
+}
+
 bool CommunityRegKeyExists(TCommunityHive hive, const std::string& key) {
   for (uint32_t view : kViews) {
     TRegKey k;

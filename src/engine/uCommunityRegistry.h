@@ -25,6 +25,12 @@ struct TCommunityRegObject {
 // view of a key that the 64-bit view names differently.
 std::string CommunityRegObjectName(const TCommunityRegObject& o);
 
+// A found object as the text a found-object record carries it in (its Extra field), so that
+// the clean can remove exactly it: view, hive, key and value, none of which can hold a NUL.
+std::string EncodeCommunityRegObject(const TCommunityRegObject& o);
+// False for a text that no object was encoded into.
+bool DecodeCommunityRegObject(const std::string& text, TCommunityRegObject& o);
+
 // Whether the key exists in either view.
 bool CommunityRegKeyExists(TCommunityHive hive, const std::string& key);
 

@@ -24,16 +24,14 @@ TResolvedEntry ResolveCommunityEntry(const TCommunityEntry& e, const TCommunityE
     if (!ExpandCommunityVariables(x.Path, env.Folders, expanded, why)) {
       r.Messages.push_back(KeyLabel(e, "ExcludeKey", x.Number) + " cannot be resolved (" + why +
                            "), entry skipped");
-      r.Folders.clear();
       r.Exclusions = TCommunityExclusions();
       return r;
     }
     for (const TExpandedPath& p : expanded) {
       const TWildcardResult found = ExpandWildcards(p.Path, env.Files, false, env.Limits);
-      if (found.Truncated)
-        r.Messages.push_back(KeyLabel(e, "ExcludeKey", x.Number) + " names too many folders, entry skipped");
+      // An exclusion cut at its limit would keep only part of what it names.
       if (found.Truncated) {
-        r.Folders.clear();
+        r.Messages.push_back(KeyLabel(e, "ExcludeKey", x.Number) + " names too many folders, entry skipped");
         r.Exclusions = TCommunityExclusions();
         return r;
       }

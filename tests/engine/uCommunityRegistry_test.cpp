@@ -138,5 +138,28 @@ TEST_F(CommunityRegistry, RemovalInOneViewLeavesTheOther) {
   EXPECT_TRUE(KeyIn(HKEY_LOCAL_MACHINE, both, KEY_WOW64_32KEY));
 }
 
+TEST(CommunityRegObjectText, RoundTripsAndRefusesOtherText) {
+  TCommunityRegObject value;
+  value.Hive = TCommunityHive::LocalMachine;
+  value.Key = "Software\\Vendor\\App";
+  value.HasValue = true;
+  value.Value = "Last|Run";
+  value.View = KEY_WOW64_32KEY;
+  TCommunityRegObject key;
+  key.Key = "Software\\Vendor";
+  key.View = KEY_WOW64_64KEY;
+  for (const TCommunityRegObject& o : {value, key}) {
+    TCommunityRegObject back;
+    ASSERT_TRUE(DecodeCommunityRegObject(EncodeCommunityRegObject(o), back));
+    EXPECT_EQ(CommunityRegObjectName(back), CommunityRegObjectName(o));
+    EXPECT_EQ(back.View, o.View);
+  }
+  TCommunityRegObject ignored;
+  for (const std::string& bad : {std::string(), std::string("HKCU\\x"), std::string("64\0HKCR\0x", 9),
+                                 std::string("16\0HKCU\0x", 9), std::string("64\0HKCU\0", 8),
+                                 std::string("64\0HKCU\0x\0", 10)})
+    EXPECT_FALSE(DecodeCommunityRegObject(bad, ignored)) << bad;
+}
+
 }  // namespace
 }  // namespace tnx
