@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "uCommunityMatch.h"
 #include "uHandles.h"
@@ -235,46 +234,78 @@ TFileSystemProbe SystemFileSystemProbe() {
   return fs;
 }
 
-TFileSystemProbe CachingFileSystemProbe(TFileSystemProbe inner) {
-  struct TCache {
-    TFileSystemProbe inner;
-    std::unordered_map<std::string, std::pair<bool, uint32_t>> attributes;  // lower-cased path
-    std::unordered_map<std::string, std::pair<bool, std::vector<TDirEntry>>> listings;
-    std::unordered_set<std::string> missing;  // lower-cased, trailing backslash
+namespace {
 
-    bool BelowMissing(const std::string& lower) const {
-      if (missing.empty()) return false;
-      for (size_t i = lower.find('\\'); i != std::string::npos; i = lower.find('\\', i + 1))
-        if (missing.count(lower.substr(0, i + 1))) return true;
-      return false;
-    }
-  };
-  auto cache = std::make_shared<TCache>();
-  cache->inner = std::move(inner);
-  TFileSystemProbe fs;
-  fs.Attributes = [cache](const std::string& path, uint32_t& attributes) {
-    const std::string lower = LowerAZ(ExcludeTrailingBackslash(path));
-    auto it = cache->attributes.find(lower);
-    if (it == cache->attributes.end()) {
-      uint32_t a = 0;
-      const bool exists = !cache->BelowMissing(lower) && cache->inner.Attributes(path, a);
-      it = cache->attributes.emplace(lower, std::make_pair(exists, a)).first;
-      if (!exists) cache->missing.insert(lower + "\\");
-    }
-    attributes = it->second.second;
-    return it->second.first;
-  };
-  fs.List = [cache](const std::string& folder, std::vector<TDirEntry>& entries) {
-    const std::string lower = LowerAZ(IncludeTrailingBackslash(folder));
-    auto it = cache->listings.find(lower);
-    if (it == cache->listings.end()) {
+// What a caching probe remembers. Keys are lower-cased (A to Z) paths without a trailing
+// backslash.
+class TProbeCache {
+ public:
+  explicit TProbeCache(TFileSystemProbe inner) : inner_(std::move(inner)) {}
+
+  bool Attributes(const std::string& path, uint32_t& attributes) {
+    const std::string p = ExcludeTrailingBackslash(path);
+    return Ask(p, LowerAZ(p), attributes);
+  }
+
+  bool List(const std::string& folder, std::vector<TDirEntry>& entries) {
+    const std::string p = ExcludeTrailingBackslash(folder);
+    const std::string lower = LowerAZ(p);
+    auto it = listings_.find(lower);
+    if (it == listings_.end()) {
       std::vector<TDirEntry> listed;
-      const bool ok = !cache->BelowMissing(lower) && cache->inner.List(folder, listed);
-      it = cache->listings.emplace(lower, std::make_pair(ok, std::move(listed))).first;
+      const bool ok = ParentExists(p, lower) && inner_.List(folder, listed);
+      if (ok) {
+        // A listing tells the attributes of the folder and of everything in it for free.
+        attributes_.emplace(lower, std::make_pair(true, static_cast<uint32_t>(FILE_ATTRIBUTE_DIRECTORY)));
+        for (const TDirEntry& e : listed) attributes_.emplace(lower + "\\" + LowerAZ(e.Name), std::make_pair(true, e.Attributes));
+      }
+      it = listings_.emplace(lower, std::make_pair(ok, std::move(listed))).first;
     }
     entries = it->second.second;
     return it->second.first;
-  };
+  }
+
+ private:
+  // "c:", "\\server\share" and the empty string are never asked about.
+  static bool IsRoot(const std::string& lower) {
+    if (lower.empty() || (lower.size() == 2 && lower[1] == ':')) return true;
+    if (lower.size() < 2 || lower[0] != '\\' || lower[1] != '\\') return false;
+    const size_t server = lower.find('\\', 2);
+    return server == std::string::npos || lower.find('\\', server + 1) == std::string::npos;
+  }
+
+  // The folder above asked first, from the top down: a missing program folder is asked once
+  // for all the paths below it.
+  bool ParentExists(const std::string& path, const std::string& lower) {
+    const size_t slash = lower.find_last_of('\\');
+    if (slash == std::string::npos || IsRoot(lower.substr(0, slash)) || IsRoot(lower)) return true;
+    uint32_t a = 0;
+    return Ask(path.substr(0, slash), lower.substr(0, slash), a) && (a & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  bool Ask(const std::string& path, const std::string& lower, uint32_t& attributes) {
+    auto it = attributes_.find(lower);
+    if (it == attributes_.end()) {
+      uint32_t a = 0;
+      const bool exists = ParentExists(path, lower) && inner_.Attributes(path, a);
+      it = attributes_.emplace(lower, std::make_pair(exists, a)).first;
+    }
+    attributes = it->second.second;
+    return it->second.first;
+  }
+
+  TFileSystemProbe inner_;
+  std::unordered_map<std::string, std::pair<bool, uint32_t>> attributes_;
+  std::unordered_map<std::string, std::pair<bool, std::vector<TDirEntry>>> listings_;
+};
+
+}  // namespace
+
+TFileSystemProbe CachingFileSystemProbe(TFileSystemProbe inner) {
+  auto cache = std::make_shared<TProbeCache>(std::move(inner));
+  TFileSystemProbe fs;
+  fs.Attributes = [cache](const std::string& path, uint32_t& attributes) { return cache->Attributes(path, attributes); };
+  fs.List = [cache](const std::string& folder, std::vector<TDirEntry>& entries) { return cache->List(folder, entries); };
   return fs;
 }
 

@@ -66,9 +66,10 @@ struct TFileSystemProbe {
 // UTF-8 form, or that are no plain Windows names, are left out of listings.
 TFileSystemProbe SystemFileSystemProbe();
 
-// A probe that asks `inner` once per path and scan: listings and attributes are remembered,
-// and a path below a folder already known to be missing is answered without a call (the
-// file's rules probe the same program folders many times over, and most are not installed).
+// A probe that asks `inner` once per path and scan: listings and attributes are remembered
+// (a listing answers for everything in it), and a path's folders are asked from the top down,
+// so a path below a missing folder costs nothing once that folder is known (the file's rules
+// name the same program folders many times over, and most programs are not installed).
 // For one thread; make a new one for each scan, as the disk changes between scans.
 TFileSystemProbe CachingFileSystemProbe(TFileSystemProbe inner);
 

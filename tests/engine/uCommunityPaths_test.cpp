@@ -176,14 +176,20 @@ TEST_F(CommunityWildcards, CachingProbeAsksOncePerPathAndNeverBelowAMissingFolde
             (std::vector<std::string>{"Chrome Beta\\User Data\\Default\\Cache\\", "Chrome\\User Data\\Default\\Cache\\",
                                       "Chrome\\User Data\\Profile 1\\Cache\\"}));
   const int afterPattern = attributeCalls;
+  // Folders are asked from the top down: "Missing" is asked, and found missing, once.
   EXPECT_TRUE(ExpandWildcards(root + "Missing\\App", cached).Paths.empty());
   EXPECT_EQ(attributeCalls, afterPattern + 1);
-  // Below a folder known to be missing nothing is asked of the disk, in any case of letters.
+  // Below it nothing is asked of the disk, in any case of letters.
   EXPECT_TRUE(ExpandWildcards(root + "MISSING\\App\\Deeper\\*\\Cache", cached).Paths.empty());
   EXPECT_TRUE(ExpandWildcards(root + "missing\\app", cached).Paths.empty());
-  EXPECT_EQ(attributeCalls, afterPattern + 1);
-  // A sibling is a question of its own.
   EXPECT_TRUE(ExpandWildcards(root + "Missing\\Other", cached).Paths.empty());
+  EXPECT_EQ(attributeCalls, afterPattern + 1);
+  // What a listing showed needs no question either; what it did not show is one question.
+  uint32_t a = 0;
+  EXPECT_TRUE(cached.Attributes(root + "CHROMIUM", a));  // in the listing of the scratch folder
+  EXPECT_TRUE(a & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(attributeCalls, afterPattern + 1);
+  EXPECT_FALSE(cached.Attributes(root + "Chrome\\Nothing", a));
   EXPECT_EQ(attributeCalls, afterPattern + 2);
   const int attributesAfterFirst = attributeCalls, listsAfterFirst = listCalls;
   EXPECT_EQ(ExpandWildcards(root + "Chrome*\\User Data\\*\\Cache", cached).Paths.size(), 3u);
