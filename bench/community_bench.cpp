@@ -1,0 +1,205 @@
+// Community definitions benchmark: generates a definitions file of 4,000 entries (about 14,000
+// FileKey, 3,700 RegKey and 3,300 DetectFile lines, a few hundred programs present in the
+// profile), then times reading it and resolving every entry against this user's profile
+// (variables, wildcards, detection) as a ratio to reading the shipped "applications.script"
+// through the application list.
+//   community_bench [--keep]     --keep leaves the generated file and profile folders
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "uAppScripts.h"
+#include "uBenchSupport.h"
+#include "uCommunityDefs.h"
+#include "uCommunityDetect.h"
+#include "uCommunityResolve.h"
+#include "uDefFiles.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uUnicode.h"
+
+namespace {
+
+using namespace tnx;
+
+constexpr int kEntries = 4000;
+constexpr int kPresentEvery = 20;  // one program in 20 is installed in the profile
+constexpr int kRounds = 5;
+long long gDiskCalls = 0;
+
+const char* const kVariables[] = {"%LocalAppData%", "%LocalAppData%", "%LocalAppData%", "%LocalAppData%",
+                                  "%LocalAppData%", "%AppData%",      "%AppData%",      "%ProgramFiles%",
+                                  "%ProgramData%",  "%UserProfile%"};
+
+std::string Base(int i) { return std::string(kVariables[i % 10]) + StrFormat("\\TnxBench\\App%.4d", i); }
+
+std::string Generate() {
+  std::string s = "; Version: 240101\r\n; # of entries: 4,000\r\n";
+  int fileKeys = 0, regKeys = 0, detectFiles = 0;
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string base = Base(i);
+    s += StrFormat("[Bench App %.4d *]\r\nLangSecRef=%d\r\n", i, 3021 + i % 11);
+    if (i % 3 == 0) s += StrFormat("Detect=HKCU\\Software\\TnxBench\\App%.4d\r\n", i);
+    if (i < 3300) {
+      s += "DetectFile=" + base + "\r\n";
+      ++detectFiles;
+    }
+    const int keys = i % 2 ? 4 : 3;
+    for (int k = 1; k <= keys; ++k, ++fileKeys) {
+      if (k == 1) s += StrFormat("FileKey%d=%s\\Logs|*.log;*.txt%s\r\n", k, base.c_str(), i % 7 == 0 ? "|REMOVESELF" : "");
+      else if (k == 2) s += StrFormat("FileKey%d=%s\\User Data\\*\\Cache|*|RECURSE\r\n", k, base.c_str());
+      else if (k == 3) s += StrFormat("FileKey%d=%s|*.tmp;*.bak;crash*.dmp\r\n", k, base.c_str());
+      else s += StrFormat("FileKey%d=%s\\Temp|*|RECURSE\r\n", k, base.c_str());
+    }
+    if (i % 5 == 0) s += "ExcludeKey1=FILE|" + base + "\\Logs\\|keep.log\r\n";
+    if (i < 3700) {
+      s += StrFormat("RegKey1=HKCU\\Software\\TnxBench\\App%.4d\\Recent\r\n", i);
+      ++regKeys;
+    }
+    s += "\r\n";
+  }
+  std::printf("generated: %d entries, %d FileKey, %d RegKey, %d DetectFile lines, %zu bytes\n", kEntries, fileKeys,
+              regKeys, detectFiles, s.size());
+  return s;
+}
+
+void MakeFolder(const std::string& path) {
+  for (size_t i = path.find('\\', 3); i != std::string::npos; i = path.find('\\', i + 1))
+    ::CreateDirectoryW(Widen(path.substr(0, i)).c_str(), nullptr);
+}
+
+// The installed programs: their folders with two browser-style profiles and a few files.
+void SeedProfile(const TCommunityEnvironment& env) {
+  for (int i = 0; i < kEntries; i += kPresentEvery) {
+    std::vector<TExpandedPath> paths;
+    std::string why;
+    if (!ExpandCommunityVariables(Base(i), env.Folders, paths, why)) continue;
+    const std::string base = paths.back().Path + "\\";
+    for (const char* sub : {"Logs\\", "User Data\\Default\\Cache\\", "User Data\\Profile 1\\Cache\\", "Temp\\"})
+      MakeFolder(base + sub);
+    for (const char* file : {"Logs\\a.log", "Logs\\keep.log", "User Data\\Default\\Cache\\data_0", "x.tmp"})
+      WriteTextFile(base + file, "x");
+  }
+}
+
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileW(Widen(dir + "*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = Narrow(fd.cFileName);
+      if (name == "." || name == "..") continue;
+      if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        RemoveTree(dir + name + "\\");
+      else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ::RemoveDirectoryW(Widen(dir + name).c_str());
+      else ::DeleteFileW(Widen(dir + name).c_str());
+    } while (::FindNextFileW(h, &fd));
+    ::FindClose(h);
+  }
+  ::RemoveDirectoryW(Widen(ExcludeTrailingBackslash(dir)).c_str());
+}
+
+void RemoveProfile(const TCommunityEnvironment& env) {
+  for (const char* var : {"%LocalAppData%", "%AppData%", "%ProgramFiles%", "%ProgramData%", "%UserProfile%"}) {
+    std::vector<TExpandedPath> paths;
+    std::string why;
+    if (!ExpandCommunityVariables(std::string(var) + "\\TnxBench", env.Folders, paths, why)) continue;
+    for (const TExpandedPath& p : paths) RemoveTree(p.Path + "\\");
+  }
+}
+
+struct TCommunityRun {
+  double read = 0, detect = 0, resolve = 0;
+  size_t entries = 0, detected = 0, folders = 0, messages = 0;
+  long long diskCalls = 0;
+};
+
+TCommunityRun RunCommunity(const std::string& file, TCommunityEnvironment env, const TFileSystemProbe& disk) {
+  TCommunityRun r;
+  gDiskCalls = 0;
+  env.Files = CachingFileSystemProbe(disk);  // a new one per scan, as a scan makes it
+  double t0 = bench::Seconds();
+  const TCommunityDefs defs = ReadCommunityDefs(TextFileToUtf8(ReadTextFile(file)));
+  r.read = bench::Seconds() - t0;
+  r.entries = defs.Entries.size();
+  t0 = bench::Seconds();
+  std::vector<const TCommunityEntry*> detected;
+  for (const TCommunityEntry& e : defs.Entries)
+    if (IsCommunityEntryDetected(e, env)) detected.push_back(&e);
+  r.detect = bench::Seconds() - t0;
+  r.detected = detected.size();
+  // Every entry resolved, as if the user had turned all of them on: the most a scan pays.
+  t0 = bench::Seconds();
+  for (const TCommunityEntry& e : defs.Entries) {
+    const TResolvedEntry res = ResolveCommunityEntry(e, env);
+    r.folders += res.Folders.size();
+    r.messages += res.Messages.size();
+  }
+  r.resolve = bench::Seconds() - t0;
+  r.diskCalls = gDiskCalls;
+  return r;
+}
+
+double RunScripts(const std::string& programFolder, size_t& applications) {
+  const double t0 = bench::Seconds();
+  TApplicationList list;
+  std::string error;
+  if (!list.Load(programFolder, nullptr, error)) {
+    std::printf("cannot read the application script: %s\n", error.c_str());
+    return -1;
+  }
+  applications = list.List().size();
+  return bench::Seconds() - t0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool keep = argc > 1 && std::string(argv[1]) == "--keep";
+  // The benchmark lives in bin\bench\; the shipped data files are in bin\defines\.
+  const std::string programFolder = ExtractFilePath(ExcludeTrailingBackslash(ProgramFolder()));
+  // The disk calls behind the scan's caching probe are counted.
+  TCommunityEnvironment env = TCommunityEnvironment::OfSystem();
+  TFileSystemProbe counted = SystemFileSystemProbe();
+  counted.Attributes = [inner = counted.Attributes](const std::string& p, uint32_t& a) {
+    ++gDiskCalls;
+    return inner(p, a);
+  };
+  counted.List = [inner = counted.List](const std::string& f, std::vector<TDirEntry>& e) {
+    ++gDiskCalls;
+    return inner(f, e);
+  };
+  const std::string file = ProgramFolder() + "community-bench.ini";
+  WriteTextFile(file, Generate());
+  SeedProfile(env);
+
+  size_t applications = 0;
+  double scripts = 1e9;
+  TCommunityRun best;
+  double bestTotal = 1e9;
+  RunCommunity(file, env, counted);  // warms the caches for both
+  for (int round = 0; round < kRounds; ++round) {
+    const double s = RunScripts(programFolder, applications);
+    if (s < 0) return 2;
+    scripts = std::min(scripts, s);
+    const TCommunityRun r = RunCommunity(file, env, counted);
+    if (r.read + r.detect + r.resolve < bestTotal) {
+      bestTotal = r.read + r.detect + r.resolve;
+      best = r;
+    }
+  }
+  std::printf("applications.script: %zu applications read in %.4f s\n", applications, scripts);
+  std::printf("community file: %zu entries read in %.4f s, %zu detected in %.4f s, resolved to %zu folders"
+              " (%zu trace lines) in %.4f s\n",
+              best.entries, best.read, best.detected, best.detect, best.folders, best.messages, best.resolve);
+  std::printf("disk calls behind the caching probe: %lld\n", best.diskCalls);
+  std::printf("reading alone: %.1f x the application script\n", best.read / scripts);
+  std::printf("reading and resolving: %.4f s, %.1f x the application script\n", bestTotal, bestTotal / scripts);
+  if (!keep) {
+    RemoveProfile(env);
+    ::DeleteFileW(Widen(file).c_str());
+  }
+  return 0;
+}

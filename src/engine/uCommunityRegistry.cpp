@@ -1,0 +1,175 @@
+// Registry keys and values of community entries, through the W calls in both views.
+#include "uCommunityRegistry.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "uHandles.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uUnicode.h"
+
+namespace tnx {
+
+namespace {
+
+HKEY HiveKey(TCommunityHive h) { return h == TCommunityHive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+const char* HiveName(TCommunityHive h) { return h == TCommunityHive::LocalMachine ? "HKLM" : "HKCU"; }
+
+constexpr uint32_t kViews[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
+
+bool OpenKey(TCommunityHive hive, const std::string& key, REGSAM access, TRegKey& out) {
+  std::wstring wkey;
+  if (!TryWiden(key, wkey)) return false;
+  return ::RegOpenKeyExW(HiveKey(hive), wkey.c_str(), 0, access, out.Put()) == ERROR_SUCCESS;
+}
+
+// The kernel's name of an open key ("\REGISTRY\MACHINE\SOFTWARE\Wow6432Node\..."): two views
+// that reach one key give the same name.
+std::wstring KernelKeyName(HKEY key) {
+  using TNtQueryKey = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+  static const auto query =
+      reinterpret_cast<TNtQueryKey>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryKey")));
+  if (!query) return std::wstring();
+  constexpr int kKeyNameInformation = 3;
+  std::vector<unsigned char> buf(1024);
+  ULONG need = 0;
+  LONG st = query(key, kKeyNameInformation, buf.data(), static_cast<ULONG>(buf.size()), &need);
+  if (st != 0 && need > buf.size()) {
+    buf.resize(need);
+    st = query(key, kKeyNameInformation, buf.data(), static_cast<ULONG>(buf.size()), &need);
+  }
+  if (st != 0) return std::wstring();
+  ULONG len = 0;
+  memcpy(&len, buf.data(), sizeof len);
+  if (len > buf.size() - sizeof(ULONG)) return std::wstring();
+  std::wstring name(len / sizeof(wchar_t), L'\0');
+  memcpy(&name[0], buf.data() + sizeof(ULONG), name.size() * sizeof(wchar_t));
+  return name;
+}
+
+bool ValueExists(HKEY key, const std::string& value) {
+  std::wstring w;
+  if (!TryWiden(value, w)) return false;
+  return ::RegQueryValueExW(key, w.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::string CommunityRegObjectName(const TCommunityRegObject& o) {
+  std::string s = std::string(HiveName(o.Hive)) + "\\" + o.Key;
+  if (o.HasValue) s += "|" + o.Value;
+  if (o.View == KEY_WOW64_32KEY) s += " (32-bit)";
+  return s;
+}
+
+std::string EncodeCommunityRegObject(const TCommunityRegObject& o) {
+  std::string s = o.View == KEY_WOW64_32KEY ? "32" : o.View == KEY_WOW64_64KEY ? "64" : "0";
+  s += '\0';
+  s += HiveName(o.Hive);
+  s += '\0';
+  s += o.Key;
+  if (o.HasValue) {
+    s += '\0';
+    s += o.Value;
+  }
+  return s;
+}
+
+bool DecodeCommunityRegObject(const std::string& text, TCommunityRegObject& o) {
+  std::vector<std::string> f;
+  size_t start = 0;
+  for (;;) {
+    const size_t nul = text.find('\0', start);
+    f.push_back(text.substr(start, nul == std::string::npos ? std::string::npos : nul - start));
+    if (nul == std::string::npos) break;
+    start = nul + 1;
+  }
+  if (f.size() < 3 || f.size() > 4 || f[2].empty()) return false;
+  TCommunityRegObject r;
+  if (f[0] == "32") r.View = KEY_WOW64_32KEY;
+  else if (f[0] == "64") r.View = KEY_WOW64_64KEY;
+  else if (f[0] != "0") return false;
+  if (f[1] == "HKCU") r.Hive = TCommunityHive::CurrentUser;
+  else if (f[1] == "HKLM") r.Hive = TCommunityHive::LocalMachine;
+  else return false;
+  r.Key = f[2];
+  if (f.size() == 4) {
+    if (f[3].empty()) return false;
+    r.HasValue = true;
+    r.Value = f[3];
+  }
+  o = r;
+  return true;
+}
+
+bool CommunityRegKeyExists(TCommunityHive hive, const std::string& key) {
+  for (uint32_t view : kViews) {
+    TRegKey k;
+    if (OpenKey(hive, key, KEY_READ | view, k)) return true;
+  }
+  return false;
+}
+
+std::vector<TCommunityRegObject> FindCommunityRegObjects(const TCommunityRegPath& path) {
+  std::vector<TCommunityRegObject> out;
+  std::vector<std::wstring> seen;
+  for (uint32_t view : kViews) {
+    TRegKey k;
+    if (!OpenKey(path.Hive, path.Key, KEY_READ | view, k)) continue;
+    if (path.HasValue && !ValueExists(k.Get(), path.Value)) continue;
+    const std::wstring identity = KernelKeyName(k.Get());
+    bool same = false;
+    for (const std::wstring& s : seen) same = same || (!identity.empty() && _wcsicmp(s.c_str(), identity.c_str()) == 0);
+    // Without the kernel's name the views cannot be told apart: the first one stands for both.
+    if (same || (identity.empty() && !out.empty())) continue;
+    seen.push_back(identity);
+    TCommunityRegObject o;
+    o.Hive = path.Hive;
+    o.Key = path.Key;
+    o.HasValue = path.HasValue;
+    o.Value = path.Value;
+    o.View = view;
+    out.push_back(std::move(o));
+  }
+  return out;
+}
+
+bool RemoveCommunityRegObject(const TCommunityRegObject& o, std::string& why) {
+  std::wstring wkey;
+  if (!TryWiden(o.Key, wkey)) {
+    why = "key name is not UTF-8";
+    return false;
+  }
+  const REGSAM view = o.View;
+  if (o.HasValue) {
+    TRegKey k;
+    LONG rc = ::RegOpenKeyExW(HiveKey(o.Hive), wkey.c_str(), 0, KEY_SET_VALUE | view, k.Put());
+    if (rc == ERROR_FILE_NOT_FOUND) return true;
+    if (rc == ERROR_SUCCESS) {
+      const std::wstring wvalue = Widen(o.Value);
+      rc = ::RegDeleteValueW(k.Get(), wvalue.c_str());
+      if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return true;
+    }
+    why = SysErrorMessage(static_cast<DWORD>(rc));
+    return false;
+  }
+  {
+    TRegKey k;
+    LONG rc = ::RegOpenKeyExW(HiveKey(o.Hive), wkey.c_str(), 0, KEY_READ | KEY_WRITE | DELETE | view, k.Put());
+    if (rc == ERROR_FILE_NOT_FOUND) return true;
+    if (rc == ERROR_SUCCESS) rc = ::RegDeleteTreeW(k.Get(), nullptr);
+    if (rc != ERROR_SUCCESS) {
+      why = SysErrorMessage(static_cast<DWORD>(rc));
+      return false;
+    }
+  }
+  const LONG rc = ::RegDeleteKeyExW(HiveKey(o.Hive), wkey.c_str(), view, 0);
+  if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return true;
+  why = SysErrorMessage(static_cast<DWORD>(rc));
+  return false;
+}
+
+}  // namespace tnx

@@ -1,0 +1,26 @@
+# Tests of the community definitions: the reader and the pure matchers, and the units that meet
+# the machine (variables, wildcards, detection, registry objects, resolution) in folders and
+# registry keys of the test's own.
+
+# Links cannot be made through Win32 under Wine: the link fixture is made from the Linux side.
+#   glob\real\Cache\          a folder the wildcards find
+#   glob\via -> real          a link a wildcard must not follow
+#   glob\real\lnk -> ../outside, glob\outside\Cache\    a literal link after a wildcard
+#   prune\holder\lnk -> ../../target, target\inner\        an emptied-folder removal must not enter
+#   prune\asLink -> ../target                                 nor start at a link
+set(COMMUNITY_LINKS ${TARNIX_WINE_PREFIX}/drive_c/tnx-community-links)
+add_test(NAME community_links_setup COMMAND sh -c "
+  set -e; L='${COMMUNITY_LINKS}'; rm -rf \"$L\"; mkdir -p \"$L/glob/real/Cache\" \"$L/glob/outside/Cache\"
+  ln -s real \"$L/glob/via\"; ln -s ../outside \"$L/glob/real/lnk\"
+  mkdir -p \"$L/prune/holder/empty\" \"$L/target/inner\"
+  ln -s ../../target \"$L/prune/holder/lnk\"; ln -s ../target \"$L/prune/asLink\"")
+add_test(NAME community_links_cleanup COMMAND rm -rf ${COMMUNITY_LINKS})
+set_tests_properties(community_links_setup PROPERTIES FIXTURES_SETUP community_links)
+set_tests_properties(community_links_cleanup PROPERTIES FIXTURES_CLEANUP community_links)
+
+tarnix_add_test(community_test
+  SOURCES uCommunityDefs_test.cpp uCommunityMatch_test.cpp uCommunityPaths_test.cpp uCommunityDetect_test.cpp
+          uCommunityRegistry_test.cpp uCommunityResolve_test.cpp uEmptyFolders_test.cpp
+  LIBS tnx_engine
+  FIXTURES community_links)
+set_tests_properties(community_test PROPERTIES RESOURCE_LOCK "tnx_community_registry")
