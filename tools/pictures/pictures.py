@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Draws every picture of Tarnix Pro and writes them as 24-bit BMP files.
 
-    pictures.py --out DIR [--set tnxres|checkboxes|all] [--sheet contact-sheet.png]
+    pictures.py --out DIR [--set tnxres|checkboxes|icon|all] [--sheet contact-sheet.png]
 
-Two sets: "tnxres", the twelve bitmaps of the image library tnxres.dll, and "checkboxes",
-the seven 128 x 16 check-box strips compiled into the cleaner. Everything is drawn here from
+Three sets: "tnxres", the twelve bitmaps of the image library tnxres.dll, "checkboxes",
+the seven 128 x 16 check-box strips compiled into the cleaner, and "icon", the program icon
+"tarnix.ico" with one picture drawn for each size Windows asks for (16, 24, 32, 48, 256). Everything is drawn here from
 shapes (signed distance fields, anti-aliased), so a colour or a size is changed in this file and
 the build draws the pictures again. Python 3 standard library only.
 
@@ -570,6 +571,106 @@ TNXRES = [
 
 
 # ---------------------------------------------------------------------------------------------
+# The program icon: the emblem drawn anew for each size, so the small ones stay crisp instead of
+# being shrunk from the large one. Small sizes keep the tile on whole pixels and drop the
+# details that would only blur.
+
+ICON_SIZES = (16, 24, 32, 48, 256)
+
+
+def icon_emblem(s):
+    cv = Canvas(s, s)
+    if s >= 48:
+        m = 1 if s == 48 else s // 32
+        emblem(cv, m, m, s - 2 * m)
+        return cv
+    rad = {16: 3.0, 24: 4.5, 32: 6.5}[s]
+    cv.fill(sd_box(0.5, 0.5, s - 0.5, s - 0.5, rad), vgrad(0, s, BLUE_LIGHT, darken(BLUE, 0.15)))
+    if s >= 24:
+        gloss = sd_inter(sd_box(1.5, 1.5, s - 1.5, s - 1.5, rad - 1), sd_ellipse(s * 0.5, -s * 0.18, s * 0.85, s * 0.62))
+        cv.fill(gloss, (255, 255, 255), alpha=0.2)
+    ring = sd_cut(sd_box(0.5, 0.5, s - 0.5, s - 0.5, rad), sd_box(1.5, 1.5, s - 1.5, s - 1.5, rad - 1))
+    cv.fill(ring, darken(BLUE, 0.35), alpha=0.85)
+    # The main sparkle on the pixel grid; the second from 24 pixels, the third from 32.
+    big = {16: (7.0, 9.0, 5.6, 1.5), 24: (10.0, 13.5, 7.6, 1.9), 32: (13.5, 18.0, 9.8, 2.5)}[s]
+    cv.fill(sd_star4(big[0], big[1], big[2], big[3]), PAPER)
+    if s >= 24:
+        cv.fill(sd_star4(s * 0.73, s * 0.28, s * 0.16, max(1.0, s * 0.045)), PAPER, alpha=0.95)
+    if s >= 32:
+        cv.fill(sd_star4(s * 0.74, s * 0.74, s * 0.10, 1.0), PAPER, alpha=0.85)
+    if s == 16:
+        cv.fill(sd_star4(12.0, 4.5, 2.6, 0.9), PAPER, alpha=0.95)
+    return cv
+
+
+def rgba_rows(cv):
+    """Rows of straight (not premultiplied) RGBA bytes."""
+    out = []
+    for y in range(cv.h):
+        row = []
+        for x in range(cv.w):
+            r, g, b, a = cv.px[y * cv.w + x]
+            if a <= 0.0:
+                row.append((0, 0, 0, 0))
+                continue
+            row.append(tuple(int(round(max(0.0, min(255.0, v)))) for v in (r / a, g / a, b / a, a * 255.0)))
+        out.append(row)
+    return out
+
+
+def png_rgba(rows):
+    h, w = len(rows), len(rows[0])
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)
+        for c in row:
+            raw += bytes(c)
+
+    def chunk(tag, body):
+        return struct.pack('>I', len(body)) + tag + body + struct.pack('>I', zlib.crc32(tag + body) & 0xFFFFFFFF)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+
+
+def icon_dib(rows):
+    """One icon image as Windows reads it: a 32-bit bottom-up DIB of twice the height (colour
+    and mask), then the 1-bit mask that marks the fully transparent pixels."""
+    h, w = len(rows), len(rows[0])
+    colour = bytearray()
+    for row in reversed(rows):
+        for r, g, b, a in row:
+            colour += bytes((b, g, r, a))
+    mask_stride = ((w + 31) // 32) * 4
+    mask = bytearray()
+    for row in reversed(rows):
+        line = bytearray(mask_stride)
+        for x, c in enumerate(row):
+            if c[3] == 0:
+                line[x // 8] |= 0x80 >> (x % 8)
+        mask += line
+    header = struct.pack('<IiiHHIIiiII', 40, w, h * 2, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
+    return header + bytes(colour) + bytes(mask)
+
+
+def write_ico(path, images):
+    """images: (size, rows) pairs; 256 is stored as PNG, as Windows expects of that size."""
+    blobs = [png_rgba(rows) if size >= 256 else icon_dib(rows) for size, rows in images]
+    data = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for (size, _), blob in zip(images, blobs):
+        dim = 0 if size >= 256 else size
+        data += struct.pack('<BBBBHHII', dim, dim, 0, 0, 1, 32, len(blob), offset)
+        offset += len(blob)
+    with open(path, 'wb') as f:
+        f.write(data + b''.join(blobs))
+
+
+def icon_on_face(rows):
+    return [[tuple(int(round(c[i] * c[3] / 255.0 + FACE[i] * (1 - c[3] / 255.0))) for i in range(3)) for c in row]
+            for row in rows]
+
+
+# ---------------------------------------------------------------------------------------------
 # Check-box strips: eight 16 x 16 frames each, in this order.
 
 FRAMES = [  # (checked, state)
@@ -803,7 +904,7 @@ def contact_sheet(pictures, strips):
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument('--out', required=True, help='folder for the BMP files')
-    ap.add_argument('--set', choices=('tnxres', 'checkboxes', 'all'), default='all')
+    ap.add_argument('--set', choices=('tnxres', 'checkboxes', 'icon', 'all'), default='all')
     ap.add_argument('--sheet', help='also write a contact sheet of every picture (PNG)')
     args = ap.parse_args(argv)
     os.makedirs(args.out, exist_ok=True)
@@ -818,6 +919,11 @@ def main(argv):
     if args.set in ('checkboxes', 'all'):
         for name, rows in strips:
             write_bmp(os.path.join(args.out, name + '.bmp'), rows)
+    if args.set in ('icon', 'all') or args.sheet:
+        icons = [(size, rgba_rows(icon_emblem(size))) for size in ICON_SIZES]
+        if args.set in ('icon', 'all'):
+            write_ico(os.path.join(args.out, 'tarnix.ico'), icons)
+        pictures += [('ICON%d' % size, icon_on_face(rows)) for size, rows in icons]
     if args.sheet:
         write_png(args.sheet, contact_sheet(pictures, strips))
     return 0
