@@ -210,6 +210,8 @@ Section "-Program" SecProgram
   WriteRegDWORD HKLM "${TNX_UNINSTALL_KEY}" "VersionMinor" ${TNX_VERSION_MINOR}
   WriteRegDWORD HKLM "${TNX_UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${TNX_UNINSTALL_KEY}" "NoRepair" 1
+  ; The uninstaller speaks the language chosen here; a silent install records it too.
+  WriteRegStr HKLM "${TNX_UNINSTALL_KEY}" "Installer Language" $LANGUAGE
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKLM "${TNX_UNINSTALL_KEY}" "EstimatedSize" "$0"
