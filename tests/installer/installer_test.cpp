@@ -247,8 +247,14 @@ class InstallTest : public ::testing::Test {
 
   // Uninstalls silently and compares the machine with what it was before the install: the only
   // difference allowed is the user's data in the folder, listed in keep (relative to it).
-  void UninstallAndCompare(const std::string& folder, const std::string& args, std::set<std::string> keep) {
-    // The listings see what the install added, so that they can see it go.
+  void UninstallAndCompare(const std::string& folder, const std::string& args, const std::set<std::string>& keep) {
+    ExpectListingsSeeTheInstall();
+    ExpectRan(RunUninstall(folder, args), "uninstall " + args);
+    ExpectMachineAsBefore(folder, keep);
+  }
+
+  // The listings see what the install added, so that they can see it go.
+  void ExpectListingsSeeTheInstall() {
     const TListing installed = ListRegistry();
     ASSERT_TRUE(std::any_of(installed.begin(), installed.end(), [](const std::string& l) {
       // Key paths as Wine saves them, with doubled backslashes.
@@ -256,7 +262,9 @@ class InstallTest : public ::testing::Test {
                     "\"DisplayName\"=") != std::string::npos;
     })) << "the registry listing does not show the installed-programs entry";
     ASSERT_FALSE(Minus(ListFiles("C:\\"), filesBefore_).empty());
-    ExpectRan(RunUninstall(folder, args), "uninstall " + args);
+  }
+
+  void ExpectMachineAsBefore(const std::string& folder, const std::set<std::string>& keep) {
     ForgetUninstallerTempCopies();
     std::set<std::string> left = FilesBelow(folder);
     EXPECT_EQ(left, keep) << "what the uninstaller leaves in " << folder;
@@ -298,6 +306,11 @@ class InstallTest : public ::testing::Test {
   // The stand-in is no file of this release unless the release ships the windowed cleaner.
   void RemoveCleanerStandIn(const std::string& folder) {
     if (!FileExists(Current().Dist() + "\\tarnix.exe")) ::DeleteFileW(WidePath(folder + "\\tarnix.exe").c_str());
+  }
+
+  // Saves a picture of a window for a person to look at: build/bin/tests/installer_test/*.png.
+  static void Shot(HWND window, const std::string& name) {
+    EXPECT_TRUE(SaveWindowPng(window, ProgramFolder() + name + ".png")) << name;
   }
 
   TListing filesBefore_, registryBefore_;
@@ -381,6 +394,71 @@ TEST_F(InstallTest, ACleanerThatDoesNotCloseStopsTheInstallBeforeAnyFileIsReplac
   standIn_.Kill();
   RemoveCleanerStandIn(folder);
   UninstallAndCompare(folder, "/S /REMOVEDATA", {});
+}
+
+// Setup and the uninstaller driven through their pages as a person would, in Dutch: the language
+// chosen in setup is the cleaner's first language and the uninstaller's, and the uninstaller's
+// question about the user's data removes it when answered yes.
+TEST_F(InstallTest, InteractiveSetupAndUninstallInTheLanguageChosen) {
+  const DWORD kWait = 60000;
+  TJobRun setup;
+  ASSERT_TRUE(setup.Start(Quoted(Current().Setup())));
+  HWND language = WaitForTopWindow("Installer Language", kWait);
+  ASSERT_TRUE(language) << "no language choice";
+  HWND combo = ::FindWindowExW(language, nullptr, L"ComboBox", nullptr);
+  ASSERT_TRUE(combo);
+  const LRESULT dutch = ::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(L"Nederlands"));
+  ASSERT_NE(dutch, CB_ERR) << "the five languages of the program are offered";
+  for (const wchar_t* other : {L"English", L"Italiano", L"Português (Brasil)", L"Español"})
+    EXPECT_NE(::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(other)),
+              CB_ERR)
+        << Narrow(other);
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(dutch), 0);
+  Shot(language, "setup-0-language");
+  ClickButton(language, IDOK);
+
+  HWND wizard = WaitForTopWindow("Tarnix Pro-installatie", kWait);
+  ASSERT_TRUE(wizard) << "no setup window in Dutch";
+  const struct {
+    const char* Button;  // the text of the page's forward button, which tells the page
+    const char* Shot;
+  } pages[] = {{"&Volgende >", "setup-1-welcome"},
+               {"&Akkoord", "setup-2-licence"},
+               {"&Installeren", "setup-3-folder"},
+               {"&Voltooien", "setup-4-finished"}};
+  for (const auto& page : pages) {
+    ASSERT_TRUE(WaitForButtonText(wizard, IDOK, page.Button, kWait)) << page.Shot;
+    Shot(wizard, page.Shot);
+    ClickButton(wizard, IDOK);
+  }
+  DWORD code = 0;
+  ASSERT_TRUE(setup.WaitAllEnded(kWait, code));
+  EXPECT_EQ(code, 0u);
+  const std::string folder = DefaultFolder();
+  ExpectInstalled(folder, Current());
+  EXPECT_NE(ReadAll(folder + "\\tarnix.ini").find("filename=dutch.lng"), std::string::npos) << ReadAll(folder + "\\tarnix.ini");
+  ExpectScanFindsSeededJunk(folder);
+  AddUserData(folder);
+  ExpectListingsSeeTheInstall();
+
+  TJobRun uninstall;
+  ASSERT_TRUE(uninstall.Start(Quoted(folder + "\\uninstall.exe")));
+  HWND unwizard = WaitForTopWindow("Tarnix Pro-deïnstallatie", kWait);
+  ASSERT_TRUE(unwizard) << "no uninstaller window in the language of setup";
+  ASSERT_TRUE(WaitForButtonText(unwizard, IDOK, "&Verwijderen", kWait));
+  Shot(unwizard, "uninstall-1-confirm");
+  ClickButton(unwizard, IDOK);
+  HWND question = WaitForMessageBox("Ook uw instellingen", kWait);
+  ASSERT_TRUE(question) << "no question about the user's data";
+  Shot(question, "uninstall-2-remove-data");
+  ClickButton(question, IDYES);
+  ASSERT_TRUE(WaitForButtonText(unwizard, IDOK, "&Afsluiten", kWait));
+  Shot(unwizard, "uninstall-3-done");
+  ClickButton(unwizard, IDOK);
+  ASSERT_TRUE(uninstall.WaitAllEnded(kWait, code));
+  EXPECT_EQ(code, 0u);
+  ExpectMachineAsBefore(folder, {});
 }
 
 }  // namespace

@@ -31,33 +31,50 @@ std::vector<wchar_t> CommandBuffer(const std::string& commandLine) {
 
 TRunResult RunTree(const std::string& commandLine, DWORD timeoutMs) {
   TRunResult r;
-  THandle job(::CreateJobObjectW(nullptr, nullptr));
-  if (!job) return r;
+  TJobRun run;
+  if (!run.Start(commandLine)) return r;
+  r.Started = true;
+  r.Ended = run.WaitAllEnded(timeoutMs, r.Code);
+  return r;
+}
+
+TJobRun::~TJobRun() {
+  if (process_) ::CloseHandle(process_);
+  if (job_) {
+    ::TerminateJobObject(job_, 1);
+    ::CloseHandle(job_);
+  }
+}
+
+bool TJobRun::Start(const std::string& commandLine) {
+  job_ = ::CreateJobObjectW(nullptr, nullptr);
+  if (!job_) return false;
   std::vector<wchar_t> cmd = CommandBuffer(commandLine);
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  // Suspended until it is in the job, so that no child it starts can escape it.
   if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi))
-    return r;
-  THandle process(pi.hProcess), thread(pi.hThread);
-  ::AssignProcessToJobObject(job.Get(), process.Get());
-  ::ResumeThread(thread.Get());
-  r.Started = true;
+    return false;
+  ::AssignProcessToJobObject(job_, pi.hProcess);
+  ::ResumeThread(pi.hThread);
+  ::CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  return true;
+}
+
+bool TJobRun::WaitAllEnded(DWORD timeoutMs, DWORD& code) {
   const DWORD start = ::GetTickCount();
-  if (::WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0) return r;
-  ::GetExitCodeProcess(process.Get(), &r.Code);
+  if (!process_ || ::WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
+  ::GetExitCodeProcess(process_, &code);
   // The job has no handle that signals when its last process ends: poll its count to a deadline.
   for (;;) {
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
-    if (!::QueryInformationJobObject(job.Get(), JobObjectBasicAccountingInformation, &info, sizeof info, nullptr))
-      return r;
-    if (info.ActiveProcesses == 0) break;
-    if (::GetTickCount() - start > timeoutMs) return r;
+    if (!::QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr))
+      return false;
+    if (info.ActiveProcesses == 0) return true;
+    if (::GetTickCount() - start > timeoutMs) return false;
     ::Sleep(50);
   }
-  r.Ended = true;
-  return r;
 }
 
 TChild::~TChild() {
@@ -304,6 +321,110 @@ void DeleteRegTree(HKEY root, const std::string& key, REGSAM view) {
   ::RegDeleteTreeW(k.Get(), nullptr);
   k.Reset();
   ::RegDeleteKeyExW(root, Widen(key).c_str(), view, 0);
+}
+
+namespace {
+
+// Polls for a window to a deadline: another process makes it when it is ready.
+template <typename Find>
+HWND WaitForWindow(Find find, DWORD timeoutMs) {
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    if (HWND w = find()) return w;
+    if (::GetTickCount() - start > timeoutMs) return nullptr;
+    ::Sleep(50);
+  }
+}
+
+struct TFindText {
+  std::wstring Start;
+  bool Found = false;
+};
+
+BOOL CALLBACK FindStaticText(HWND child, LPARAM lp) {
+  auto* f = reinterpret_cast<TFindText*>(lp);
+  wchar_t cls[32] = {};
+  ::GetClassNameW(child, cls, 32);
+  if (_wcsicmp(cls, L"Static") == 0) {
+    wchar_t text[512] = {};
+    ::GetWindowTextW(child, text, 512);
+    if (std::wstring(text).rfind(f->Start, 0) == 0) {
+      f->Found = true;
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+struct TFindBox {
+  std::wstring Start;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindBox(HWND w, LPARAM lp) {
+  auto* f = reinterpret_cast<TFindBox*>(lp);
+  if (!::IsWindowVisible(w)) return TRUE;
+  TFindText t{f->Start};
+  ::EnumChildWindows(w, FindStaticText, reinterpret_cast<LPARAM>(&t));
+  if (t.Found) {
+    f->Found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Lets the window's own thread paint everything that is pending before it is looked at.
+void Paint(HWND window) {
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+}
+
+}  // namespace
+
+HWND WaitForTopWindow(const std::string& caption, DWORD timeoutMs) {
+  const std::wstring w = Widen(caption);
+  return WaitForWindow(
+      [&]() -> HWND {
+        HWND h = ::FindWindowW(nullptr, w.c_str());
+        return h && ::IsWindowVisible(h) ? h : nullptr;
+      },
+      timeoutMs);
+}
+
+HWND WaitForMessageBox(const std::string& textStart, DWORD timeoutMs) {
+  HWND box = WaitForWindow(
+      [&]() -> HWND {
+        TFindBox f{Widen(textStart)};
+        ::EnumWindows(FindBox, reinterpret_cast<LPARAM>(&f));
+        return f.Found;
+      },
+      timeoutMs);
+  if (box) Paint(box);
+  return box;
+}
+
+std::string WindowText(HWND window) {
+  const int n = ::GetWindowTextLengthW(window);
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  text.resize(::GetWindowTextW(window, &text[0], n + 1));
+  return Narrow(text);
+}
+
+bool WaitForButtonText(HWND dialog, int id, const std::string& text, DWORD timeoutMs) {
+  HWND found = WaitForWindow(
+      [&]() -> HWND {
+        HWND b = ::GetDlgItem(dialog, id);
+        return b && WindowText(b) == text && ::IsWindowEnabled(b) ? b : nullptr;
+      },
+      timeoutMs);
+  if (found) Paint(dialog);
+  return found != nullptr;
+}
+
+void ClickButton(HWND dialog, int id) {
+  // As a click would: the dialog hears of it by its command message.
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
 }
 
 namespace {

@@ -22,6 +22,23 @@ struct TRunResult {
 // uninstaller hands over to a copy of itself in the temp folder and returns at once).
 TRunResult RunTree(const std::string& commandLine, DWORD timeoutMs);
 
+// A command line run in a job of its own, so that the end of every process it starts can be
+// waited for while the caller drives its windows.
+class TJobRun {
+ public:
+  TJobRun() = default;
+  TJobRun(const TJobRun&) = delete;
+  TJobRun& operator=(const TJobRun&) = delete;
+  ~TJobRun();
+  bool Start(const std::string& commandLine);
+  // The first process has ended with its code, and every process of the job has ended too.
+  bool WaitAllEnded(DWORD timeoutMs, DWORD& code);
+
+ private:
+  HANDLE job_ = nullptr;
+  HANDLE process_ = nullptr;
+};
+
 // A running child process that the caller waits for or ends.
 class TChild {
  public:
@@ -60,6 +77,17 @@ bool ReadRegString(HKEY root, const std::string& key, const std::string& name, R
 bool ReadRegDword(HKEY root, const std::string& key, const std::string& name, REGSAM view, DWORD& out);
 bool RegKeyExists(HKEY root, const std::string& key, REGSAM view);
 void DeleteRegTree(HKEY root, const std::string& key, REGSAM view);
+
+// Windows of other processes: a top-level window with that caption, the text of a window, a
+// click on a dialog's button; each wait polls up to its deadline.
+HWND WaitForTopWindow(const std::string& caption, DWORD timeoutMs);
+// A visible top-level dialog that holds a static text beginning with textStart.
+HWND WaitForMessageBox(const std::string& textStart, DWORD timeoutMs);
+std::string WindowText(HWND window);
+// Waits until the dialog's button shows that text (the page that has it is up), then lets the
+// window finish painting.
+bool WaitForButtonText(HWND dialog, int id, const std::string& text, DWORD timeoutMs);
+void ClickButton(HWND dialog, int id);
 
 // The window as it is on the screen, saved as a PNG file.
 bool SaveWindowPng(HWND window, const std::string& path);
