@@ -410,7 +410,7 @@ TEST_F(InstallTest, InteractiveSetupAndUninstallInTheLanguageChosen) {
   const LRESULT dutch = ::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                        reinterpret_cast<LPARAM>(L"Nederlands"));
   ASSERT_NE(dutch, CB_ERR) << "the five languages of the program are offered";
-  for (const wchar_t* other : {L"English", L"Italiano", L"Português (Brasil)", L"Español"})
+  for (const wchar_t* other : {L"English", L"Italiano", L"Português Brasileiro", L"Español"})
     EXPECT_NE(::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(other)),
               CB_ERR)
         << Narrow(other);
@@ -445,7 +445,7 @@ TEST_F(InstallTest, InteractiveSetupAndUninstallInTheLanguageChosen) {
   TJobRun uninstall;
   ASSERT_TRUE(uninstall.Start(Quoted(folder + "\\uninstall.exe")));
   HWND unwizard = WaitForTopWindow("Tarnix Pro-deïnstallatie", kWait);
-  ASSERT_TRUE(unwizard) << "no uninstaller window in the language of setup";
+  ASSERT_TRUE(unwizard) << "no uninstaller window in the language of setup: " << VisibleWindowCaptions();
   ASSERT_TRUE(WaitForButtonText(unwizard, IDOK, "&Verwijderen", kWait));
   Shot(unwizard, "uninstall-1-confirm");
   ClickButton(unwizard, IDOK);

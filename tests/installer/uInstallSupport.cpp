@@ -373,6 +373,11 @@ BOOL CALLBACK FindBox(HWND w, LPARAM lp) {
   return TRUE;
 }
 
+BOOL CALLBACK CollectVisible(HWND w, LPARAM lp) {
+  if (::IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+  return TRUE;
+}
+
 // Lets the window's own thread paint everything that is pending before it is looked at.
 void Paint(HWND window) {
   ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -383,11 +388,14 @@ void Paint(HWND window) {
 }  // namespace
 
 HWND WaitForTopWindow(const std::string& caption, DWORD timeoutMs) {
-  const std::wstring w = Widen(caption);
+  // Some of the installer's translated captions end in a blank.
   return WaitForWindow(
       [&]() -> HWND {
-        HWND h = ::FindWindowW(nullptr, w.c_str());
-        return h && ::IsWindowVisible(h) ? h : nullptr;
+        std::vector<HWND> windows;
+        ::EnumWindows(CollectVisible, reinterpret_cast<LPARAM>(&windows));
+        for (HWND w : windows)
+          if (Trim(WindowText(w)) == caption) return w;
+        return nullptr;
       },
       timeoutMs);
 }
@@ -409,6 +417,14 @@ std::string WindowText(HWND window) {
   std::wstring text(static_cast<size_t>(n) + 1, L'\0');
   text.resize(::GetWindowTextW(window, &text[0], n + 1));
   return Narrow(text);
+}
+
+std::string VisibleWindowCaptions() {
+  std::vector<HWND> windows;
+  ::EnumWindows(CollectVisible, reinterpret_cast<LPARAM>(&windows));
+  std::string out;
+  for (HWND w : windows) out += "[" + WindowText(w) + "] ";
+  return out;
 }
 
 bool WaitForButtonText(HWND dialog, int id, const std::string& text, DWORD timeoutMs) {

@@ -84,6 +84,8 @@ HWND WaitForTopWindow(const std::string& caption, DWORD timeoutMs);
 // A visible top-level dialog that holds a static text beginning with textStart.
 HWND WaitForMessageBox(const std::string& textStart, DWORD timeoutMs);
 std::string WindowText(HWND window);
+// The captions of the visible top-level windows, for a failure message.
+std::string VisibleWindowCaptions();
 // Waits until the dialog's button shows that text (the page that has it is up), then lets the
 // window finish painting.
 bool WaitForButtonText(HWND dialog, int id, const std::string& text, DWORD timeoutMs);
