@@ -13,6 +13,17 @@ export CMAKE_ARGS="${CMAKE_ARGS:--DTARNIX_WERROR=ON}"
 "$ROOT/scripts/build.sh"
 "$ROOT/scripts/wine-prefix.sh" "$BUILD_DIR"
 
+# The release as scripts/release.sh builds it, signed with a throw-away certificate and its
+# signatures checked, and the same release numbered as the build before: the installer tests
+# install both for real. The certificate and its password live only for this run.
+TARNIX_SIGN_PASSWORD=$(openssl rand -hex 16)
+export TARNIX_SIGN_PASSWORD
+sh "$ROOT/scripts/test-cert.sh" "$BUILD_DIR/signing"
+export TARNIX_SIGN_PKCS12="$BUILD_DIR/signing/signer.p12" TARNIX_SIGN_CAFILE="$BUILD_DIR/signing/ca.pem"
+sh "$ROOT/scripts/release.sh"
+sh "$ROOT/scripts/release.sh" --previous
+unset TARNIX_SIGN_PASSWORD TARNIX_SIGN_PKCS12 TARNIX_SIGN_CAFILE
+
 export WINEPREFIX="$BUILD_DIR/wineprefix" WINEDEBUG=-all HOME="$BUILD_DIR/winehome"
 export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
 

@@ -1,12 +1,16 @@
 #!/bin/sh
 # Creates (once) the hermetic Wine prefix of a build tree: no Z: drive, real user folders,
 # HOME and the XDG folders inside the build tree so the Recycle Bin is the prefix's own.
+#   sh scripts/wine-prefix.sh DIR [PROGRAM_DIR]    DIR/wineprefix and DIR/winehome; drive T: is
+#                                                  PROGRAM_DIR (default DIR/bin)
 set -e
 BUILD_DIR=${1:?build dir}
+PROGRAM_DIR=${2:-$BUILD_DIR/bin}
 PREFIX="$BUILD_DIR/wineprefix"
 WHOME="$BUILD_DIR/winehome"
 export WINEPREFIX="$PREFIX" WINEDEBUG=-all HOME="$WHOME" XDG_DATA_HOME="$WHOME/.local/share"
-export XDG_CONFIG_HOME="$WHOME/.config" XDG_CACHE_HOME="$WHOME/.cache" WINEDLLOVERRIDES="mscoree,mshtml="
+export XDG_CONFIG_HOME="$WHOME/.config" XDG_CACHE_HOME="$WHOME/.cache"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 mkdir -p "$WHOME/.local/share/Trash"
 if [ ! -f "$PREFIX/.tarnix-ready" ]; then
   rm -rf "$PREFIX"
@@ -20,4 +24,4 @@ if [ ! -f "$PREFIX/.tarnix-ready" ]; then
   touch "$PREFIX/.tarnix-ready"
 fi
 # The program folder of the build is drive T: (Wine reports it as a fixed drive).
-ln -sfn "$BUILD_DIR/bin" "$PREFIX/dosdevices/t:"
+ln -sfn "$PROGRAM_DIR" "$PREFIX/dosdevices/t:"

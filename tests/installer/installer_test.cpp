@@ -1,0 +1,464 @@
+// The release installed for real, in a Wine prefix of its own: silent installs into the default
+// folder and into one given with /D=, the files, shortcuts and installed-programs entry they
+// leave, a scan from the installed folder, an install over the older version, a running cleaner
+// that closes or does not, and uninstalls that leave the machine as it was but for the user's
+// own data (and not even that with /REMOVEDATA).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "uInstallSupport.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uTestFiles.h"
+#include "uUnicode.h"
+
+using namespace tnx;
+using namespace tnx::test;
+
+namespace {
+
+const char kProduct[] = "Tarnix Pro";
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarnixPro";
+const char kPendingKey[] = "System\\CurrentControlSet\\Control\\Session Manager";
+const char kCustomFolder[] = "C:\\Apps\\Tarnix Test";
+const DWORD kRunTimeoutMs = 180000;
+
+// What the release holds today; the windowed cleaner and the updater join when they ship.
+const char* const kCoreFiles[] = {"tarnixc.exe",         "misc.dll",          "lng.dll",
+                                  "tnxres.dll",          "delete.bin",        "LICENSE.txt",
+                                  "README.txt",          "defines\\cookies.def", "defines\\extensions.def",
+                                  "defines\\windows.def", "defines\\applications.script", "languages\\english.lng",
+                                  "languages\\dutch.lng", "languages\\italian.lng", "languages\\portbr.lng",
+                                  "languages\\spanish.lng"};
+
+// The release folders; the install prefix shows the build tree as R:.
+std::string Env(const char* name, const char* otherwise) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : otherwise;
+}
+
+struct TRelease {
+  std::string Folder;   // the release build folder as drive R: shows it
+  std::string Version;  // the product version its binaries carry
+  std::string Setup() const { return Folder + "\\setup.exe"; }
+  std::string Dist() const { return Folder + "\\dist"; }
+};
+
+TRelease Current() { return {Env("TNX_RELEASE", "R:\\release"), TNX_PRODUCT_VERSION}; }
+TRelease Previous() { return {Env("TNX_RELEASE_PREVIOUS", "R:\\release-previous"), TNX_PREVIOUS_VERSION}; }
+
+bool IsBinary(const std::string& name) {
+  const std::string n = LowerAZ(name);
+  for (const char* ext : {".exe", ".dll", ".bin"})
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ext) == 0) return true;
+  return false;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Wine's display driver writes the time of its start into the display adapter's keys whenever a
+// program opens a window; nothing of this system's writes those.
+std::vector<std::string> WithoutWineStamps(std::vector<std::string> lines) {
+  lines.erase(std::remove_if(lines.begin(), lines.end(),
+                             [](const std::string& l) {
+                               return l.rfind("HKLM\\System\\", 0) == 0 &&
+                                      l.find(" \"DriverDateData\"=") != std::string::npos;
+                             }),
+              lines.end());
+  return lines;
+}
+
+// Sets a file's last write (and access) time to that many days ago.
+void Age(const std::string& path, int days) {
+  THandle f(::CreateFileW(WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(f.Valid()) << path;
+  FILETIME ft;
+  ::GetSystemTimeAsFileTime(&ft);
+  ULARGE_INTEGER t;
+  t.LowPart = ft.dwLowDateTime;
+  t.HighPart = ft.dwHighDateTime;
+  t.QuadPart -= static_cast<ULONGLONG>(days) * 24 * 3600 * 10000000ULL;
+  ft.dwLowDateTime = t.LowPart;
+  ft.dwHighDateTime = t.HighPart;
+  ASSERT_TRUE(::SetFileTime(f.Get(), nullptr, &ft, &ft));
+}
+
+class InstallTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+
+  void SetUp() override {
+    for (const TRelease& r : {Current(), Previous()})
+      ASSERT_TRUE(FileExists(r.Setup())) << r.Setup()
+                                         << " is missing: build the releases first (sh scripts/release.sh and "
+                                            "sh scripts/release.sh --previous; the test command does both)";
+    RemoveLeftovers();
+    // The folder that the custom install goes into exists, as a deployment's tools folder would.
+    ::CreateDirectoryW(L"C:\\Apps", nullptr);
+    filesBefore_ = ListFiles("C:\\");
+    registryBefore_ = ListRegistry();
+  }
+
+  void TearDown() override {
+    standIn_.Kill();
+    RemoveLeftovers();
+  }
+
+  static std::string DefaultFolder() { return ProgramFilesFolder() + "\\" + kProduct; }
+  static std::string StartMenu() { return CommonProgramsFolder() + "\\" + kProduct; }
+  static std::string JunkFolder() { return TempFolder() + "tnx-install-junk"; }
+
+  // Whatever a run that failed half-way may have left: the test starts from a clean machine.
+  static void RemoveLeftovers() {
+    for (const std::string& f : {DefaultFolder(), std::string(kCustomFolder), StartMenu(), JunkFolder()})
+      RemoveTree(f);
+    ::RemoveDirectoryW(L"C:\\Apps");
+    ::DeleteFileW(WidePath(TempFolder() + "tnx-scan.json").c_str());
+    DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_64KEY);
+    ForgetUninstallerTempCopies();
+  }
+
+  // An uninstaller that runs from the install folder hands over to a copy of itself in the temp
+  // folder, which Windows deletes at the next start (a pending rename of the session manager).
+  // The tests do what that start would do.
+  static void ForgetUninstallerTempCopies() {
+    for (const std::string& n : NamesIn(TempFolder()))
+      if (n.rfind("~nsu", 0) == 0 && n.size() > 4 && LowerAZ(n).find(".tmp") != std::string::npos)
+        RemoveTree(TempFolder() + n);
+    TRegKey k;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(kPendingKey).c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                        k.Put()) == ERROR_SUCCESS)
+      ::RegDeleteValueW(k.Get(), L"PendingFileRenameOperations");
+  }
+
+  static TRunResult RunSetup(const TRelease& r, const std::string& args) {
+    return RunTree(Quoted(r.Setup()) + " " + args, kRunTimeoutMs);
+  }
+
+  static TRunResult RunUninstall(const std::string& folder, const std::string& args) {
+    TRunResult r = RunTree(Quoted(folder + "\\uninstall.exe") + " " + args, kRunTimeoutMs);
+    return r;
+  }
+
+  static void ExpectRan(const TRunResult& r, const std::string& what) {
+    ASSERT_TRUE(r.Started) << what;
+    ASSERT_TRUE(r.Ended) << what << " did not end";
+    ASSERT_EQ(r.Code, 0u) << what;
+  }
+
+  // The folder holds exactly the release's files, byte for byte, and the uninstaller; every
+  // program file carries the release's version; the shortcuts and the installed-programs entry
+  // point into the folder.
+  void ExpectInstalled(const std::string& folder, const TRelease& r) {
+    const std::set<std::string> dist = FilesBelow(r.Dist());
+    for (const char* f : kCoreFiles) EXPECT_TRUE(dist.count(f)) << "the release lacks " << f;
+    std::set<std::string> expected = dist;
+    expected.insert("uninstall.exe");
+    std::set<std::string> installed = FilesBelow(folder);
+    for (const char* userFile : {"tarnix.ini", "tarnix.xml"}) installed.erase(userFile);
+    for (auto it = installed.begin(); it != installed.end();)
+      it = (it->rfind("traces\\", 0) == 0 || it->rfind("saves\\", 0) == 0 || it->rfind("updates\\", 0) == 0)
+               ? installed.erase(it)
+               : std::next(it);
+    EXPECT_EQ(installed, expected);
+    for (const std::string& f : dist) {
+      EXPECT_EQ(ReadAll(folder + "\\" + f), ReadAll(r.Dist() + "\\" + f)) << f << " differs from the release";
+      if (IsBinary(f)) {
+        EXPECT_EQ(FileVersionOf(folder + "\\" + f), r.Version) << f;
+      }
+    }
+    EXPECT_EQ(FileVersionOf(folder + "\\uninstall.exe"), r.Version);
+
+    const bool hasCleaner = dist.count("tarnix.exe") > 0;
+    std::string target, args;
+    ASSERT_TRUE(ReadShortcut(StartMenu() + "\\" + kProduct + ".lnk", target, args));
+    if (hasCleaner) {
+      EXPECT_TRUE(SameTextAZ(target, folder + "\\tarnix.exe")) << target;
+    } else {
+      // Until the window ships, the entry opens a console with a scan.
+      EXPECT_NE(LowerAZ(target).find("cmd.exe"), std::string::npos) << target;
+      EXPECT_NE(LowerAZ(args).find(LowerAZ(folder + "\\tarnixc.exe")), std::string::npos) << args;
+    }
+    ASSERT_TRUE(ReadShortcut(StartMenu() + "\\Uninstall " + kProduct + ".lnk", target, args));
+    EXPECT_TRUE(SameTextAZ(target, folder + "\\uninstall.exe")) << target;
+
+    // The entry of a 32-bit program lives in the 32-bit view; nothing in the 64-bit one.
+    std::string s;
+    DWORD d = 0;
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", KEY_WOW64_32KEY, s));
+    EXPECT_EQ(s, kProduct);
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion", KEY_WOW64_32KEY, s));
+    EXPECT_EQ(s, r.Version);
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "Publisher", KEY_WOW64_32KEY, s));
+    EXPECT_EQ(s, "Tarnix Software");
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation", KEY_WOW64_32KEY, s));
+    EXPECT_TRUE(SameTextAZ(s, folder)) << s;
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", KEY_WOW64_32KEY, s));
+    EXPECT_TRUE(SameTextAZ(s, Quoted(folder + "\\uninstall.exe"))) << s;
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString", KEY_WOW64_32KEY, s));
+    EXPECT_TRUE(SameTextAZ(s, Quoted(folder + "\\uninstall.exe") + " /S")) << s;
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon", KEY_WOW64_32KEY, s));
+    EXPECT_TRUE(SameTextAZ(s, folder + (hasCleaner ? "\\tarnix.exe,0" : "\\uninstall.exe,0"))) << s;
+    ASSERT_TRUE(ReadRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize", KEY_WOW64_32KEY, d));
+    uint64_t distBytes = 0;
+    for (const std::string& f : dist) distBytes += ReadAll(r.Dist() + "\\" + f).size();
+    EXPECT_GE(d, distBytes / 1024) << "EstimatedSize is in KB of the installed folder";
+    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_64KEY));
+  }
+
+  // tarnixc from the installed folder, with the options a first start writes, finds junk seeded
+  // in the user's temp folder; the scan leaves "tarnix.xml" and a trace in the folder.
+  void ExpectScanFindsSeededJunk(const std::string& folder) {
+    ASSERT_TRUE(::CreateDirectoryW(WidePath(JunkFolder()).c_str(), nullptr));
+    const std::string junk = JunkFolder() + "\\old-download.tmp";
+    WriteAll(junk, std::string(4096, 'j'));
+    Age(junk, 40);
+    const std::string json = TempFolder() + "tnx-scan.json";
+    ExpectRan(RunTree(Quoted(folder + "\\tarnixc.exe") + " scan --json " + Quoted(json), kRunTimeoutMs),
+              "tarnixc scan");
+    std::string escaped;
+    for (char c : LowerAZ(junk)) {
+      if (c == '\\') escaped += '\\';
+      escaped += c;
+    }
+    EXPECT_NE(ReadAll(json).find("\"path\":\"" + escaped + "\""), std::string::npos) << ReadAll(json);
+    EXPECT_TRUE(FileExists(folder + "\\tarnix.xml"));
+    EXPECT_FALSE(NamesIn(folder + "\\traces").empty());
+    RemoveTree(JunkFolder());
+    ::DeleteFileW(WidePath(json).c_str());
+  }
+
+  // The rest of the program's own data: a saved list and a downloaded update.
+  static void AddUserData(const std::string& folder) {
+    ASSERT_TRUE(::CreateDirectoryW(WidePath(folder + "\\saves").c_str(), nullptr));
+    WriteAll(folder + "\\saves\\tnxpro_log_2026010112.txt", "saved report\r\n");
+    ASSERT_TRUE(::CreateDirectoryW(WidePath(folder + "\\updates").c_str(), nullptr));
+    WriteAll(folder + "\\updates\\misc_dll.zip", "downloaded archive");
+  }
+
+  // Uninstalls silently and compares the machine with what it was before the install: the only
+  // difference allowed is the user's data in the folder, listed in keep (relative to it).
+  void UninstallAndCompare(const std::string& folder, const std::string& args, const std::set<std::string>& keep) {
+    ExpectListingsSeeTheInstall();
+    ExpectRan(RunUninstall(folder, args), "uninstall " + args);
+    ExpectMachineAsBefore(folder, keep);
+  }
+
+  // The listings see what the install added, so that they can see it go.
+  void ExpectListingsSeeTheInstall() {
+    const TListing installed = ListRegistry();
+    ASSERT_TRUE(std::any_of(installed.begin(), installed.end(), [](const std::string& l) {
+      // Key paths as Wine saves them, with doubled backslashes.
+      return l.find("Wow6432Node\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\TarnixPro "
+                    "\"DisplayName\"=") != std::string::npos;
+    })) << "the registry listing does not show the installed-programs entry";
+    ASSERT_FALSE(Minus(ListFiles("C:\\"), filesBefore_).empty());
+  }
+
+  void ExpectMachineAsBefore(const std::string& folder, const std::set<std::string>& keep) {
+    ForgetUninstallerTempCopies();
+    std::set<std::string> left = FilesBelow(folder);
+    EXPECT_EQ(left, keep) << "what the uninstaller leaves in " << folder;
+
+    std::vector<std::string> added = Minus(ListFiles("C:\\"), filesBefore_);
+    std::vector<std::string> removed = Minus(filesBefore_, ListFiles("C:\\"));
+    // The kept data and the folders that hold it.
+    std::set<std::string> allowed;
+    if (!keep.empty()) allowed.insert(folder + "\\");
+    for (const std::string& f : keep) {
+      for (size_t p = f.find('\\'); p != std::string::npos; p = f.find('\\', p + 1))
+        allowed.insert(folder + "\\" + f.substr(0, p + 1));
+    }
+    std::vector<std::string> unexpected;
+    for (const std::string& a : added) {
+      const std::string path = a.substr(0, a.find('|'));
+      bool ok = allowed.count(path) > 0;
+      for (const std::string& f : keep) ok = ok || SameTextAZ(path, folder + "\\" + f);
+      if (!ok) unexpected.push_back(a);
+    }
+    EXPECT_TRUE(unexpected.empty()) << "left on the disk: " << ::testing::PrintToString(unexpected);
+    EXPECT_TRUE(removed.empty()) << "gone from the disk: " << ::testing::PrintToString(removed);
+    const TListing registryAfter = ListRegistry();
+    EXPECT_EQ(WithoutWineStamps(Minus(registryAfter, registryBefore_)), std::vector<std::string>())
+        << "left in the registry";
+    EXPECT_EQ(WithoutWineStamps(Minus(registryBefore_, registryAfter)), std::vector<std::string>())
+        << "gone from the registry";
+  }
+
+  // Starts the stand-in for a cleaner as the folder's tarnix.exe and waits until it is ready.
+  void StartCleaner(const std::string& folder, bool stays) {
+    ASSERT_TRUE(::CopyFileW(WidePath(ProgramFolder() + "standin_cleaner.exe").c_str(),
+                            WidePath(folder + "\\tarnix.exe").c_str(), FALSE));
+    THandle ready(::CreateEventW(nullptr, TRUE, FALSE, L"TnxStandInReady"));
+    ASSERT_TRUE(standIn_.Start(Quoted(folder + "\\tarnix.exe") + " TnxStandInReady" + (stays ? " --stay" : "")));
+    ASSERT_EQ(::WaitForSingleObject(ready.Get(), 30000), WAIT_OBJECT_0) << "the stand-in did not start";
+  }
+
+  // The stand-in is no file of this release unless the release ships the windowed cleaner.
+  void RemoveCleanerStandIn(const std::string& folder) {
+    if (!FileExists(Current().Dist() + "\\tarnix.exe")) ::DeleteFileW(WidePath(folder + "\\tarnix.exe").c_str());
+  }
+
+  // Saves a picture of a window for a person to look at: build/bin/tests/installer_test/*.png.
+  static void Shot(HWND window, const std::string& name) {
+    EXPECT_TRUE(SaveWindowPng(window, ProgramFolder() + name + ".png")) << name;
+  }
+
+  TListing filesBefore_, registryBefore_;
+  TChild standIn_;
+};
+
+TEST_F(InstallTest, SilentInstallIntoTheDefaultFolderAndUninstallKeepingTheUserData) {
+  ExpectRan(RunSetup(Current(), "/S"), "setup /S");
+  const std::string folder = DefaultFolder();
+  ASSERT_TRUE(DirectoryExists(folder)) << folder;
+  ExpectInstalled(folder, Current());
+  // A first install leaves the cleaner the language of setup (English here) for its first start.
+  EXPECT_NE(ReadAll(folder + "\\tarnix.ini").find("filename=english.lng"), std::string::npos);
+  ExpectScanFindsSeededJunk(folder);
+  AddUserData(folder);
+  std::set<std::string> keep;
+  for (const std::string& f : FilesBelow(folder))
+    if (f == "tarnix.xml" || f.rfind("traces\\", 0) == 0 || f.rfind("saves\\", 0) == 0 || f.rfind("updates\\", 0) == 0)
+      keep.insert(f);
+  ASSERT_GE(keep.size(), 4u);
+  UninstallAndCompare(folder, "/S", keep);
+}
+
+TEST_F(InstallTest, SilentInstallIntoAFolderGivenWithDAndUninstallRemovingTheData) {
+  // /D= comes last and unquoted, also with a blank in the folder.
+  ExpectRan(RunSetup(Current(), std::string("/S /D=") + kCustomFolder), "setup /S /D=");
+  EXPECT_FALSE(DirectoryExists(DefaultFolder()));
+  ExpectInstalled(kCustomFolder, Current());
+  ExpectScanFindsSeededJunk(kCustomFolder);
+  AddUserData(kCustomFolder);
+  UninstallAndCompare(kCustomFolder, "/S /REMOVEDATA", {});
+}
+
+TEST_F(InstallTest, NewerVersionOverAnOlderOneReplacesTheProgramsAndKeepsTheUserData) {
+  ExpectRan(RunSetup(Previous(), "/S"), "setup of the older version");
+  const std::string folder = DefaultFolder();
+  ExpectInstalled(folder, Previous());
+  ExpectScanFindsSeededJunk(folder);
+  AddUserData(folder);
+  // The user's own options, as the window would have saved them.
+  const std::string options = ReadAll(folder + "\\tarnix.xml");
+  ASSERT_NE(options, MISSING_FILE);
+  const std::set<std::string> before = FilesBelow(folder);
+
+  ExpectRan(RunSetup(Current(), "/S"), "setup of the newer version");
+  ExpectInstalled(folder, Current());
+  EXPECT_EQ(ReadAll(folder + "\\tarnix.xml"), options);
+  EXPECT_EQ(ReadAll(folder + "\\saves\\tnxpro_log_2026010112.txt"), "saved report\r\n");
+  EXPECT_EQ(ReadAll(folder + "\\updates\\misc_dll.zip"), "downloaded archive");
+  for (const std::string& f : before) {
+    if (f.rfind("traces\\", 0) == 0) {
+      EXPECT_TRUE(FileExists(folder + "\\" + f)) << f;
+    }
+  }
+  UninstallAndCompare(folder, "/S /REMOVEDATA", {});
+}
+
+TEST_F(InstallTest, ARunningCleanerIsAskedToCloseAndTheInstallGoesOn) {
+  ExpectRan(RunSetup(Previous(), "/S"), "setup of the older version");
+  const std::string folder = DefaultFolder();
+  StartCleaner(folder, false);
+  ExpectRan(RunSetup(Current(), "/S"), "setup while the cleaner runs");
+  EXPECT_TRUE(standIn_.WaitEnded(0)) << "the cleaner was not closed before the files were replaced";
+  RemoveCleanerStandIn(folder);
+  ExpectInstalled(folder, Current());
+  UninstallAndCompare(folder, "/S /REMOVEDATA", {});
+}
+
+TEST_F(InstallTest, ACleanerThatDoesNotCloseStopsTheInstallBeforeAnyFileIsReplaced) {
+  ExpectRan(RunSetup(Previous(), "/S"), "setup of the older version");
+  const std::string folder = DefaultFolder();
+  StartCleaner(folder, true);
+  const TRunResult r = RunSetup(Current(), "/S");
+  ASSERT_TRUE(r.Ended);
+  EXPECT_NE(r.Code, 0u) << "a failed install must not report success";
+  EXPECT_FALSE(standIn_.WaitEnded(0));
+  EXPECT_EQ(FileVersionOf(folder + "\\tarnixc.exe"), Previous().Version);
+  std::string version;
+  ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion", KEY_WOW64_32KEY, version));
+  EXPECT_EQ(version, Previous().Version);
+  standIn_.Kill();
+  RemoveCleanerStandIn(folder);
+  UninstallAndCompare(folder, "/S /REMOVEDATA", {});
+}
+
+// Setup and the uninstaller driven through their pages as a person would, in Dutch: the language
+// chosen in setup is the cleaner's first language and the uninstaller's, and the uninstaller's
+// question about the user's data removes it when answered yes.
+TEST_F(InstallTest, InteractiveSetupAndUninstallInTheLanguageChosen) {
+  const DWORD kWait = 60000;
+  TJobRun setup;
+  ASSERT_TRUE(setup.Start(Quoted(Current().Setup())));
+  HWND language = WaitForTopWindow("Installer Language", kWait);
+  ASSERT_TRUE(language) << "no language choice";
+  HWND combo = ::FindWindowExW(language, nullptr, L"ComboBox", nullptr);
+  ASSERT_TRUE(combo);
+  const LRESULT dutch = ::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(L"Nederlands"));
+  ASSERT_NE(dutch, CB_ERR) << "the five languages of the program are offered";
+  for (const wchar_t* other : {L"English", L"Italiano", L"Português Brasileiro", L"Español"})
+    EXPECT_NE(::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(other)),
+              CB_ERR)
+        << Narrow(other);
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(dutch), 0);
+  Shot(language, "setup-0-language");
+  ClickButton(language, IDOK);
+
+  HWND wizard = WaitForTopWindow("Tarnix Pro-installatie", kWait);
+  ASSERT_TRUE(wizard) << "no setup window in Dutch";
+  const struct {
+    const char* Button;  // the text of the page's forward button, which tells the page
+    const char* Shot;
+  } pages[] = {{"&Volgende >", "setup-1-welcome"},
+               {"&Akkoord", "setup-2-licence"},
+               {"&Installeren", "setup-3-folder"},
+               {"&Voltooien", "setup-4-finished"}};
+  for (const auto& page : pages) {
+    ASSERT_TRUE(WaitForButtonText(wizard, IDOK, page.Button, kWait)) << page.Shot;
+    Shot(wizard, page.Shot);
+    ClickButton(wizard, IDOK);
+  }
+  DWORD code = 0;
+  ASSERT_TRUE(setup.WaitAllEnded(kWait, code));
+  EXPECT_EQ(code, 0u);
+  const std::string folder = DefaultFolder();
+  ExpectInstalled(folder, Current());
+  EXPECT_NE(ReadAll(folder + "\\tarnix.ini").find("filename=dutch.lng"), std::string::npos) << ReadAll(folder + "\\tarnix.ini");
+  ExpectScanFindsSeededJunk(folder);
+  AddUserData(folder);
+  ExpectListingsSeeTheInstall();
+
+  TJobRun uninstall;
+  ASSERT_TRUE(uninstall.Start(Quoted(folder + "\\uninstall.exe")));
+  HWND unwizard = WaitForTopWindow("Tarnix Pro-deïnstallatie", kWait);
+  ASSERT_TRUE(unwizard) << "no uninstaller window in the language of setup: " << VisibleWindowCaptions();
+  ASSERT_TRUE(WaitForButtonText(unwizard, IDOK, "&Verwijderen", kWait));
+  Shot(unwizard, "uninstall-1-confirm");
+  ClickButton(unwizard, IDOK);
+  HWND question = WaitForMessageBox("Ook uw instellingen", kWait);
+  ASSERT_TRUE(question) << "no question about the user's data";
+  Shot(question, "uninstall-2-remove-data");
+  ClickButton(question, IDYES);
+  ASSERT_TRUE(WaitForButtonText(unwizard, IDOK, "&Afsluiten", kWait));
+  Shot(unwizard, "uninstall-3-done");
+  ClickButton(unwizard, IDOK);
+  ASSERT_TRUE(uninstall.WaitAllEnded(kWait, code));
+  EXPECT_EQ(code, 0u);
+  ExpectMachineAsBefore(folder, {});
+}
+
+}  // namespace
