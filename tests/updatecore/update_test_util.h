@@ -45,7 +45,35 @@ inline bool HasFile(const std::string& path) {
   DWORD a = ::GetFileAttributesW(WidePath(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
-inline void MakeFolder(const std::string& path) { ::CreateDirectoryW(WidePath(ExcludeTrailingBackslash(path)).c_str(), nullptr); }
+// Removes a folder with its content under a UTF-8 path (names the A calls cannot reach).
+inline void RemoveTreeW(const std::string& folder) {
+  const std::string dir = IncludeTrailingBackslash(folder);
+  WIN32_FIND_DATAW fd;
+  {
+    TFindHandle h(::FindFirstFileW(WidePath(dir + "*").c_str(), &fd));
+    if (h) {
+      do {
+        std::string n = Narrow(fd.cFileName);
+        if (n == "." || n == "..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveTreeW(dir + n);
+        } else {
+          ::SetFileAttributesW(WidePath(dir + n).c_str(), FILE_ATTRIBUTE_NORMAL);
+          ::DeleteFileW(WidePath(dir + n).c_str());
+        }
+      } while (::FindNextFileW(h.Get(), &fd));
+    }
+  }
+  ::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(dir)).c_str());
+}
+// Creates a folder and the folders above it that are missing.
+inline void MakeFolder(const std::string& path) {
+  const std::string p = ExcludeTrailingBackslash(path);
+  if (p.empty() || ::GetFileAttributesW(WidePath(p).c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  const std::string parent = ExtractFilePath(p);
+  if (parent.size() > 3 && parent != p) MakeFolder(parent);
+  ::CreateDirectoryW(WidePath(p).c_str(), nullptr);
+}
 
 // A throw-away key pair made by CNG for this run.
 inline TSigningKey NewKey() {
