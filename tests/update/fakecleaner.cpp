@@ -1,8 +1,10 @@
 // Stands in for the cleaner in the update tests, which run before the cleaner's window exists:
 // a program of a given version (its version resource) with one top-level window.
 //   fakecleaner [--ignore-close]
-// At start it appends "<process id> <a.b.c.d>" to "cleaner.log" beside itself and creates a
-// window of class "TnxFakeCleaner"; WM_CLOSE ends it, unless --ignore-close is given.
+// At start it creates a window of class "TnxFakeCleaner" and appends "<process id> <a.b.c.d>" to
+// "cleaner.log" beside itself; WM_CLOSE ends it, unless --ignore-close is given. The window is a
+// message-only one: the updater only posts to it and waits for its process, and the tests then
+// need no display.
 #include <windows.h>
 
 #include <cstdio>
@@ -56,8 +58,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmd, int) {
   wc.hInstance = instance;
   wc.lpszClassName = L"TnxFakeCleaner";
   ::RegisterClassW(&wc);
-  HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"Fake cleaner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                                  nullptr, instance, nullptr);
+  HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"Fake cleaner", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  instance, nullptr);
   if (!window) return 2;
   // The line is written once the window exists, so a test that reads it can find the window.
   HANDLE f = ::CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
