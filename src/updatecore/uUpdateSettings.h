@@ -1,11 +1,11 @@
-// The update client's machine-wide settings beside each other under
+// The update programs' machine-wide settings, side by side under
 // HKEY_LOCAL_MACHINE\SOFTWARE\Tarnix Software\Tarnix Pro (writable by administrators only):
-// "UpdateKey", the publisher key
-// that update files must be signed with, and "UpdateUrl", the update server's base address.
-// Both are REG_SZ, read from the registry's 64-bit view on 64-bit Windows (this program is
-// 32-bit and would otherwise see only the redirected 32-bit view), and both fall back to a
-// built-in default when absent or empty. A value that is too long, of another type or not
-// text is unusable: it trusts no key and names no server, it never falls back to the default.
+// "UpdateKey", the publisher key update files must be signed with, and "UpdateUrl", the update
+// server's base address. Both are REG_SZ, read from the registry's 64-bit view on 64-bit Windows
+// (these programs are 32-bit and would otherwise see only the redirected 32-bit view), and both
+// fall back to a built-in default when absent or empty. A value that is too long, of another
+// type or not text is unusable: it trusts no key and names no server; it never falls back to
+// the default.
 #pragma once
 
 #include <cstddef>
