@@ -184,9 +184,9 @@ void TUpdateClient::ProcessCatalogue() {
                                  },
                                  &reason);
   } catch (const std::exception& e) {
-    // The rows found before the error stay, and so does the catalogue they came from.
+    // The rows found before the error stay, and so does the catalogue they came from; the
+    // check as such did not succeed.
     FinishCheck(TCheckResult::ReadError, e.what(), rows_.empty());
-    if (!rows_.empty()) catalogueChecked_ = true;
     return;
   }
   switch (result) {

@@ -273,6 +273,24 @@ TEST_F(UpdateClient, ACatalogueThatIsNotThePublishersListsNothing) {
   }
 }
 
+TEST_F(UpdateClient, AnErrorWhileReadingEndsTheListButKeepsTheRowsBeforeIt) {
+  // A text-versioned file the catalogue names cannot be read: its version is unknown.
+  ::DeleteFileW(Widen(InstalledPath(pf.Path(), ID_DUTCH)).c_str());
+  MakeClient(Setup());
+  ASSERT_TRUE(Check());
+  EXPECT_EQ(view.check, TCheckResult::ReadError);
+  EXPECT_NE(view.checkReason.find("dutch.lng"), std::string::npos) << view.checkReason;
+  std::vector<int64_t> ids;
+  for (const TUpdateRow& r : client->Rows()) ids.push_back(r.Entry.FileId);
+  EXPECT_EQ(ids, (std::vector<int64_t>{ID_TARNIX, ID_DELETE, ID_MISC, ID_COOKIES}));
+  EXPECT_FALSE(client->CatalogueChecked());
+  // Those rows can still be installed from the catalogue they came from.
+  Tick({ID_COOKIES});
+  ASSERT_TRUE(Update());
+  EXPECT_FALSE(view.pass.InstallFailed);
+  EXPECT_EQ(test::GetFile(InstalledPath(pf.Path(), ID_COOKIES)), "[1.3.0]\r\nnew cookies\r\n");
+}
+
 TEST_F(UpdateClient, NoServerConfiguredFetchesNothing) {
   TUpdateClientSetup s = Setup();
   s.BaseUrl.clear();
