@@ -29,7 +29,9 @@ struct TUpdateRecordEx {
   std::string Changes;    // 8-bit text, a comma-delimited list
 };
 
-enum class TCatalogueResult { Ok, BadFormat };
+// BadSignature only comes from reading a signed catalogue (uUpdateCheck.h): the publisher's
+// signature beside it is missing or does not hold.
+enum class TCatalogueResult { Ok, BadFormat, BadSignature };
 
 // Called for every entry in catalogue order; it may raise, which ends the walk.
 using TCatalogueEntryFn = std::function<void(TUpdateRecordEx&& entry)>;

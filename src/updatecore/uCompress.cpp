@@ -11,6 +11,7 @@
 #include "uHandles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -51,7 +52,7 @@ struct TOutputGuard {
   std::string path;
   bool keep = false;
   ~TOutputGuard() {
-    if (!keep && !path.empty()) ::DeleteFileA(path.c_str());
+    if (!keep && !path.empty()) ::DeleteFileW(WidePath(path).c_str());
   }
 };
 
@@ -69,10 +70,11 @@ void TCompression::Progress() {
   ::Sleep(PROGRESS_PAUSE_MS);
 }
 
-bool TCompression::Decompress(const std::string& archivePath, const std::string& destFolder) {
+bool TCompression::Decompress(const std::string& archivePath, const std::string& destFolder,
+                              const TExtractRules& rules) {
   outputPath_.clear();
   Progress();
-  THandle archive(::CreateFileA(archivePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  THandle archive(::CreateFileW(WidePath(archivePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!archive) FailSys("Cannot open archive", archivePath);
   Progress();
@@ -95,11 +97,25 @@ bool TCompression::Decompress(const std::string& archivePath, const std::string&
     Fail("The archive header ends early: " + archivePath);
   TArchiveHeader header;
   if (!ParseArchiveHeader(headerBytes.data(), headerBytes.size(), header, error)) Fail(error + ": " + archivePath);
+  // The rules hold before anything is created: an archive for one file must not be able to
+  // overwrite another (an earlier row's verified file waiting for the updater), and the
+  // content size is what inflation is held to.
+  if (!rules.ExpectedName.empty() && !SameTextAZ(header.StoredName, rules.ExpectedName))
+    Fail(StrFormat("The archive holds \"%s\", not \"%s\": %s", header.StoredName.c_str(), rules.ExpectedName.c_str(),
+                   archivePath.c_str()));
+  const int64_t maxContent =
+      rules.MaxContentSize < ARCHIVE_MAX_CONTENT_SIZE ? rules.MaxContentSize : ARCHIVE_MAX_CONTENT_SIZE;
+  if (header.ContentSize > maxContent)
+    Fail(StrFormat("The archive's content of %lld bytes is larger than the %lld allowed: %s",
+                   static_cast<long long>(header.ContentSize), static_cast<long long>(maxContent > 0 ? maxContent : 0),
+                   archivePath.c_str()));
+  const std::string outName = rules.OutputName.empty() ? header.StoredName : rules.OutputName;
+  if (!IsPlainFileName(outName)) Fail("Not a plain file name: " + outName);
 
-  const std::string outPath = IncludeTrailingBackslash(destFolder) + header.StoredName;
+  const std::string outPath = IncludeTrailingBackslash(destFolder) + outName;
   TOutputGuard guard;
   {
-    THandle out(::CreateFileA(outPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    THandle out(::CreateFileW(WidePath(outPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out) FailSys("Cannot create file", outPath);
     guard.path = outPath;
     outputPath_ = outPath;

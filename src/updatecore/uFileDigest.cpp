@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "uHandles.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -14,11 +15,11 @@ static constexpr uint64_t DIGEST_VIEW_SIZE = 16u * 1024 * 1024;
 TMD5Digest FileDigest(const std::string& path) {
   TMD5Context ctx;
   MD5Init(ctx);
-  THandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  THandle file(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER size{};
   if (file && ::GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) {
-    THandle mapping(::CreateFileMappingA(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    THandle mapping(::CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
     if (mapping) {
       // Slices are added only after each one is mapped; a failed view part way leaves a digest
       // that cannot match, never one that claims the whole content.

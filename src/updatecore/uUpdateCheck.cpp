@@ -7,17 +7,21 @@
 #include "uHandles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 #include "uUpdateDefines.h"
+#include "uUpdateVerify.h"
 
 namespace tnx {
 
-std::string LoadFileBytes(const std::string& path) {
-  THandle f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+std::string LoadFileBytes(const std::string& path, uint64_t maxSize) {
+  THandle f(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!f) {
     DWORD err = ::GetLastError();
     throw EUpdateError(StrFormat("Cannot open file \"%s\". %s", path.c_str(), SysErrorMessage(err).c_str()));
   }
+  // The limit is checked against what is read, not only the size the file reports: a file that
+  // grows while it is read cannot take more memory than the limit either.
   std::string data;
   char buf[65536];
   for (;;) {
@@ -27,21 +31,25 @@ std::string LoadFileBytes(const std::string& path) {
       throw EUpdateError(StrFormat("Cannot read file \"%s\". %s", path.c_str(), SysErrorMessage(err).c_str()));
     }
     if (got == 0) break;
+    if (data.size() + got > maxSize)
+      throw EFileTooLarge(StrFormat("The file \"%s\" is larger than %llu bytes", path.c_str(),
+                                   static_cast<unsigned long long>(maxSize)));
     data.append(buf, got);
   }
   return data;
 }
 
 static bool ReadResourceVersion(const std::string& path, TVersionStamp& stamp, bool& hasResource) {
+  const std::wstring wide = WidePath(path);
   DWORD dummy = 0;
-  DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &dummy);
+  DWORD size = ::GetFileVersionInfoSizeW(wide.c_str(), &dummy);
   hasResource = size != 0;
   if (!hasResource) return false;
   std::vector<char> info(size);
-  if (!::GetFileVersionInfoA(path.c_str(), 0, size, info.data())) return false;
+  if (!::GetFileVersionInfoW(wide.c_str(), 0, size, info.data())) return false;
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT len = 0;
-  if (!::VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &len) || !fixed ||
+  if (!::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &len) || !fixed ||
       len < sizeof(VS_FIXEDFILEINFO))
     return false;
   stamp.Kind = vkBinary;
@@ -57,13 +65,13 @@ TVersionStamp ReadLocalVersion(const std::string& path) {
 
   if (IsTextVersioned(path)) {
     stamp.Kind = vkText;
-    std::string text = LoadFileBytes(path);
+    std::string text = LoadFileBytes(path, TEXT_VERSIONED_MAX_SIZE);
     if (!text.empty()) stamp.Value = ReadTextVersion(FirstTextLine(text.data(), text.size()));
     return stamp;
   }
 
   stamp.Kind = vkFileTime;
-  THandle f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  THandle f(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   FILETIME written;
   if (f && ::GetFileTime(f.Get(), nullptr, nullptr, &written))
     stamp.Value = static_cast<int64_t>((static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
@@ -78,13 +86,47 @@ bool IsNewer(const TUpdateRecordEx& entry, const std::string& programFolder) {
   return entry.Version.Value > ReadLocalVersion(path).Value;
 }
 
-TCatalogueResult ReadCatalogue(const std::string& path, const std::string& programFolder, std::string& stamp,
-                               const TCatalogueEntryFn& onAccepted) {
-  std::string data = LoadFileBytes(path);
+static TCatalogueResult ParseNewer(const std::string& data, const std::string& programFolder, std::string& stamp,
+                                   const TCatalogueEntryFn& onAccepted) {
   return ParseCatalogue(reinterpret_cast<const uint8_t*>(data.data()), data.size(), stamp,
                         [&](TUpdateRecordEx&& entry) {
                           if (IsNewer(entry, programFolder) && onAccepted) onAccepted(std::move(entry));
                         });
+}
+
+TCatalogueResult ReadCatalogue(const std::string& path, const std::string& programFolder, std::string& stamp,
+                               const TCatalogueEntryFn& onAccepted) {
+  std::string data;
+  try {
+    data = LoadFileBytes(path, CATALOGUE_MAX_SIZE);
+  } catch (const EFileTooLarge&) {
+    stamp.clear();
+    return TCatalogueResult::BadFormat;
+  }
+  return ParseNewer(data, programFolder, stamp, onAccepted);
+}
+
+TCatalogueResult ReadSignedCatalogue(const std::string& cataloguePath, const std::string& signaturePath,
+                                     const std::string& programFolder, const std::string& keyText, std::string& stamp,
+                                     const TCatalogueEntryFn& onAccepted, std::string* reason) {
+  stamp.clear();
+  std::string why;
+  std::string data, sig;
+  try {
+    data = LoadFileBytes(cataloguePath, CATALOGUE_MAX_SIZE);
+  } catch (const EFileTooLarge& e) {
+    if (reason) *reason = e.what();
+    return TCatalogueResult::BadFormat;
+  }
+  TSha256 hash;
+  if (!LoadSignatureFile(signaturePath, sig, why) || !SignedContentHash(CATALOGUE_NAME, data.data(), data.size(), hash, why) ||
+      !VerifySignature(hash, sig, keyText, why)) {
+    if (reason) *reason = "The catalogue's signature does not hold: " + why;
+    return TCatalogueResult::BadSignature;
+  }
+  TCatalogueResult r = ParseNewer(data, programFolder, stamp, onAccepted);
+  if (r != TCatalogueResult::Ok && reason) *reason = "The catalogue is not in a format this client reads";
+  return r;
 }
 
 std::string FormatFileDate(uint64_t date) {
@@ -92,13 +134,13 @@ std::string FormatFileDate(uint64_t date) {
   const int year = DecodeDateTime(days).year;
   if (year < 1601 || year > 30827) return std::string();
   SYSTEMTIME st = DateTimeToSystemTime(days);
-  char buf[128];
-  if (!::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buf, sizeof(buf))) return std::string();
-  std::string text = buf;
+  wchar_t buf[128];
+  if (!::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buf, 128)) return std::string();
+  std::string text = Narrow(buf);
   if (!IsMidnight(date)) {
-    if (!::GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, buf, sizeof(buf))) return std::string();
+    if (!::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, buf, 128)) return std::string();
     text += ' ';
-    text += buf;
+    text += Narrow(buf);
   }
   return text;
 }

@@ -1,6 +1,7 @@
 // The publishing tool: a release folder published, read back with the client's catalogue
 // reader, every archive extracted, verified and installed; the console program's commands; and
-// the refusals (a file the client would never offer, tampered or swapped archives).
+// the refusals (a file the client would never offer or could not check, tampered or swapped
+// archives, a tampered or unsigned catalogue).
 #include "uPublish.h"
 
 #include <windows.h>
@@ -17,6 +18,7 @@
 #include "uUpdateCheck.h"
 #include "uUpdateDefines.h"
 #include "uUpdateSign.h"
+#include "uUpdateVerify.h"
 #include "uTestFiles.h"
 
 using namespace tnx;
@@ -40,13 +42,11 @@ class Publishing : public ::testing::Test {
     ASSERT_TRUE(LoadSigningKey(folder + "publisher.pem", key, reason)) << reason;
     MakeProgramFolder(release);
     // Every row of the table: the programs and libraries carry this test's version resource,
-    // "delete.bin" none (it goes by its write time), the text files version lines of their own.
+    // the text files version lines of their own.
     for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) {
       std::string path = InstalledPath(release, id);
       if (IsTextVersioned(path))
         WriteAll(path, StrFormat("[1.%d.0]\r\ncontent of %s\r\n", id, UpdateFiles[id].FileName));
-      else if (id == 2)
-        WriteAll(path, "no version resource");
       else
         ASSERT_TRUE(::CopyFileA(ModuleFileName().c_str(), path.c_str(), FALSE));
     }
@@ -73,12 +73,18 @@ TEST_F(Publishing, RoundTripPublishReadBackExtractVerifyInstall) {
   std::vector<std::string> lines;
   ASSERT_TRUE(PublishRelease(&lines));
   EXPECT_EQ(lines.back(), "All archives verified.");
-  EXPECT_EQ(NamesIn(server).size(), 2u * UPDATE_FILE_COUNT + 1);  // archives, signatures, catalogue
+  // Archives, their signatures, the catalogue and its signature.
+  EXPECT_EQ(NamesIn(server).size(), 2u * UPDATE_FILE_COUNT + 2);
 
   // An installation with older text files and none of the others: everything is offered.
   MakeProgramFolder(installed);
   for (int id = 1; id <= UPDATE_FILE_COUNT; ++id)
     if (IsTextVersioned(UpdateFiles[id].FileName)) WriteAll(InstalledPath(installed, id), "[1.0.0]\r\n");
+  std::string signedStamp, why;
+  ASSERT_EQ(ReadSignedCatalogue(server + CATALOGUE_NAME, server + CATALOGUE_SIGNATURE_NAME, installed,
+                                PublicKeyText(key.Public), signedStamp, nullptr, &why),
+            TCatalogueResult::Ok)
+      << why;
   std::vector<TUpdateRecordEx> offered;
   std::string stamp;
   ASSERT_EQ(ReadCatalogue(server + CATALOGUE_NAME, installed, stamp,
@@ -95,7 +101,7 @@ TEST_F(Publishing, RoundTripPublishReadBackExtractVerifyInstall) {
     EXPECT_EQ(e.Version.Value, local.Value) << id;
   }
   EXPECT_EQ(VersionText(offered[0].Version), "3.0.1.9");
-  EXPECT_EQ(offered[1].Version.Kind, vkFileTime);
+  EXPECT_EQ(offered[1].Version.Kind, vkBinary);
   EXPECT_EQ(offered[10].Version.Value, V(1, 11, 0));
   EXPECT_EQ(ParseDelimited(offered[10].Changes, ','),
             (TStringList{"Fixed the \"Clean\" caption", "New texts, for the options"}));
@@ -120,12 +126,24 @@ TEST_F(Publishing, RoundTripPublishReadBackExtractVerifyInstall) {
   EXPECT_TRUE(offered.empty()) << offered.size() << " entries still newer after installing";
 }
 
-TEST_F(Publishing, AFileTheClientWouldNeverOfferStopsBeforeAnythingIsWritten) {
-  WriteAll(InstalledPath(release, 12), " [1.0.0] has a blank before it\r\n");
-  std::vector<std::string> lines;
-  EXPECT_FALSE(PublishRelease(&lines));
-  EXPECT_NE(lines.back().find("version value 0"), std::string::npos) << lines.back();
-  EXPECT_TRUE(NamesIn(server).empty());
+TEST_F(Publishing, AFileTheClientWouldNeverOfferOrCouldNotCheckStopsBeforeAnythingIsWritten) {
+  struct {
+    int id;
+    const char* content;
+    const char* error;
+  } cases[] = {
+      {12, " [1.0.0] has a blank before it\r\n", "version value 0"},
+      // No version resource: stamped by its write time, which the archive does not carry.
+      {2, "no version resource", "no version resource"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    WriteAll(InstalledPath(release, c.id), c.content);
+    std::vector<std::string> lines;
+    EXPECT_FALSE(PublishRelease(&lines)) << c.error;
+    EXPECT_NE(lines.back().find(c.error), std::string::npos) << lines.back();
+    EXPECT_TRUE(NamesIn(server).empty()) << c.error;
+  }
 }
 
 TEST_F(Publishing, VerifyRefusesTamperedSwappedAndForeignSignedArchives) {
@@ -148,9 +166,27 @@ TEST_F(Publishing, VerifyRefusesTamperedSwappedAndForeignSignedArchives) {
 
   // The signed dutch file with its signature, passed off as the english one.
   WriteAll(english, BuildArchive("english.lng", "[1.10.0]\r\ncontent of dutch.lng\r\n"));
+  const std::string englishSig = ReadAll(server + SignatureName(11));
   ASSERT_TRUE(::CopyFileA((server + SignatureName(10)).c_str(), (server + SignatureName(11)).c_str(), FALSE));
   EXPECT_FALSE(Verify(server, trusted, quiet));
   WriteAll(english, original);
+  WriteAll(server + SignatureName(11), englishSig);
+  ASSERT_TRUE(Verify(server, trusted, quiet));
+
+  // The catalogue: one byte changed, its signature missing, or a file's signature in its place.
+  const std::string catalogue = ReadAll(server + CATALOGUE_NAME);
+  const std::string catalogueSig = ReadAll(server + CATALOGUE_SIGNATURE_NAME);
+  std::string changed = catalogue;
+  changed[changed.size() / 2] ^= 0x01;
+  WriteAll(server + CATALOGUE_NAME, changed);
+  EXPECT_FALSE(Verify(server, trusted, quiet));
+  WriteAll(server + CATALOGUE_NAME, catalogue);
+  ::DeleteFileA((server + CATALOGUE_SIGNATURE_NAME).c_str());
+  EXPECT_FALSE(Verify(server, trusted, quiet));
+  WriteAll(server + CATALOGUE_SIGNATURE_NAME, englishSig);
+  EXPECT_FALSE(Verify(server, trusted, quiet));
+  WriteAll(server + CATALOGUE_SIGNATURE_NAME, catalogueSig);
+  EXPECT_TRUE(Verify(server, trusted, quiet));
 }
 
 // The console program, run as a maintainer runs it.
@@ -213,17 +249,24 @@ TEST_F(Console, PublishInspectExtractVerify) {
       << out;
   EXPECT_NE(out.find("All archives verified."), std::string::npos) << out;
 
+  const std::string pubkey = PublicKeyText(key.Public);
+  EXPECT_EQ(Run("inspect " + Q(server + CATALOGUE_NAME) + " --pubkey " + pubkey, out), 0) << out;
+  EXPECT_NE(out.find("stamp 0102A0FF, signature verified, 15 entries"), std::string::npos) << out;
+  // Against the built-in key the catalogue is listed, but not as the publisher's.
   EXPECT_EQ(Run("inspect " + Q(server + CATALOGUE_NAME), out), 0) << out;
-  EXPECT_NE(out.find("stamp 0102A0FF, 15 entries"), std::string::npos) << out;
+  EXPECT_NE(out.find("signature NOT VERIFIED"), std::string::npos) << out;
   EXPECT_NE(out.find("- New texts, for the options"), std::string::npos) << out;
 
   MakeProgramFolder(installed);
   for (int id = 1; id <= UPDATE_FILE_COUNT; ++id)
     if (IsTextVersioned(UpdateFiles[id].FileName)) ::CopyFileA(InstalledPath(release, id).c_str(), InstalledPath(installed, id).c_str(), FALSE);
-  EXPECT_EQ(Run("inspect " + Q(server + CATALOGUE_NAME) + " --against " + Q(installed), out), 0) << out;
+  EXPECT_EQ(Run("inspect " + Q(server + CATALOGUE_NAME) + " --against " + Q(installed) + " --pubkey " + pubkey, out), 0)
+      << out;
   EXPECT_NE(out.find("6 entries newer"), std::string::npos) << out;
+  // What the client there would list: nothing, under a key that did not sign the catalogue.
+  EXPECT_EQ(Run("inspect " + Q(server + CATALOGUE_NAME) + " --against " + Q(installed), out), 1) << out;
+  EXPECT_NE(out.find("BadSignature"), std::string::npos) << out;
 
-  const std::string pubkey = PublicKeyText(key.Public);
   EXPECT_EQ(Run("extract " + Q(server + "english_lng.zip") + " " + Q(installed) + " --pubkey " + pubkey, out), 0) << out;
   EXPECT_NE(out.find("Signature verified"), std::string::npos) << out;
   EXPECT_EQ(Run("extract " + Q(server + "english_lng.zip") + " " + Q(installed) + " --key " + Q(folder + "other.pem"),

@@ -1,6 +1,7 @@
 // Archive extraction: digest match and mismatch, the destination with and without its
-// backslash, stored names refused before anything is written, short headers and short or
-// corrupt zlib streams, and the progress notifications.
+// backslash, stored names refused before anything is written, the caller's rules (expected
+// name, content cap, output name), short headers and short or corrupt zlib streams, UTF-8
+// folders, and the progress notifications.
 #include "uCompress.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 #include "uArchive.h"
+#include "uFileDigest.h"
 #include "uPublish.h"
 #include "update_test_util.h"
 
@@ -195,6 +197,53 @@ TEST_F(Extract, CorruptStreamHeaderLengthsAndMissingArchiveRaise) {
   }
   TCompression c;
   EXPECT_THROW(c.Decompress(root / "missing.zip", dest), ECompressionError);
+}
+
+// The rules are checked on the header, before a file is created: a file of the refused name (an
+// earlier row's verified file) is not even opened.
+TEST_F(Extract, RulesRefuseAnotherNameAndOversizedContentBeforeWriting) {
+  const std::string verified = "verified content waiting for the updater";
+  test::WriteAll(dest + "tarnix.exe", verified);
+  const std::string big(5000000, '\0');  // inflates from a few kilobytes
+  struct {
+    const char* what;
+    std::string archive;
+    TExtractRules rules;
+  } cases[] = {
+      {"another table name", BuildArchive("tarnix.exe", "evil"), {"english.lng", "", ARCHIVE_MAX_CONTENT_SIZE}},
+      {"past the entry's size", BuildArchive("english.lng", big), {"english.lng", "", 4999999}},
+      {"past the hard limit", BuildArchiveHeader("english.lng", ARCHIVE_MAX_CONTENT_SIZE + 1, MD5Of("", 0)) + Deflate(""),
+       {"english.lng", "", ARCHIVE_MAX_CONTENT_SIZE * 2}},
+      {"a negative cap", BuildArchive("english.lng", "a"), {"english.lng", "", -1}},
+      {"an output name that is a path", BuildArchive("english.lng", "a"), {"english.lng", "..\\english.lng", 100}},
+  };
+  for (const auto& c : cases) {
+    std::string archive = Put(c.archive);
+    TCompression x;
+    EXPECT_THROW(x.Decompress(archive, dest, c.rules), ECompressionError) << c.what;
+    EXPECT_EQ(test::NamesIn(dest), std::vector<std::string>{"tarnix.exe"}) << c.what;
+    EXPECT_EQ(test::ReadAll(dest + "tarnix.exe"), verified) << c.what;
+    EXPECT_EQ(test::NamesIn(root.Path()), (std::vector<std::string>{"dest", "test.zip"})) << c.what;
+  }
+  // The expected name in another case, the content exactly at the cap, under an output name.
+  TCompression x;
+  EXPECT_TRUE(x.Decompress(Put(BuildArchive("English.LNG", "abc")), dest, {"english.lng", "~english.lng", 3}));
+  EXPECT_EQ(x.OutputPath(), dest + "~english.lng");
+  EXPECT_EQ(test::ReadAll(dest + "~english.lng"), "abc");
+}
+
+TEST_F(Extract, Utf8FoldersAndNames) {
+  const std::string folder = root.Path() + "Programme \xC3\xBC \xE6\x97\xA5\xE6\x9C\xAC\\";  // "ü 日本"
+  test::MakeFolder(folder);
+  const std::string archive = folder + "english_lng.zip";
+  test::PutFile(archive, BuildArchive("english.lng", "[2.0.0]\r\n"));
+  TCompression x;
+  EXPECT_TRUE(x.Decompress(archive, folder));
+  EXPECT_EQ(test::GetFile(folder + "english.lng"), "[2.0.0]\r\n");
+  EXPECT_TRUE(x.Decompress(archive, folder, {"english.lng", "\xC3\xA9t\xC3\xA9.lng", 100}));  // "été.lng"
+  EXPECT_EQ(test::GetFile(folder + "\xC3\xA9t\xC3\xA9.lng"), "[2.0.0]\r\n");
+  EXPECT_EQ(FileDigest(folder + "english.lng"), MD5Of("[2.0.0]\r\n", 9));
+  test::RemoveTreeW(folder);
 }
 
 struct TProgressLog {

@@ -1,6 +1,6 @@
 // Signatures of update files: the right key accepts, a flipped byte of content or signature,
-// another key, another table file and a malformed key refuse; the trusted key setting; the
-// client's extraction step that keeps a file only when digest and signature hold.
+// another key, another table file and a malformed key refuse; the trusted key setting of the
+// shared signature code.
 #include "uUpdateSign.h"
 
 #include <windows.h>
@@ -11,31 +11,13 @@
 #include "uPublish.h"
 #include "uSigningKey.h"
 #include "uUpdateDefines.h"
-#include "uUpdateInstall.h"
 #include "update_test_util.h"
 
 using namespace tnx;
+using tnx::test::NewKey;
 using tnx::test::TScratch;
 
 namespace {
-
-// A throw-away key pair made by CNG for this run.
-TSigningKey NewKey() {
-  TSigningKey key;
-  BCRYPT_ALG_HANDLE alg = nullptr;
-  BCRYPT_KEY_HANDLE k = nullptr;
-  EXPECT_GE(::BCryptOpenAlgorithmProvider(&alg, BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0), 0);
-  EXPECT_GE(::BCryptGenerateKeyPair(alg, &k, 256, 0), 0);
-  EXPECT_GE(::BCryptFinalizeKeyPair(k, 0), 0);
-  UCHAR blob[sizeof(BCRYPT_ECCKEY_BLOB) + 96];
-  ULONG n = 0;
-  EXPECT_GE(::BCryptExportKey(k, nullptr, BCRYPT_ECCPRIVATE_BLOB, blob, sizeof(blob), &n, 0), 0);
-  std::memcpy(key.Public.data(), blob + sizeof(BCRYPT_ECCKEY_BLOB), 64);
-  std::memcpy(key.Private.data(), blob + sizeof(BCRYPT_ECCKEY_BLOB) + 64, 32);
-  ::BCryptDestroyKey(k);
-  ::BCryptCloseAlgorithmProvider(alg, 0);
-  return key;
-}
 
 constexpr int ID_ENGLISH = 11, ID_DUTCH = 10;
 
@@ -163,70 +145,3 @@ TEST_F(TrustedKeySetting, DefaultWithoutTheSettingTheSettingWhenPresent) {
 
 }  // namespace
 
-// The client's extraction step and the updater's check on downloaded files.
-namespace {
-
-class ExtractUpdateTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::WriteAll(dir / "english.lng", content);
-    std::string reason;
-    ASSERT_TRUE(SignUpdateFile(publisher, dir / "english.lng", ID_ENGLISH, dir / "english_lng.zip.sig", reason));
-    ::DeleteFileA((dir / "english.lng").c_str());
-    test::WriteAll(dir / "english_lng.zip", BuildArchive("english.lng", content));
-  }
-  TScratch dir{"extract_update"};
-  std::string content = "[2.1.8]\r\n[Main]\r\n";
-  TSigningKey publisher = NewKey();
-  std::string keyText = PublicKeyText(publisher.Public);
-};
-
-TEST_F(ExtractUpdateTest, DigestAndSignatureHoldTheFileStays) {
-  TCompression c;
-  std::string reason;
-  EXPECT_TRUE(ExtractUpdate(c, dir.Path(), ID_ENGLISH, keyText, reason)) << reason;
-  EXPECT_EQ(test::ReadAll(dir / "english.lng"), content);
-}
-
-TEST_F(ExtractUpdateTest, WhatFailsLeavesNoExtractedFile) {
-  struct {
-    const char* what;
-    std::string archive;
-    bool otherKey;
-  } cases[] = {
-      {"another key", BuildArchive("english.lng", content), true},
-      {"other content, well-formed archive", BuildArchive("english.lng", content + "x"), false},
-      {"stored under another table name", BuildArchive("misc.dll", content), false},
-  };
-  for (const auto& c : cases) {
-    test::WriteAll(dir / "english_lng.zip", c.archive);
-    TCompression extractor;
-    std::string reason;
-    EXPECT_FALSE(ExtractUpdate(extractor, dir.Path(), ID_ENGLISH,
-                               c.otherKey ? PublicKeyText(NewKey().Public) : keyText, reason))
-        << c.what;
-    EXPECT_FALSE(reason.empty()) << c.what;
-    EXPECT_FALSE(FileExists(dir / "english.lng")) << c.what;
-    EXPECT_FALSE(FileExists(dir / "misc.dll")) << c.what;
-  }
-  test::WriteAll(dir / "english_lng.zip", BuildArchive("english.lng", content));
-  ::DeleteFileA((dir / "english_lng.zip.sig").c_str());
-  TCompression extractor;
-  std::string reason;
-  EXPECT_FALSE(ExtractUpdate(extractor, dir.Path(), ID_ENGLISH, keyText, reason));
-  EXPECT_FALSE(FileExists(dir / "english.lng"));
-}
-
-TEST_F(ExtractUpdateTest, DownloadedFileCheckUsesTheTrustedKey) {
-  TCompression c;
-  std::string reason;
-  ASSERT_TRUE(ExtractUpdate(c, dir.Path(), ID_ENGLISH, keyText, reason)) << reason;
-  // This run's key is not the built-in one, and no setting names it.
-  EXPECT_FALSE(VerifyDownloadedFile(dir.Path(), ID_ENGLISH, reason));
-  EXPECT_FALSE(VerifyDownloadedFile(dir.Path(), 0, reason));
-  TCompression again;
-  EXPECT_FALSE(ExtractUpdate(again, dir.Path(), ID_ENGLISH, reason));
-  EXPECT_FALSE(FileExists(dir / "english.lng"));
-}
-
-}  // namespace

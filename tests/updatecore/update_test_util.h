@@ -1,12 +1,16 @@
-// Helpers of the update tests: file times, and a buffer that ends at an inaccessible page so a
-// read past its end faults at once (scratch folders and file helpers are in uTestFiles.h).
+// Helpers of the update tests: file times, files under UTF-8 paths, throw-away signing keys,
+// a message-only window that collects posted messages, and a buffer that ends at an
+// inaccessible page so a read past its end faults at once (scratch folders and the plain file
+// helpers are in uTestFiles.h).
 #pragma once
 
 #include <windows.h>
+#include <bcrypt.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +18,132 @@
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uTestFiles.h"
+#include "uSigningKey.h"
+#include "uUnicode.h"
 
 namespace tnx::test {
+
+// Whole files under UTF-8 paths, through the wide calls.
+inline void PutFile(const std::string& path, const std::string& data) {
+  THandle f(::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
+  ASSERT_TRUE(f.Valid()) << path;
+  DWORD n = 0;
+  ASSERT_TRUE(::WriteFile(f.Get(), data.data(), static_cast<DWORD>(data.size()), &n, nullptr)) << path;
+}
+inline std::string GetFile(const std::string& path) {
+  THandle f(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr));
+  if (!f) return MISSING_FILE;
+  std::string data;
+  char buf[65536];
+  DWORD n = 0;
+  while (::ReadFile(f.Get(), buf, sizeof buf, &n, nullptr) && n > 0) data.append(buf, n);
+  return data;
+}
+inline bool HasFile(const std::string& path) {
+  DWORD a = ::GetFileAttributesW(WidePath(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+// Removes a folder with its content under a UTF-8 path (names the A calls cannot reach).
+inline void RemoveTreeW(const std::string& folder) {
+  const std::string dir = IncludeTrailingBackslash(folder);
+  WIN32_FIND_DATAW fd;
+  {
+    TFindHandle h(::FindFirstFileW(WidePath(dir + "*").c_str(), &fd));
+    if (h) {
+      do {
+        std::string n = Narrow(fd.cFileName);
+        if (n == "." || n == "..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveTreeW(dir + n);
+        } else {
+          ::SetFileAttributesW(WidePath(dir + n).c_str(), FILE_ATTRIBUTE_NORMAL);
+          ::DeleteFileW(WidePath(dir + n).c_str());
+        }
+      } while (::FindNextFileW(h.Get(), &fd));
+    }
+  }
+  ::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(dir)).c_str());
+}
+// Creates a folder and the folders above it that are missing.
+inline void MakeFolder(const std::string& path) {
+  const std::string p = ExcludeTrailingBackslash(path);
+  if (p.empty() || ::GetFileAttributesW(WidePath(p).c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  const std::string parent = ExtractFilePath(p);
+  if (parent.size() > 3 && parent != p) MakeFolder(parent);
+  ::CreateDirectoryW(WidePath(p).c_str(), nullptr);
+}
+
+// A throw-away key pair made by CNG for this run.
+inline TSigningKey NewKey() {
+  TSigningKey key;
+  BCRYPT_ALG_HANDLE alg = nullptr;
+  BCRYPT_KEY_HANDLE k = nullptr;
+  EXPECT_GE(::BCryptOpenAlgorithmProvider(&alg, BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0), 0);
+  EXPECT_GE(::BCryptGenerateKeyPair(alg, &k, 256, 0), 0);
+  EXPECT_GE(::BCryptFinalizeKeyPair(k, 0), 0);
+  UCHAR blob[sizeof(BCRYPT_ECCKEY_BLOB) + 96];
+  ULONG n = 0;
+  EXPECT_GE(::BCryptExportKey(k, nullptr, BCRYPT_ECCPRIVATE_BLOB, blob, sizeof(blob), &n, 0), 0);
+  std::memcpy(key.Public.data(), blob + sizeof(BCRYPT_ECCKEY_BLOB), 64);
+  std::memcpy(key.Private.data(), blob + sizeof(BCRYPT_ECCKEY_BLOB) + 64, 32);
+  ::BCryptDestroyKey(k);
+  ::BCryptCloseAlgorithmProvider(alg, 0);
+  return key;
+}
+
+// A message-only window: every message posted to it is handed to `onMessage` while Pump runs.
+class TMessageWindow {
+ public:
+  using THandler = std::function<void(UINT message, WPARAM wParam, LPARAM lParam)>;
+  explicit TMessageWindow(THandler onMessage) : onMessage_(std::move(onMessage)) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &TMessageWindow::Proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TnxTestMessageWindow";
+    ::RegisterClassW(&wc);  // fails harmlessly when registered before
+    hwnd_ = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
+  }
+  ~TMessageWindow() {
+    if (hwnd_) ::DestroyWindow(hwnd_);
+  }
+  TMessageWindow(const TMessageWindow&) = delete;
+  TMessageWindow& operator=(const TMessageWindow&) = delete;
+  HWND Handle() const { return hwnd_; }
+  // Dispatches messages until `done` holds or timeoutMs pass; whether it holds.
+  bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    while (!done()) {
+      ULONGLONG now = ::GetTickCount64();
+      if (now >= end) return false;
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+      MSG msg;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+    }
+    return true;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_NCCREATE) {
+      ::SetWindowLongPtrW(h, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+      return TRUE;
+    }
+    auto* self = reinterpret_cast<TMessageWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (self && m >= WM_USER && self->onMessage_) {
+      self->onMessage_(m, w, l);
+      return 0;
+    }
+    return ::DefWindowProcW(h, m, w, l);
+  }
+  THandler onMessage_;
+  HWND hwnd_ = nullptr;
+};
 
 inline void SetWriteTime(const std::string& path, uint64_t ticks) {
   THandle f(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));

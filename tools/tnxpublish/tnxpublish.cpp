@@ -5,6 +5,8 @@
 
 #include "uPublish.h"
 #include "uStrUtils.h"
+#include "uUnicode.h"
+#include "uUpdateSettings.h"
 #include "uUpdateSign.h"
 
 using namespace tnx;
@@ -14,11 +16,11 @@ namespace {
 const char USAGE[] =
     "usage:\n"
     "  tnxpublish publish RELEASE-FOLDER SERVER-FOLDER --key PRIVATE.pem [--stamp XXXXXXXX]\n"
-    "      writes one archive, its signature (.sig) and the catalogue " "_tnxwul_dat.zip" " for every\n"
-    "      update-table file in RELEASE-FOLDER, then verifies them\n"
+    "      writes one archive and its signature (.sig) for every update-table file in\n"
+    "      RELEASE-FOLDER, then the catalogue _tnxwul_dat.zip and its signature, and verifies them\n"
     "  tnxpublish verify SERVER-FOLDER [--pubkey HEX | --key PRIVATE.pem]\n"
-    "      reads the catalogue and extracts and checks every archive and signature\n"
-    "  tnxpublish inspect CATALOGUE [--against PROGRAM-FOLDER]\n"
+    "      checks the catalogue's signature, then extracts and checks every archive as the client does\n"
+    "  tnxpublish inspect CATALOGUE [--against PROGRAM-FOLDER] [--pubkey HEX | --key PRIVATE.pem]\n"
     "      prints the catalogue; with --against only what the client there would offer\n"
     "  tnxpublish extract ARCHIVE DEST-FOLDER [--pubkey HEX | --key PRIVATE.pem]\n"
     "      extracts an archive and checks its digest and, when ARCHIVE.sig is beside it, its signature\n"
@@ -68,11 +70,15 @@ bool CheckKey(const TArgs& a, std::string& keyText) {
     keyText = PublicKeyText(key.Public);
     return true;
   }
-  keyText = TrustedUpdateKey();
+  keyText = UpdateKeyText();
   return true;
 }
 
-int Run(int argc, char** argv) {
+int Run(const std::vector<std::string>& args) {
+  std::vector<char*> pointers;
+  for (const std::string& s : args) pointers.push_back(const_cast<char*>(s.c_str()));
+  const int argc = static_cast<int>(pointers.size());
+  char** argv = pointers.data();
   if (argc < 2) {
     std::fputs(USAGE, stderr);
     return 2;
@@ -108,7 +114,9 @@ int Run(int argc, char** argv) {
   }
   if (command == "inspect") {
     if (a.plain.size() != 1) return usage();
-    return Inspect(a.plain[0], a.against, Print) ? 0 : 1;
+    std::string keyText;
+    if (!CheckKey(a, keyText)) return 1;
+    return Inspect(a.plain[0], a.against, keyText, Print) ? 0 : 1;
   }
   if (command == "key") {
     if (a.plain.size() != 1) return usage();
@@ -126,9 +134,10 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   try {
-    return Run(argc, argv);
+    // The arguments as UTF-8, whatever the code page: paths may hold any character.
+    return Run(CommandLineUtf8());
   } catch (const std::exception& e) {
     Print(std::string("error: ") + e.what());
     return 1;

@@ -8,20 +8,26 @@
 
 #include "uArchive.h"
 #include "uCompress.h"
+#include "uDownloader.h"
 #include "uDelimited.h"
 #include "uFileDigest.h"
+#include "uFileReplace.h"
 #include "uHandles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 #include "uUpdateCheck.h"
 #include "uUpdateDefines.h"
+#include "uUpdateSettings.h"
+#include "uUpdateVerify.h"
 
 namespace tnx {
 
 namespace {
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes, std::string& reason) {
-  THandle f(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  THandle f(::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
   DWORD written = 0;
   if (!f || !::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
       written != bytes.size()) {
@@ -33,14 +39,14 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes, std::stri
 
 bool LastWriteTime(const std::string& path, uint64_t& ticks) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  if (!::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return false;
   ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
   return true;
 }
 
 int64_t FileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  if (!::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
   return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
 }
 
@@ -71,22 +77,43 @@ void LogChanges(const TUpdateRecordEx& e, const TPublishLog& log) {
   for (const std::string& line : ParseDelimited(e.Changes, LIST_SEP_FIXED)) log("       - " + line);
 }
 
+bool IsFolder(const std::string& path) {
+  DWORD a = ::GetFileAttributesW(WidePath(ExcludeTrailingBackslash(path)).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The entries of catalogue bytes, all of them; false for bytes that are not a catalogue.
+bool AllEntries(const std::string& data, std::string& stamp, std::vector<TUpdateRecordEx>& entries) {
+  return ParseCatalogue(reinterpret_cast<const uint8_t*>(data.data()), data.size(), stamp,
+                        [&](TUpdateRecordEx&& e) { entries.push_back(std::move(e)); }) == TCatalogueResult::Ok;
+}
+
+// Whether the signature file beside the catalogue signs these bytes under keyText.
+bool CatalogueSigned(const std::string& data, const std::string& signaturePath, const std::string& keyText,
+                     std::string& reason) {
+  std::string sig;
+  TSha256 hash;
+  return LoadSignatureFile(signaturePath, sig, reason) &&
+         SignedContentHash(CATALOGUE_NAME, data.data(), data.size(), hash, reason) &&
+         VerifySignature(hash, sig, keyText, reason);
+}
+
 // A scratch folder that is removed with whatever is left in it.
 struct TScratchFolder {
   std::string path;
   explicit TScratchFolder(const std::string& parent) : path(IncludeTrailingBackslash(parent) + "tnxpublish.check\\") {
-    ::CreateDirectoryA(path.c_str(), nullptr);
+    ::CreateDirectoryW(WidePath(ExcludeTrailingBackslash(path)).c_str(), nullptr);
   }
   ~TScratchFolder() {
-    WIN32_FIND_DATAA fd;
-    TFindHandle h(::FindFirstFileA((path + "*").c_str(), &fd));
+    WIN32_FIND_DATAW fd;
+    TFindHandle h(::FindFirstFileW(WidePath(path + "*").c_str(), &fd));
     if (h) {
       do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileA((path + fd.cFileName).c_str());
-      } while (::FindNextFileA(h.Get(), &fd));
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileW(WidePath(path + Narrow(fd.cFileName)).c_str());
+      } while (::FindNextFileW(h.Get(), &fd));
     }
     h.Reset();
-    ::RemoveDirectoryA(path.c_str());
+    ::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(path)).c_str());
   }
 };
 
@@ -105,7 +132,7 @@ std::string BuildArchive(const std::string& storedName, const std::string& conte
 
 std::string ReadChangeNotes(const std::string& releaseFolder, int fileId) {
   std::string path = IncludeTrailingBackslash(releaseFolder) + UpdateFiles[fileId].ChangesName;
-  if (!FileExists(path)) return std::string();
+  if (!IsExistingFile(path)) return std::string();
   std::string text = LoadFileBytes(path);
   TStringList lines;
   size_t start = 0;
@@ -130,12 +157,12 @@ bool Publish(const TPublishOptions& options, const TSigningKey& key, const TPubl
     log("error: the stamp must be 8 hexadecimal digits: " + options.StampText);
     return false;
   }
-  if (!DirectoryExists(options.ReleaseFolder)) {
+  if (!IsFolder(options.ReleaseFolder)) {
     log("error: no release folder " + options.ReleaseFolder);
     return false;
   }
   const std::string server = IncludeTrailingBackslash(options.ServerFolder);
-  if (!DirectoryExists(server) && !::CreateDirectoryA(server.c_str(), nullptr)) {
+  if (!IsFolder(server) && !::CreateDirectoryW(WidePath(ExcludeTrailingBackslash(server)).c_str(), nullptr)) {
     log("error: cannot create " + server);
     return false;
   }
@@ -149,17 +176,21 @@ bool Publish(const TPublishOptions& options, const TSigningKey& key, const TPubl
   std::vector<TItem> items;
   for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) {
     TItem item{id, InstalledPath(options.ReleaseFolder, id), std::string(), TUpdateRecordEx()};
-    if (!FileExists(item.path)) {
+    if (!IsExistingFile(item.path)) {
       log(StrFormat("  %2d %-20s not in the release folder, skipped", id, UpdateFiles[id].FileName));
       continue;
     }
     try {
-      item.content = LoadFileBytes(item.path);
+      item.content = LoadFileBytes(item.path, static_cast<uint64_t>(ARCHIVE_MAX_CONTENT_SIZE));
       item.entry.FileId = id;
-      item.entry.Size = static_cast<int64_t>(item.content.size());
+      item.entry.Size = static_cast<int64_t>(item.content.size());  // the installed file's size: the client's cap
       item.entry.Version = ReadLocalVersion(item.path);  // exactly as the client reads the installed file
       item.entry.Changes = ReadChangeNotes(options.ReleaseFolder, id);
       item.entry.ChangesLength = static_cast<int32_t>(item.entry.Changes.size());
+    } catch (const EFileTooLarge&) {
+      log(StrFormat("error: %s is larger than the %lld bytes the client accepts", item.path.c_str(),
+                    static_cast<long long>(ARCHIVE_MAX_CONTENT_SIZE)));
+      return false;
     } catch (const std::exception& e) {
       log(std::string("error: ") + e.what());
       return false;
@@ -171,6 +202,13 @@ bool Publish(const TPublishOptions& options, const TSigningKey& key, const TPubl
     if (item.entry.Version.Value == 0) {
       log(StrFormat("error: %s has the version value 0 (no version resource, no readable \"[a.b.c]\" first line); "
                     "the client would never offer it",
+                    item.path.c_str()));
+      return false;
+    }
+    if (item.entry.Version.Kind == vkFileTime) {
+      // The client installs a file only when its own version stamp is the catalogue's; a write
+      // time does not travel inside the archive, so such a file would always be refused.
+      log(StrFormat("error: %s has no version resource; the client cannot check its version and would refuse it",
                     item.path.c_str()));
       return false;
     }
@@ -194,31 +232,39 @@ bool Publish(const TPublishOptions& options, const TSigningKey& key, const TPubl
     LogChanges(item.entry, log);
     entries.push_back(item.entry);
   }
-  if (!WriteFileBytes(server + CATALOGUE_NAME, BuildCatalogue(entries, stamp), reason)) {
+  // The catalogue last, and its signature after it: a client that fetches while this runs
+  // finds either the old pair or a catalogue that does not verify yet, never rows without files.
+  const std::string catalogue = BuildCatalogue(entries, stamp);
+  if (!WriteFileBytes(server + CATALOGUE_NAME, catalogue, reason) ||
+      !SignContent(key, CATALOGUE_NAME, catalogue, server + CATALOGUE_SIGNATURE_NAME, reason)) {
     log("error: " + reason);
     return false;
   }
-  log(StrFormat("Wrote %u archives, their signatures and %s to %s", static_cast<unsigned>(entries.size()),
-                CATALOGUE_NAME, server.c_str()));
+  log(StrFormat("Wrote %u archives, their signatures, %s and %s to %s", static_cast<unsigned>(entries.size()),
+                CATALOGUE_NAME, CATALOGUE_SIGNATURE_NAME, server.c_str()));
   return Verify(server, PublicKeyText(key.Public), log);
 }
 
 bool Verify(const std::string& serverFolder, const std::string& keyText, const TPublishLog& log) {
   const std::string server = IncludeTrailingBackslash(serverFolder);
-  std::string data, stamp;
+  std::string data, stamp, reason;
   std::vector<TUpdateRecordEx> entries;
   try {
-    data = LoadFileBytes(server + CATALOGUE_NAME);
+    data = LoadFileBytes(server + CATALOGUE_NAME, CATALOGUE_MAX_SIZE);
   } catch (const std::exception& e) {
     log(std::string("error: ") + e.what());
     return false;
   }
-  if (ParseCatalogue(reinterpret_cast<const uint8_t*>(data.data()), data.size(), stamp,
-                     [&](TUpdateRecordEx&& e) { entries.push_back(std::move(e)); }) != TCatalogueResult::Ok) {
+  if (!CatalogueSigned(data, server + CATALOGUE_SIGNATURE_NAME, keyText, reason)) {
+    log("error: the catalogue's signature does not hold: " + reason);
+    log("VERIFICATION FAILED.");
+    return false;
+  }
+  if (!AllEntries(data, stamp, entries)) {
     log("error: " + server + CATALOGUE_NAME + " is not a catalogue this client reads (BadFormat)");
     return false;
   }
-  log(StrFormat("Checking %s: stamp %s, %u entries", CATALOGUE_NAME, stamp.c_str(),
+  log(StrFormat("Checking %s: signature verified, stamp %s, %u entries", CATALOGUE_NAME, stamp.c_str(),
                 static_cast<unsigned>(entries.size())));
   TScratchFolder scratch(server);
   bool ok = true;
@@ -230,34 +276,37 @@ bool Verify(const std::string& serverFolder, const std::string& keyText, const T
     }
     const int id = static_cast<int>(e.FileId);
     const TFileInfo& info = UpdateFiles[id];
-    std::string reason;
+    // The client's own checks, but for the installed file it is compared with.
+    const std::string extracted = scratch.path + info.FileName;
     try {
       TCompression extractor;
-      if (!extractor.Decompress(server + info.ArchiveName, scratch.path)) {
+      TExtractRules rules;
+      rules.ExpectedName = info.FileName;
+      rules.MaxContentSize = e.Size;
+      if (!extractor.Decompress(server + info.ArchiveName, scratch.path, rules)) {
         log(StrFormat("  FAILED %s: the digest does not match", info.ArchiveName));
         ok = false;
         continue;
       }
-      std::string extracted = scratch.path + info.FileName;
-      if (!FileExists(extracted)) {
-        log(StrFormat("  FAILED %s: its stored name is not %s", info.ArchiveName, info.FileName));
-        ok = false;
-        ::DeleteFileA(extractor.OutputPath().c_str());
-        continue;
-      }
-      bool signedOk = VerifyUpdateFile(extracted, id, server + SignatureName(id), keyText, reason);
+      bool signedOk = VerifySignedFile(extracted, info.FileName, server + SignatureName(id), keyText, reason);
       bool sizeOk = FileSize(extracted) == e.Size;
-      ::DeleteFileA(extracted.c_str());
+      int64_t own = ReadLocalVersion(extracted).Value;
+      RemoveFileIfPresent(extracted);
       if (!signedOk) {
         log(StrFormat("  FAILED %s: %s", info.ArchiveName, reason.c_str()));
         ok = false;
       } else if (!sizeOk) {
         log(StrFormat("  FAILED %s: the catalogue's size is not the file's", info.ArchiveName));
         ok = false;
+      } else if (own != e.Version.Value) {
+        log(StrFormat("  FAILED %s: the file's version value %lld is not the catalogue's %lld", info.ArchiveName,
+                      static_cast<long long>(own), static_cast<long long>(e.Version.Value)));
+        ok = false;
       } else {
-        log(StrFormat("  ok %s: digest and signature verified", info.ArchiveName));
+        log(StrFormat("  ok %s: digest, signature and version verified", info.ArchiveName));
       }
     } catch (const std::exception& ex) {
+      RemoveFileIfPresent(extracted);
       log(StrFormat("  FAILED %s: %s", info.ArchiveName, ex.what()));
       ok = false;
     }
@@ -266,29 +315,37 @@ bool Verify(const std::string& serverFolder, const std::string& keyText, const T
   return ok;
 }
 
-bool Inspect(const std::string& cataloguePath, const std::string& programFolder, const TPublishLog& log) {
-  std::string stamp;
+bool Inspect(const std::string& cataloguePath, const std::string& programFolder, const std::string& keyText,
+             const TPublishLog& log) {
+  std::string stamp, data, reason;
   std::vector<TUpdateRecordEx> entries;
   TCatalogueResult result;
+  const std::string sigPath = ExtractFilePath(cataloguePath) + CATALOGUE_SIGNATURE_NAME;
   try {
+    data = LoadFileBytes(cataloguePath, CATALOGUE_MAX_SIZE);
     if (programFolder.empty()) {
-      std::string data = LoadFileBytes(cataloguePath);
-      result = ParseCatalogue(reinterpret_cast<const uint8_t*>(data.data()), data.size(), stamp,
-                              [&](TUpdateRecordEx&& e) { entries.push_back(std::move(e)); });
+      result = AllEntries(data, stamp, entries) ? TCatalogueResult::Ok : TCatalogueResult::BadFormat;
     } else {
-      result = ReadCatalogue(cataloguePath, programFolder, stamp,
-                             [&](TUpdateRecordEx&& e) { entries.push_back(std::move(e)); });
+      // Exactly what the client there would list, its signature check included.
+      result = ReadSignedCatalogue(cataloguePath, sigPath, programFolder, keyText, stamp,
+                                   [&](TUpdateRecordEx&& e) { entries.push_back(std::move(e)); }, &reason);
     }
   } catch (const std::exception& e) {
     for (const TUpdateRecordEx& r : entries) log(EntryLine(r));
     log(std::string("error: ") + e.what());
     return false;
   }
+  if (result == TCatalogueResult::BadSignature) {
+    log("BadSignature: " + reason);
+    return false;
+  }
   if (result != TCatalogueResult::Ok) {
     log("BadFormat: " + cataloguePath + " is not a catalogue this client reads");
     return false;
   }
-  log(StrFormat("Catalogue %s: stamp %s, %u %s", cataloguePath.c_str(), stamp.c_str(),
+  const bool signedOk = CatalogueSigned(data, sigPath, keyText, reason);
+  log(StrFormat("Catalogue %s: stamp %s, signature %s, %u %s", cataloguePath.c_str(), stamp.c_str(),
+                signedOk ? "verified" : ("NOT VERIFIED (" + reason + ")").c_str(),
                 static_cast<unsigned>(entries.size()),
                 programFolder.empty() ? "entries" : ("entries newer than the files in " + programFolder).c_str()));
   for (const TUpdateRecordEx& r : entries) {
@@ -302,7 +359,7 @@ bool Extract(const std::string& archivePath, const std::string& destFolder, cons
              const TPublishLog& log) {
   std::string head;
   try {
-    head = LoadFileBytes(archivePath);
+    head = LoadFileBytes(archivePath, DOWNLOAD_HARD_LIMIT);
   } catch (const std::exception& e) {
     log(std::string("error: ") + e.what());
     return false;
@@ -315,6 +372,12 @@ bool Extract(const std::string& archivePath, const std::string& destFolder, cons
   }
   log(StrFormat("Archive %s: stored name \"%s\", %lld bytes, MD5 %s", archivePath.c_str(), header.StoredName.c_str(),
                 static_cast<long long>(header.ContentSize), DigestToHex(header.ContentDigest).c_str()));
+  const int id = FileIdOfArchive(ExtractFileName(archivePath));
+  if (id != 0 && !SameTextAZ(header.StoredName, UpdateFiles[id].FileName)) {
+    log(StrFormat("FAILED: the stored name is not %s, the file the client installs from %s; nothing extracted",
+                  UpdateFiles[id].FileName, UpdateFiles[id].ArchiveName));
+    return false;
+  }
   TCompression extractor;
   bool match;
   try {
@@ -328,20 +391,14 @@ bool Extract(const std::string& archivePath, const std::string& destFolder, cons
     return false;
   }
   log("Extracted " + extractor.OutputPath() + ", digest verified");
-  const int id = FileIdOfArchive(ExtractFileName(archivePath));
   const std::string sigPath = archivePath + SIGNATURE_SUFFIX;
-  if (id == 0 || !FileExists(sigPath)) {
+  if (id == 0 || !IsExistingFile(sigPath)) {
     log("No signature checked (no table archive name, or no " + ExtractFileName(sigPath) + " beside it)");
     return true;
   }
-  if (!SameTextAZ(header.StoredName, UpdateFiles[id].FileName)) {
-    log(StrFormat("FAILED: the stored name is not %s, the file the client installs from %s", UpdateFiles[id].FileName,
-                  UpdateFiles[id].ArchiveName));
-    return false;
-  }
   std::string reason;
-  if (!VerifyUpdateFile(extractor.OutputPath(), id, sigPath, keyText, reason)) {
-    ::DeleteFileA(extractor.OutputPath().c_str());
+  if (!VerifySignedFile(extractor.OutputPath(), UpdateFiles[id].FileName, sigPath, keyText, reason)) {
+    RemoveFileIfPresent(extractor.OutputPath());
     log("FAILED: " + reason + "; the extracted file was deleted");
     return false;
   }

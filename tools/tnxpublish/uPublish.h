@@ -27,18 +27,23 @@ std::string BuildArchive(const std::string& storedName, const std::string& conte
 // line (blank lines skipped), as the comma-delimited list the update dialog splits into lines.
 std::string ReadChangeNotes(const std::string& releaseFolder, int fileId);
 
-// Publishes every table file present in the release folder, then checks the result with Verify.
-// Nothing is written when a file cannot be read or has a version value of 0 (the client would
-// never offer it).
+// Publishes every table file present in the release folder: its archive, its signature, then
+// the catalogue and the catalogue's signature ("_tnxwul_dat.zip.sig"), and checks the result
+// with Verify. Nothing is written when a file cannot be read, is larger than the client
+// accepts, has a version value of 0 (the client would never offer it) or is stamped by its
+// write time (no version resource: the client could not check its version and refuses it).
 bool Publish(const TPublishOptions& options, const TSigningKey& key, const TPublishLog& log);
 
-// Reads the server folder's catalogue with the client's reader and extracts and checks every
-// entry's archive (digest and signature against `keyText`) in a scratch folder inside it.
+// Checks the server folder as the client does: the catalogue's signature against `keyText`,
+// then every entry's archive extracted in a scratch folder inside it (stored name, size, digest,
+// signature, and the file's own version against the catalogue's).
 bool Verify(const std::string& serverFolder, const std::string& keyText, const TPublishLog& log);
 
-// Prints a catalogue's stamp and entries; with a program folder, only the entries the client
-// there would offer, through its own ReadCatalogue.
-bool Inspect(const std::string& cataloguePath, const std::string& programFolder, const TPublishLog& log);
+// Prints a catalogue's stamp, whether its signature holds under `keyText`, and its entries;
+// with a program folder, only the entries the client there would offer, through its own
+// ReadSignedCatalogue (so an unsigned catalogue offers nothing).
+bool Inspect(const std::string& cataloguePath, const std::string& programFolder, const std::string& keyText,
+             const TPublishLog& log);
 
 // Extracts an archive with the client's extractor and prints what it found; when the signature
 // file lies beside the archive, checks the extracted file against `keyText` too.

@@ -9,7 +9,10 @@
 
 #include "uCngHandles.h"
 #include "uStrUtils.h"
+#include "uUnicode.h"
 #include "uUpdateCheck.h"
+#include "uUpdateDefines.h"
+#include "uUpdateVerify.h"
 
 namespace tnx {
 
@@ -206,13 +209,14 @@ bool SignHash(const TSigningKey& key, const TSha256& hash, TSignature& signature
   return true;
 }
 
-bool SignUpdateFile(const TSigningKey& key, const std::string& path, int fileId, const std::string& signaturePath,
-                    std::string& reason) {
-  TSha256 hash;
+namespace {
+
+bool WriteSignature(const TSigningKey& key, const TSha256& hash, const std::string& signaturePath, std::string& reason) {
   TSignature signature;
-  if (!UpdateFileHash(path, fileId, hash, reason) || !SignHash(key, hash, signature, reason)) return false;
+  if (!SignHash(key, hash, signature, reason)) return false;
   std::string bytes = SignatureFileBytes(signature);
-  THandle f(::CreateFileA(signaturePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  THandle f(::CreateFileW(WidePath(signaturePath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
   if (!f || !::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
       written != bytes.size()) {
@@ -220,6 +224,26 @@ bool SignUpdateFile(const TSigningKey& key, const std::string& path, int fileId,
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool SignUpdateFile(const TSigningKey& key, const std::string& path, int fileId, const std::string& signaturePath,
+                    std::string& reason) {
+  if (!IsValidFileId(fileId)) {
+    reason = StrFormat("FileId %d is not in the update table", fileId);
+    return false;
+  }
+  TSha256 hash;
+  return SignedFileHash(path, UpdateFiles[fileId].FileName, hash, reason) &&
+         WriteSignature(key, hash, signaturePath, reason);
+}
+
+bool SignContent(const TSigningKey& key, const std::string& signedName, const std::string& content,
+                 const std::string& signaturePath, std::string& reason) {
+  TSha256 hash;
+  return SignedContentHash(signedName, content.data(), content.size(), hash, reason) &&
+         WriteSignature(key, hash, signaturePath, reason);
 }
 
 }  // namespace tnx

@@ -25,5 +25,8 @@ bool SignHash(const TSigningKey& key, const TSha256& hash, TSignature& signature
 // Signs table file `fileId` with the content of `path` and writes the signature file.
 bool SignUpdateFile(const TSigningKey& key, const std::string& path, int fileId, const std::string& signaturePath,
                     std::string& reason);
+// Signs `content` published as `signedName` (the catalogue) and writes the signature file.
+bool SignContent(const TSigningKey& key, const std::string& signedName, const std::string& content,
+                 const std::string& signaturePath, std::string& reason);
 
 }  // namespace tnx
