@@ -22,15 +22,6 @@ std::string UninstallInfo(const std::string& folder) {
   return IncludeTrailingBackslash(folder) + "spuninst\\spuninst.inf";
 }
 
-// An update identifier names registry keys, a log file and a folder: it must be a plain name,
-// or an uninstall file could steer the clean to any path ("..\..\Users").
-bool IsPlainName(const std::string& s) {
-  if (s.empty() || s == "." || s == "..") return false;
-  for (unsigned char c : s)
-    if (c < 32 || c == '\\' || c == '/' || c == ':') return false;
-  return true;
-}
-
 // Some entry of `folder` named "$" + ... + id + ... + "$": an uninstall folder of that update.
 bool UninstallFolderExists(const std::string& folder, const std::string& id) {
   WIN32_FIND_DATAA fd;
@@ -130,6 +121,8 @@ void TCore::FillSpecial(TFileRec& rec) {
       const std::string inf = UninstallInfo(rec.Path);
       rec.Name = ReadInfVersion(inf, "NtServicePackVersionFullText");
       rec.Extra = ReadInfVersion(inf, "NtServicePackVersionText");
+      // The identifier names registry keys, a log file and a folder: only a plain name, or an
+      // uninstall file could steer the clean to any path ("..\..\Users").
       if (!rec.Extra.empty() && !IsPlainName(rec.Extra)) {
         Log(LVL_WARNING, "Invalid update identifier: " + rec.Extra);
         rec.Extra.clear();

@@ -1,7 +1,8 @@
-// Small text helpers on 8-bit ANSI strings.
+// Small text helpers on UTF-8 strings.
 #include "uStrUtils.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace tnx {
@@ -98,6 +99,40 @@ std::string Trim(const std::string& s) {
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
   return s.substr(b, e - b);
+}
+
+bool IsPlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c < 32 || c == 0x7F || std::strchr("\\/:*?\"<>|", c)) return false;
+  const char last = name.back();
+  return last != '.' && last != ' ';
+}
+
+bool IsPlainFullPath(const std::string& path) {
+  size_t at;
+  if (path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' && path[2] == '\\') {
+    at = 3;
+  } else if (path.size() >= 3 && path[0] == '\\' && path[1] == '\\' && path[2] != '\\' && path[2] != '?' &&
+             path[2] != '.') {
+    // \\server\share\: two plain names before the path proper.
+    at = 2;
+    for (int part = 0; part < 2; ++part) {
+      const size_t end = path.find('\\', at);
+      if (!IsPlainName(path.substr(at, end == std::string::npos ? std::string::npos : end - at))) return false;
+      if (end == std::string::npos) return part == 1;
+      at = end + 1;
+    }
+  } else {
+    return false;
+  }
+  while (at < path.size()) {
+    const size_t end = path.find('\\', at);
+    if (!IsPlainName(path.substr(at, end == std::string::npos ? std::string::npos : end - at))) return false;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return true;
 }
 
 }  // namespace tnx

@@ -16,22 +16,13 @@ using namespace tnx::test;
 
 namespace {
 
-std::string Utf8ToAnsi(const std::string& s) {
-  std::wstring w(s.size(), L'\0');
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0], static_cast<int>(w.size()));
-  std::string out(static_cast<size_t>(n) * 2 + 1, '\0');
-  int m = ::WideCharToMultiByte(CP_ACP, 0, w.data(), n, &out[0], static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(static_cast<size_t>(m));
-  return out;
-}
-
 std::string Unescape(std::string s) {
   const std::pair<const char*, const char*> entities[] = {
       {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
   for (const auto& e : entities)
     for (size_t p = s.find(e.first); p != std::string::npos; p = s.find(e.first, p + 1))
       s.replace(p, strlen(e.first), e.second);
-  return Utf8ToAnsi(s);
+  return s;
 }
 
 // The saved file as a list in document order: "a\b@attr=value" for attributes and "a\b\c=text"
@@ -126,7 +117,7 @@ void FillStored(TOptions& o, bool b) {
   o.ObjsFound = (int64_t{1} << 40) + 3;
   o.ObjsRem = 123456789012LL;
   o.SizeRem = 9000000000000000LL;
-  o.Main.LngFile = "deutsch \xE9.lng";
+  o.Main.LngFile = "deutsch \xC3\xA9.lng";
   o.ScanLowPriority = o.SelFoundObjs = o.RemObjsScanEnd = o.MoveRemInRB = o.HidePath = b;
   o.AskConfirm = o.ShowProgress = o.PlaySound = o.EmptyRBin = b;
   o.LogLevel = 3;
@@ -419,9 +410,10 @@ TEST_F(ConfigTest, StartupIniChoosesTheLanguageOfTheFirstStart) {
   WriteAll(ini_, "[startup]\r\nfilename=fran\xE7" "ais.lng\r\n");
   TConfig config("tarnix.xml");
   config.Load();
-  EXPECT_EQ(config.Options.Main.LngFile, "fran\xE7" "ais.lng");
+  // The INI file is in the ANSI code page; the options hold the name as UTF-8.
+  EXPECT_EQ(config.Options.Main.LngFile, "fran\xC3\xA7" "ais.lng");
   EXPECT_FALSE(FileExists(ini_));
-  EXPECT_EQ(SavedFile(), DefaultFile("14", "fran\xE7" "ais.lng"));
+  EXPECT_EQ(SavedFile(), DefaultFile("14", "fran\xC3\xA7" "ais.lng"));
 }
 
 TEST_F(ConfigTest, StartupIniWithoutTheKeyLeavesTheStoredLanguage) {
