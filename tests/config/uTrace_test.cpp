@@ -16,7 +16,13 @@ using namespace tnx::test;
 
 namespace {
 
-const std::string kRule(80, '\xBB');
+// 80 times the » sign, in UTF-8 as the whole file is.
+std::string RuleText() {
+  std::string r;
+  for (int i = 0; i < 80; ++i) r += "\xC2\xBB";
+  return r;
+}
+const std::string kRule = RuleText();
 
 SYSTEMTIME At(int y, int mo, int d, int h, int mi, int s, int ms) {
   return DateTimeToSystemTime(EncodeDateTime(y, mo, d, h, mi, s, ms));
