@@ -311,6 +311,8 @@ class TCore {
   bool RemoveObject(const TFileRec& rec, TFolderPin& pin);
   bool RemoveUpdate(const TFileRec& rec);
   bool RemovePlain(const TFileRec& rec, TFolderPin& pin);
+  // Whether a path may reach a removal; a trace line for one that may not.
+  bool PlainPath(const std::string& path);
   bool LinkOnTheWay(const std::string& path, const std::string& root);
 
   // Stage 5.

@@ -49,5 +49,10 @@ bool IsPlainName(const std::string& name);
 // component after the drive or share is a plain name: no wildcard, no stream (":"), no "." or
 // "..". A trailing backslash is allowed.
 bool IsPlainFullPath(const std::string& path);
+// A full path written plainly: "/" turned into "\\", empty and "." components dropped, each ".."
+// taking away the component before it, the trailing backslash of a folder kept (a drive or share
+// root always has one). False for a path that is not full, that climbs above its drive or share,
+// or that holds a component that is not a plain name.
+bool NormalizeFullPath(const std::string& path, std::string& out);
 
 }  // namespace tnx
