@@ -361,6 +361,7 @@ void TConfig::Load() {
     if (!FileExists(path)) {
       LoadResult.State = TConfigState::Missing;
       SetDefaults();
+      LoadResult.DefaultsWritten = FileExists(path);
       return;
     }
     if (!XmlFile.Load()) {
@@ -377,6 +378,7 @@ void TConfig::Load() {
       TraceLine(LVL_WARNING, "Configuration file unreadable, defaults written: " + path);
       TraceLine(LVL_WARNING, "Configuration file unreadable (" + LoadResult.Problem + "), kept as " + LoadResult.KeptAs);
       SetDefaults();
+      LoadResult.DefaultsWritten = FileExists(path);
       return;
     }
     const TXmlValue title = XmlFile.GetAttribute("application", "title", std::string());
@@ -384,8 +386,10 @@ void TConfig::Load() {
     if (std::get<std::string>(title) != kTitle || std::get<std::string>(version) != kVersion) {
       LoadResult.State = TConfigState::Reset;
       LoadResult.KeptAs = KeepAside(path, "other");
-      if (!LoadResult.KeptAs.empty()) TraceLine(LVL_WARNING, "Configuration file of another title or version kept as " + LoadResult.KeptAs);
+      if (!LoadResult.KeptAs.empty())
+        TraceLine(LVL_WARNING, "Configuration file of another title or version kept as " + LoadResult.KeptAs);
       SetDefaults();
+      LoadResult.DefaultsWritten = FileExists(path);
       return;
     }
     LoadResult.State = TConfigState::Read;

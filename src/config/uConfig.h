@@ -27,6 +27,7 @@ struct TConfigLoadResult {
   std::string File;     // the configuration file
   std::string Problem;  // why an unreadable file could not be read ("it is not well-formed XML")
   std::string KeptAs;   // where the file that was not used was kept; empty when it could not be
+  bool DefaultsWritten = false;  // Load wrote the defaults to the file
   // The keys whose stored value has the wrong type ("core\system\daysolder"), each of which took
   // its default; and of them those the engine reads, whose default may widen a scan or a clean.
   std::vector<std::string> WrongKeys;

@@ -127,7 +127,7 @@ bool TCore::CompileFolders() {
     return true;
   } catch (const std::exception& e) {
     Log(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
-    Failed = true;
+    Fail(e.what());
     return false;
   }
 }

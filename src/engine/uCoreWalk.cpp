@@ -114,7 +114,7 @@ bool TCore::CompileRoots() {
     return true;
   } catch (const std::exception& e) {
     Log(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
-    Failed = true;
+    Fail(e.what());
     return false;
   }
 }

@@ -89,6 +89,20 @@ void Utf8Append(std::string& out, uint32_t cp) {
   }
 }
 
+size_t Utf8CharCount(const std::string& s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); i += Utf8CharLen(s, i)) ++n;
+  return n;
+}
+
+std::string Utf8Tail(const std::string& s, size_t chars) {
+  const size_t total = Utf8CharCount(s);
+  if (chars >= total) return s;
+  size_t i = 0;
+  for (size_t skip = total - chars; skip > 0; --skip) i += Utf8CharLen(s, i);
+  return s.substr(i);
+}
+
 bool HasUtf8Bom(const std::string& s) { return s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0; }
 
 }  // namespace tnx

@@ -191,10 +191,14 @@ TEST_F(TarnixcTest, ScanJsonHoldsTheFixturesRowsAndObjects) {
   const TRun run = Run("scan --list --json result.json");
   ASSERT_EQ(run.Code, 0u) << run.Err;
   const TJson j = Json();
-  EXPECT_EQ(j.Keys(), (std::vector<std::string>{"operation", "aborted", "failed", "found", "removed", "rows", "objects"}));
+  EXPECT_EQ(j.Keys(), (std::vector<std::string>{"operation", "aborted", "failed", "error", "config", "found", "removed",
+                                                "rows", "objects"}));
   EXPECT_EQ(j["operation"].String, "scan");
   EXPECT_FALSE(j["aborted"].Bool);
   EXPECT_FALSE(j["failed"].Bool);
+  EXPECT_EQ(j["error"].String, "");
+  EXPECT_EQ(j["config"]["state"].String, "read");
+  EXPECT_EQ(j["config"]["kept"].String, "");
   EXPECT_EQ(j["found"]["count"].Number, 4);
   EXPECT_EQ(j["found"]["size"].Number, 3250);
   EXPECT_EQ(j["removed"]["count"].Number, 0);
