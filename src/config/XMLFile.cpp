@@ -293,7 +293,7 @@ void TXMLFile::Clear() {
       Check(document_->removeChild(child.Get(), removed.Put()), "Removing a node");
     }
   } catch (const std::exception& e) {
-    ::OutputDebugStringA(e.what());
+    ::OutputDebugStringW(Widen(e.what()).c_str());
   }
 }
 
