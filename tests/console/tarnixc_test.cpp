@@ -245,9 +245,9 @@ TEST_F(TarnixcTest, ScanJsonHoldsTheFixturesRowsAndObjects) {
 }
 
 TEST_F(TarnixcTest, JsonPathsAreUtf8AndStandardOutputWorks) {
-  // "café.tmp" in the ANSI code page (1252 here).
+  // "café.tmp", a name of the ANSI code page (1252 here) as well.
   ASSERT_EQ(::GetACP(), 1252u);
-  Put("junk\\caf\xE9.tmp", 3);
+  Put("junk\\caf\xC3\xA9.tmp", 3);
   const TRun run = Run("scan --json -");
   ASSERT_EQ(run.Code, 0u) << run.Err;
   const TJson j = TJsonReader::Parse(run.Out);  // nothing else on standard output
