@@ -3,6 +3,7 @@
 // a name that differs from another only by a look-alike is never taken for it; names that are
 // no Windows names are skipped with a trace line.
 #include "uCoreTest.h"
+#include "uUtf8.h"
 
 using namespace tnx;
 using namespace tnx::test;
