@@ -320,15 +320,15 @@ void TConsoleApp::ShowProgress(bool force) {
                                static_cast<long long>(fTotObjs), misc::FormatSize(fTotSize).c_str());
   const size_t width = static_cast<size_t>(err_.Width() - 1);
   std::string text = currText_;
-  const size_t lineChars = Utf8CharCount(line);
-  if (lineChars + Utf8CharCount(text) > width) {
+  const size_t lineChars = Utf8Columns(line);
+  if (lineChars + Utf8Columns(text) > width) {
     // The end of a long path tells more than its drive.
     const size_t room = width > lineChars + 3 ? width - lineChars - 3 : 0;
     text = room ? "..." + Utf8Tail(text, room) : std::string();
   }
   line += text;
   std::string padded = line;
-  const size_t shown = Utf8CharCount(shownLine_), now = Utf8CharCount(line);
+  const size_t shown = Utf8Columns(shownLine_), now = Utf8Columns(line);
   if (now < shown) padded.append(shown - now, ' ');
   err_.Write("\r" + padded + "\r" + line);
   shownLine_ = line;
@@ -336,7 +336,7 @@ void TConsoleApp::ShowProgress(bool force) {
 
 void TConsoleApp::ClearProgress() {
   if (shownLine_.empty()) return;
-  err_.Write("\r" + std::string(Utf8CharCount(shownLine_), ' ') + "\r");
+  err_.Write("\r" + std::string(Utf8Columns(shownLine_), ' ') + "\r");
   shownLine_.clear();
 }
 

@@ -18,11 +18,11 @@ constexpr size_t kMaxNameWidth = 90;
 constexpr int kCountWidth = 10;
 constexpr int kSizeWidth = 14;
 
-// Widths count characters, not the bytes of their UTF-8 form.
+// Widths count the columns a console gives the text, not the bytes of its UTF-8 form.
 std::string Line(size_t nameWidth, const std::string& name, const std::string& count, const std::string& size) {
   std::string line = name;
-  const size_t chars = Utf8CharCount(line);
-  if (chars < nameWidth) line.append(nameWidth - chars, ' ');
+  const size_t cols = Utf8Columns(line);
+  if (cols < nameWidth) line.append(nameWidth - cols, ' ');
   return line + StrFormat("%*s%*s\n", kCountWidth, count.c_str(), kSizeWidth, size.c_str());
 }
 
@@ -32,10 +32,10 @@ const char kItemIndent[] = "    ";
 size_t NameWidth(const TReport& report, bool list) {
   size_t width = kMinNameWidth;
   for (const TReportRow& row : report.Rows) {
-    width = std::max(width, Utf8CharCount(CellText(row, REPORT_COL_NAME)) + 2);
+    width = std::max(width, Utf8Columns(CellText(row, REPORT_COL_NAME)) + 2);
     if (!list) continue;
     for (const TReportRow& item : row.Items)
-      width = std::max(width, sizeof kItemIndent - 1 + Utf8CharCount(CellText(item, REPORT_COL_NAME)) + 2);
+      width = std::max(width, sizeof kItemIndent - 1 + Utf8Columns(CellText(item, REPORT_COL_NAME)) + 2);
   }
   return std::min(width, kMaxNameWidth);
 }

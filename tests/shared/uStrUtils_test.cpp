@@ -105,6 +105,11 @@ TEST(Utf8Columns, CountsCharactersAndCutsBetweenThem) {
   EXPECT_EQ(Utf8Tail("x" + jp, 2), jp);
   EXPECT_EQ(Utf8Tail("x" + jp, 9), "x" + jp);
   EXPECT_EQ(Utf8Tail("abc", 0), "");
+  // Columns of a console: wide CJK characters take two, a combining accent none.
+  EXPECT_EQ(Utf8Columns(jp + ".tmp"), 8u);
+  EXPECT_EQ(Utf8Columns("cafe\xCC\x81"), 4u);
+  EXPECT_EQ(Utf8Columns("\xD0\xBE\xD1\x82"), 2u);
+  EXPECT_EQ(Utf8Columns("\xEF\xBD\x92"), 2u);  // a full-width letter
 }
 
 }  // namespace
