@@ -309,18 +309,19 @@ std::string TConfigLoadResult::StateName() const {
 
 std::string TConfigLoadResult::Describe() const {
   const std::string kept = KeptAs.empty() ? std::string() : " It was kept as " + KeptAs + ".";
+  const std::string defaults = DefaultsWritten ? " The default options were written in its place."
+                                               : " The default options are used; they could not be written.";
   switch (State) {
     case TConfigState::Missing:
-      return "The options file " + File + " did not exist: the default options were written to it.";
+      return "The options file " + File + " did not exist: " +
+             (DefaultsWritten ? "the default options were written to it." : "the default options are used.");
     case TConfigState::Unreadable:
       if (KeptAs.empty())
         return "The options file " + File + " cannot be read (" + Problem +
                ") and could not be kept aside: it was left as it is and the default options are used.";
-      return "The options file " + File + " cannot be read (" + Problem + ")." + kept +
-             " The default options were written in its place.";
+      return "The options file " + File + " cannot be read (" + Problem + ")." + kept + defaults;
     case TConfigState::Reset:
-      return "The options file " + File + " belongs to another program or version." + kept +
-             " The default options were written in its place.";
+      return "The options file " + File + " belongs to another program or version." + kept + defaults;
     case TConfigState::Read: {
       if (WrongKeys.empty()) return std::string();
       std::string keys;
