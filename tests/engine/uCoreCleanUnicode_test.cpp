@@ -65,8 +65,8 @@ TEST_F(CleanUnicodeTest, APathPastTheClassicLimitIsNotRecycledNorDeleted) {
   EXPECT_TRUE(trace_.Has(LVL_WARNING, "Not delete"));
 }
 
-// clean.cmake made c:\tnx-clean-names\junk\ with "colon:x.tmp" and "a:b\inner.tmp". Before, the
-// link check's walk up such a path never ended, and nothing after it was removed.
+// clean.cmake made c:\tnx-clean-names\junk\ with "colon:x.tmp" and "a:b\inner.tmp". The link
+// check walks up such a path too and must end there, so that the objects after it are removed.
 TEST_F(CleanUnicodeTest, PathsThatAreNoWindowsPathsAreRefusedAndTheCleanGoesOn) {
   const std::string junk = "c:\\tnx-clean-names\\junk\\";
   const std::string colon = junk + "colon:x.tmp", inFolder = junk + "a:b\\inner.tmp";

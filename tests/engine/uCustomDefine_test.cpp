@@ -275,7 +275,7 @@ TEST_F(ResolveTest, DotsThatStayInsideTheTokensFolderAreResolved) {
   EXPECT_EQ(core_.ResolveFolder("{appdata}\\" + vendor_ + "\\x\\..\\.\\Cache", "", ""), appdata_ + vendor_ + "\\Cache\\");
 }
 
-// Run from the system folder, "." once named it: a scan then offered its DLLs for removal.
+// Run from the system folder, "." would name it, and a scan would offer its DLLs for removal.
 TEST_F(ResolveTest, AScriptOfTheCurrentFolderAddsNoItemWhereverTheProgramRuns) {
   const std::string file = appdata_ + vendor_ + "\\applications.script";
   WriteFile(file, "[1.0.0]\r\n[Escape]\r\nitems=2\r\n0.folder_include=.\r\n0.extension_include=*\r\n"
