@@ -25,12 +25,23 @@ function(tarnix_add_test name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
+  # The copies follow their binaries: a library rebuilt without the test being relinked is
+  # copied again too.
+  set(_copies)
   foreach(rt ${T_RUNTIME})
-    add_dependencies(${name} ${rt})
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${rt}> $<TARGET_FILE_DIR:${name}>/
+    set(_copy ${CMAKE_CURRENT_BINARY_DIR}/${name}.${rt}.copied)
+    add_custom_command(OUTPUT ${_copy}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${TARNIX_PROGRAM_DIR}/tests/${name}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${rt}> ${TARNIX_PROGRAM_DIR}/tests/${name}/
+      COMMAND ${CMAKE_COMMAND} -E touch ${_copy}
+      DEPENDS ${rt} $<TARGET_FILE:${rt}>
       VERBATIM)
+    list(APPEND _copies ${_copy})
   endforeach()
+  if(_copies)
+    add_custom_target(${name}_runtime ALL DEPENDS ${_copies})
+    add_dependencies(${name} ${name}_runtime)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set(labels wine ${T_LABELS})
   if(T_DISPLAY)

@@ -187,6 +187,11 @@ put "$C/Projects/website/images/Thumbs.db" 23552 15
 put "$PROFILE/Documents/letter to the bank.wbk" 26112 30
 put "$PROFILE/Documents/old/budget.xls.old" 30720 200
 put "$C/FOUND.000/FILE0001.CHK" 65536 400
+# Names of other scripts than the Latin one, which the cleaner finds and shows as they are.
+put "$PROFILE/Documents/日本語のメモ.tmp" 12288 20
+put "$PROFILE/Documents/Отчёт за март.bak" 40960 45
+put "$C/Projects/фото/📷 holiday.tmp" 8192 30
+put "$TEMP/ダウンロード/setup-一時.tmp" 65536 10
 
 # Folders that the application scripts name: browser caches, a media player's art, Java.
 put "$LOCAL/Google/Chrome/User Data/Default/Cache/Cache_Data/data_0" 45056 1

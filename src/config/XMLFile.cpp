@@ -1,11 +1,18 @@
 // The XML file layer over MSXML: element paths, values as element text, attributes, load and save.
+// Texts cross the DOM as UTF-16 and the layer as UTF-8; the file's bytes are read and written by
+// the program itself (a stream in between), so the file is replaced in one step, never truncated.
 #include "XMLFile.h"
 
 #include <msxml2.h>
+#include <objidl.h>
 #include <oleauto.h>
 
+#include <cstring>
+
+#include "uFileIO.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -23,10 +30,9 @@ const char kDeclaration[] = "version=\"1.0\" encoding=\"UTF-8\"";
 class TBstr {
  public:
   TBstr() = default;
-  explicit TBstr(const std::string& s) {
-    int n = ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    b_ = ::SysAllocStringLen(nullptr, static_cast<UINT>(n));
-    if (n > 0) ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), b_, n);
+  explicit TBstr(const std::string& utf8) {
+    const std::wstring w = Widen(utf8);
+    b_ = ::SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
   }
   ~TBstr() { ::SysFreeString(b_); }
   TBstr(const TBstr&) = delete;
@@ -60,15 +66,57 @@ class TVariant {
   VARIANT v_;
 };
 
-std::string Narrow(const wchar_t* w, UINT len) {
-  if (!w || len == 0) return std::string();
-  int n = ::WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(len), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(len), &s[0], n, nullptr, nullptr);
-  return s;
+std::string FromBstr(BSTR b) { return b ? Narrow(b, ::SysStringLen(b)) : std::string(); }
+
+// A stream over memory, which the DOM reads a document from and writes one into.
+TComPtr<IStream> MemoryStream(const std::string& bytes) {
+  TComPtr<IStream> stream;
+  HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size() ? bytes.size() : 1);
+  if (!mem) return stream;
+  if (!bytes.empty()) {
+    void* p = ::GlobalLock(mem);
+    memcpy(p, bytes.data(), bytes.size());
+    ::GlobalUnlock(mem);
+  }
+  if (FAILED(::CreateStreamOnHGlobal(mem, TRUE, stream.Put()))) {
+    ::GlobalFree(mem);
+    return stream;
+  }
+  ULARGE_INTEGER size;
+  size.QuadPart = bytes.size();
+  stream->SetSize(size);
+  return stream;
 }
 
-std::string Narrow(BSTR b) { return Narrow(b, ::SysStringLen(b)); }
+bool StreamBytes(IStream* stream, std::string& bytes) {
+  STATSTG st{};
+  HGLOBAL mem = nullptr;
+  if (FAILED(stream->Stat(&st, STATFLAG_NONAME)) || FAILED(::GetHGlobalFromStream(stream, &mem)) || !mem) return false;
+  const size_t n = static_cast<size_t>(st.cbSize.QuadPart);
+  const void* p = ::GlobalLock(mem);
+  if (!p && n) return false;
+  bytes.assign(static_cast<const char*>(p), n);
+  ::GlobalUnlock(mem);
+  return true;
+}
+
+// A variant that lends a stream to the DOM (the variant takes its own reference).
+class TStreamVariant {
+ public:
+  explicit TStreamVariant(IStream* s) {
+    ::VariantInit(&v_);
+    v_.vt = VT_UNKNOWN;
+    v_.punkVal = s;
+    s->AddRef();
+  }
+  ~TStreamVariant() { ::VariantClear(&v_); }
+  TStreamVariant(const TStreamVariant&) = delete;
+  TStreamVariant& operator=(const TStreamVariant&) = delete;
+  VARIANT& Get() { return v_; }
+
+ private:
+  VARIANT v_;
+};
 
 void Check(HRESULT hr, const char* what) {
   if (FAILED(hr)) throw EXmlError(StrFormat("%s failed (0x%.8lX)", what, static_cast<unsigned long>(hr)));
@@ -82,7 +130,7 @@ TComPtr<IXMLDOMNode> FirstChildElement(IXMLDOMNode* parent, const std::string& n
     DOMNodeType type;
     if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT) {
       TBstr n;
-      if (SUCCEEDED(child->get_nodeName(n.Put())) && Narrow(n.Get()) == name) return child;
+      if (SUCCEEDED(child->get_nodeName(n.Put())) && FromBstr(n.Get()) == name) return child;
     }
     TComPtr<IXMLDOMNode> next;
     child->get_nextSibling(next.Put());
@@ -108,7 +156,7 @@ std::string XmlValueText(const TXmlValue& value) {
     std::string operator()(const std::string& s) const { return s; }
     std::string operator()(const TXmlDate& d) const {
       TBstr text;
-      if (SUCCEEDED(::VarBstrFromDate(d.Value, LOCALE_USER_DEFAULT, 0, text.Put()))) return Narrow(text.Get());
+      if (SUCCEEDED(::VarBstrFromDate(d.Value, LOCALE_USER_DEFAULT, 0, text.Put()))) return FromBstr(text.Get());
       // Outside the range the system can write as a date: the plain day count, which reads back.
       return StrFormat("%.10g", d.Value);
     }
@@ -164,10 +212,24 @@ std::string TXMLFile::FullFileName() const { return ProgramFolder() + fileName_;
 bool TXMLFile::Load() {
   active_ = false;
   section_.Reset();
-  TVariant path(FullFileName());
+  loadError_.clear();
+  std::string bytes;
+  DWORD error = ERROR_SUCCESS;
+  if (!ReadFileBytes(FullFileName(), bytes, error, MAX_DOCUMENT_BYTES)) {
+    loadError_ = error == ERROR_FILE_TOO_LARGE ? StrFormat("it is larger than %u bytes", MAX_DOCUMENT_BYTES)
+                                               : "it cannot be read: " + SysErrorMessage(error);
+    return false;
+  }
+  TComPtr<IStream> stream = MemoryStream(bytes);
+  if (!stream) {
+    loadError_ = "no memory to read it";
+    return false;
+  }
+  TStreamVariant source(stream.Get());
   VARIANT_BOOL ok = VARIANT_FALSE;
-  HRESULT hr = document_->load(path.Get(), &ok);
+  HRESULT hr = document_->load(source.Get(), &ok);
   active_ = hr == S_OK && ok == VARIANT_TRUE;
+  if (!active_) loadError_ = "it is not well-formed XML";
   return active_;
 }
 
@@ -181,7 +243,7 @@ bool TXMLFile::Save() {
     DOMNodeType type;
     TBstr name;
     if (SUCCEEDED(first->get_nodeType(&type)) && type == NODE_PROCESSING_INSTRUCTION &&
-        SUCCEEDED(first->get_nodeName(name.Put())) && Narrow(name.Get()) == "xml") {
+        SUCCEEDED(first->get_nodeName(name.Put())) && FromBstr(name.Get()) == "xml") {
       TComPtr<IXMLDOMNode> removed;
       Check(document_->removeChild(first.Get(), removed.Put()), "Removing the XML declaration");
       first.Reset();
@@ -201,8 +263,19 @@ bool TXMLFile::Save() {
   } else {
     Check(document_->appendChild(pi.Get(), inserted.Put()), "Inserting the XML declaration");
   }
-  TVariant path(FullFileName());
-  return document_->save(path.Get()) == S_OK;
+  // The DOM writes the document into memory; the file is then replaced whole.
+  TComPtr<IStream> stream = MemoryStream(std::string());
+  std::string bytes;
+  if (!stream) return false;
+  {
+    TStreamVariant target(stream.Get());
+    if (document_->save(target.Get()) != S_OK) return false;
+  }
+  if (!StreamBytes(stream.Get(), bytes)) return false;
+  DWORD error = ERROR_SUCCESS;
+  if (WriteFileAtomic(FullFileName(), bytes, error)) return true;
+  ::SetLastError(error);
+  return false;
 }
 
 void TXMLFile::Clear() {
@@ -220,7 +293,7 @@ void TXMLFile::Clear() {
       Check(document_->removeChild(child.Get(), removed.Put()), "Removing a node");
     }
   } catch (const std::exception& e) {
-    ::OutputDebugStringA(e.what());
+    ::OutputDebugStringW(Widen(e.what()).c_str());
   }
 }
 
@@ -334,7 +407,7 @@ TXmlValue TXMLFile::GetValue(const std::string& path, const TXmlValue& def) {
     return def;
   TVariant text;
   if (FAILED(child->get_nodeValue(&text.Get())) || text.Get().vt != VT_BSTR) return def;
-  std::string s = Narrow(text.Get().bstrVal);
+  std::string s = FromBstr(text.Get().bstrVal);
   if (s.empty()) return def;
   return s;
 }
@@ -366,7 +439,7 @@ TXmlValue TXMLFile::GetAttribute(const std::string& path, const std::string& nam
   TBstr n(name);
   TVariant v;
   if (element->getAttribute(n.Get(), &v.Get()) != S_OK || v.Get().vt != VT_BSTR) return def;
-  return Narrow(v.Get().bstrVal);
+  return FromBstr(v.Get().bstrVal);
 }
 
 void TXMLFile::SetAttribute(const std::string& path, const std::string& name, const TXmlValue& value) {

@@ -84,10 +84,16 @@ class TXMLFile {
   // False after a failed Load: every read or write by path then throws "No active document".
   bool Active() const { return active_; }
 
+  // A document larger than this is not read: no options file comes near it.
+  static constexpr unsigned MAX_DOCUMENT_BYTES = 4u * 1024 * 1024;
+
   // Replaces the document by the file's content; false (document inactive) when the file is
-  // missing or not well-formed.
+  // missing, cannot be read, is too large or is not well-formed; LoadError then says which.
   bool Load();
-  // Writes the document to the file as UTF-8, replacing it; false when it cannot be written.
+  // Why the last Load failed ("it is not well-formed XML"); empty after a successful one.
+  const std::string& LoadError() const { return loadError_; }
+  // Writes the document to the file as UTF-8, replacing the old file in one step, so that a
+  // failure or a kill leaves it whole; false when it cannot be written.
   bool Save();
   // Removes every top-level node; the document is active and empty afterwards.
   void Clear();
@@ -126,6 +132,7 @@ class TXMLFile {
   TComPtr<IXMLDOMElement> section_;
   bool active_ = false;
   bool comInitialized_ = false;
+  std::string loadError_;
 };
 
 }  // namespace tnx

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <variant>
 
+#include "uHandles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uTrace.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -27,6 +29,9 @@ struct TKey {
   const char* name;
   TFieldRef field;
   TXmlValue def;  // the value of a key the file lacks
+  // The engine reads the field: a default taken in place of the user's value may widen what a
+  // scan finds or what a clean removes.
+  bool scan = false;
 };
 
 struct TGroup {
@@ -49,9 +54,9 @@ std::vector<TGroup> Layout(TOptions& o) {
       {{"main"}, {{"lngfile", &o.Main.LngFile, std::string()}}},
       {{"scan"},
        {{"scanlowpriority", &o.ScanLowPriority, true},
-        {"selfoundobjs", &o.SelFoundObjs, true},
+        {"selfoundobjs", &o.SelFoundObjs, true, true},
         {"remobjsscanend", &o.RemObjsScanEnd, false},
-        {"movereminrb", &o.MoveRemInRB, true},
+        {"movereminrb", &o.MoveRemInRB, true, true},
         {"hidepath", &o.HidePath, true}}},
       {{"rbin"},
        {{"askconfirm", &o.AskConfirm, true},
@@ -101,6 +106,9 @@ std::vector<TGroup> Layout(TOptions& o) {
       {{"core", "flock"}, {{"cache", &c.FlockCache, false}, {"cookies", &c.FlockCookies, false}}},
   };
 }
+
+// Every key of the core groups is a scan option.
+bool IsScanKey(const TGroup& g, const TKey& key) { return key.scan || (!g.names.empty() && g.names[0] == "core"); }
 
 std::vector<std::string> SectionPath(const TGroup& g) {
   std::vector<std::string> path{"application", "options"};
@@ -157,10 +165,8 @@ bool ParseDateTime(const std::string& text, TDateTime& out) {
       return true;
     }
   }
-  int n = ::MultiByteToWideChar(CP_ACP, 0, t.data(), static_cast<int>(t.size()), nullptr, 0);
-  if (n <= 0) return false;
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, t.data(), static_cast<int>(t.size()), &w[0], n);
+  std::wstring w;
+  if (!TryWiden(t, w) || w.empty()) return false;
   DATE d = 0;
   if (FAILED(::VarDateFromStr(&w[0], LOCALE_USER_DEFAULT, 0, &d))) return false;
   out = d;
@@ -254,29 +260,140 @@ const TPresetRow kPresets[] = {
 constexpr int32_t kPresetWinUpdatesDays = 14;
 constexpr int32_t kPresetPrefetchDays = 20;
 
+// A named mutex per configuration file, held while it is read or written: a run that reads the
+// file never meets one that is renaming it aside, and saves follow each other. The name comes
+// from the file's full path, so that installations in other folders do not wait for each other.
+class TOptionsLock {
+ public:
+  explicit TOptionsLock(const std::string& path) {
+    // FNV-1a over the path in upper case: Windows names one file by any case of its path.
+    uint32_t h = 2166136261u;
+    for (wchar_t c : Widen(UpperAZ(path))) {
+      h ^= static_cast<uint32_t>(c);
+      h *= 16777619u;
+    }
+    const std::wstring name = Widen(StrFormat("TarnixPro.Options.%08x", static_cast<unsigned>(h)));
+    // Global, so that runs in other sessions take turns too; the local name where the global
+    // namespace is not ours to use.
+    mutex_.Reset(::CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str()));
+    if (!mutex_) mutex_.Reset(::CreateMutexW(nullptr, FALSE, name.c_str()));
+    if (!mutex_) return;
+    const DWORD r = ::WaitForSingleObject(mutex_.Get(), kWaitMs);
+    // Abandoned: its holder was killed. The files are whole (every write replaces in one step).
+    held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+    if (!held_) TraceLine(LVL_WARNING, "Configuration lock not taken in time, going on: " + path);
+  }
+  ~TOptionsLock() {
+    if (held_) ::ReleaseMutex(mutex_.Get());
+  }
+  TOptionsLock(const TOptionsLock&) = delete;
+  TOptionsLock& operator=(const TOptionsLock&) = delete;
+
+ private:
+  static constexpr DWORD kWaitMs = 30000;
+  THandle mutex_;
+  bool held_ = false;
+};
+
 }  // namespace
+
+std::string TConfigLoadResult::StateName() const {
+  switch (State) {
+    case TConfigState::Missing: return "missing";
+    case TConfigState::Read: return WrongScanKeys.empty() ? "read" : "wrong-type";
+    case TConfigState::Unreadable: return "unreadable";
+    case TConfigState::Reset: return "reset";
+    default: return "none";
+  }
+}
+
+std::string TConfigLoadResult::Describe() const {
+  const std::string kept = KeptAs.empty() ? std::string() : " It was kept as " + KeptAs + ".";
+  const std::string defaults = DefaultsWritten ? " The default options were written in its place."
+                                               : " The default options are used; they could not be written.";
+  switch (State) {
+    case TConfigState::Missing:
+      return "The options file " + File + " did not exist: " +
+             (DefaultsWritten ? "the default options were written to it." : "the default options are used.");
+    case TConfigState::Unreadable:
+      if (KeptAs.empty())
+        return "The options file " + File + " cannot be read (" + Problem +
+               ") and could not be kept aside: it was left as it is and the default options are used.";
+      return "The options file " + File + " cannot be read (" + Problem + ")." + kept + defaults;
+    case TConfigState::Reset:
+      return "The options file " + File + " belongs to another program or version." + kept + defaults;
+    case TConfigState::Read: {
+      if (WrongKeys.empty()) return std::string();
+      std::string keys;
+      for (const std::string& k : WrongKeys) keys += (keys.empty() ? "" : ", ") + k;
+      return "The options file " + File + " holds values of the wrong type, which took their defaults: " + keys + ".";
+    }
+    default: return std::string();
+  }
+}
 
 TConfig::TConfig(const std::string& fileName) : FileName(fileName), XmlFile(fileName) {}
 
+std::string TConfig::KeepAside(const std::string& path, const char* why) {
+  SYSTEMTIME st;
+  ::GetLocalTime(&st);
+  const std::string stamp =
+      StrFormat("%.4u%.2u%.2u-%.2u%.2u%.2u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+  for (int n = 1; n < 100; ++n) {
+    const std::string kept = path + "." + stamp + (n > 1 ? StrFormat("-%d", n) : std::string()) + "." + why;
+    // Never over another file: a name that is taken gets the next number.
+    if (::MoveFileExW(WidePath(path).c_str(), WidePath(kept).c_str(), MOVEFILE_WRITE_THROUGH)) return kept;
+    const DWORD e = ::GetLastError();
+    if (e != ERROR_ALREADY_EXISTS && e != ERROR_FILE_EXISTS) {
+      TraceLine(LVL_ERROR, "Configuration file cannot be kept aside: " + path + ": " + SysErrorMessage(e));
+      return std::string();
+    }
+  }
+  return std::string();
+}
+
 void TConfig::Load() {
+  LoadResult = TConfigLoadResult();
   try {
     Options.Main.ProgramFolder = ProgramFolder();
     const std::string path = XmlFile.FullFileName();
+    LoadResult.File = path;
+    TOptionsLock lock(path);
     if (!FileExists(path)) {
+      LoadResult.State = TConfigState::Missing;
       SetDefaults();
+      LoadResult.DefaultsWritten = FileExists(path);
       return;
     }
     if (!XmlFile.Load()) {
+      LoadResult.State = TConfigState::Unreadable;
+      LoadResult.Problem = XmlFile.LoadError();
+      LoadResult.KeptAs = KeepAside(path, "unreadable");
+      if (LoadResult.KeptAs.empty()) {
+        // Without a copy aside the file is not overwritten: the defaults live in memory only.
+        TraceLine(LVL_WARNING, "Configuration file unreadable (" + LoadResult.Problem + "), left as it is: " + path);
+        SetDefaultGeneral();
+        PresetDefaultScan();
+        return;
+      }
       TraceLine(LVL_WARNING, "Configuration file unreadable, defaults written: " + path);
+      TraceLine(LVL_WARNING, "Configuration file unreadable (" + LoadResult.Problem + "), kept as " + LoadResult.KeptAs);
       SetDefaults();
+      LoadResult.DefaultsWritten = FileExists(path);
       return;
     }
     const TXmlValue title = XmlFile.GetAttribute("application", "title", std::string());
     const TXmlValue version = XmlFile.GetAttribute("application", "version", std::string());
     if (std::get<std::string>(title) != kTitle || std::get<std::string>(version) != kVersion) {
+      LoadResult.State = TConfigState::Reset;
+      LoadResult.KeptAs = KeepAside(path, "other");
+      if (!LoadResult.KeptAs.empty())
+        TraceLine(LVL_WARNING, "Configuration file of another title or version kept as " + LoadResult.KeptAs);
       SetDefaults();
+      LoadResult.DefaultsWritten = FileExists(path);
       return;
     }
+    LoadResult.State = TConfigState::Read;
     LoadFromDocument();
   } catch (const std::exception& e) {
     XmlFile.ResetSection();
@@ -306,6 +423,8 @@ void TConfig::LoadFromDocument() {
         TraceLine(LVL_WARNING, "Configuration value '" + *text + "' of " + KeyPath(group, key) +
                                    " is not valid, default taken");
         AssignDefault(key);
+        LoadResult.WrongKeys.push_back(KeyPath(group, key));
+        if (IsScanKey(group, key)) LoadResult.WrongScanKeys.push_back(KeyPath(group, key));
       }
     }
   }
@@ -314,6 +433,7 @@ void TConfig::LoadFromDocument() {
 
 bool TConfig::Save() {
   try {
+    TOptionsLock lock(XmlFile.FullFileName());
     XmlFile.Clear();
     XmlFile.ResetSection();
     XmlFile.SetValue("application", std::string());
@@ -359,18 +479,19 @@ std::string TConfig::ReadStartupLanguage() {
   const std::string folder = Options.Main.ProgramFolder.empty() ? ProgramFolder() : Options.Main.ProgramFolder;
   const std::string ini = folder + kStartupFile;
   if (!FileExists(ini)) return std::string();
-  std::vector<char> buf(256);
+  const std::wstring file = WidePath(ini);
+  std::vector<wchar_t> buf(256);
   for (;;) {
-    DWORD n = ::GetPrivateProfileStringA("startup", "filename", "", buf.data(), static_cast<DWORD>(buf.size()),
-                                         ini.c_str());
+    DWORD n = ::GetPrivateProfileStringW(L"startup", L"filename", L"", buf.data(), static_cast<DWORD>(buf.size()),
+                                         file.c_str());
     if (n + 1 < buf.size()) {
       buf.resize(n);
       break;
     }
     buf.resize(buf.size() * 2);
   }
-  ::DeleteFileA(ini.c_str());  // taken once; a failure to delete is not worth stopping for
-  return std::string(buf.begin(), buf.end());
+  ::DeleteFileW(file.c_str());  // taken once; a failure to delete is not worth stopping for
+  return Narrow(buf.data(), buf.size());
 }
 
 void TConfig::ApplyPreset(int column) {

@@ -3,11 +3,46 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "XMLFile.h"
 #include "uOptions.h"
 
 namespace tnx {
+
+// Where the options of the last Load came from.
+enum class TConfigState {
+  None,        // not loaded yet
+  Missing,     // no file: the first start; the defaults were written
+  Read,        // read from the user's file
+  Unreadable,  // the file could not be read: kept aside, the defaults were written in its place
+  Reset,       // a file of another title or version: kept aside, replaced by the defaults
+};
+
+// What Load found, for the start-up of both programs: the window shows it in a message box, the
+// console on standard error and in its result, and refuses to clean with options that are not
+// the user's.
+struct TConfigLoadResult {
+  TConfigState State = TConfigState::None;
+  std::string File;     // the configuration file
+  std::string Problem;  // why an unreadable file could not be read ("it is not well-formed XML")
+  std::string KeptAs;   // where the file that was not used was kept; empty when it could not be
+  bool DefaultsWritten = false;  // Load wrote the defaults to the file
+  // The keys whose stored value has the wrong type ("core\system\daysolder"), each of which took
+  // its default; and of them those the engine reads, whose default may widen a scan or a clean.
+  std::vector<std::string> WrongKeys;
+  std::vector<std::string> WrongScanKeys;
+
+  // The options are the user's own: read from the file, and no scan option took a default
+  // because of a value of the wrong type.
+  bool FromUserFile() const { return State == TConfigState::Read && WrongScanKeys.empty(); }
+  // "missing", "read", "unreadable", "reset"; "wrong-type" for a file read with a scan option
+  // of the wrong type.
+  std::string StateName() const;
+  // One sentence for the user on what happened and what was done about it; empty for a file
+  // read without a problem.
+  std::string Describe() const;
+};
 
 class TConfig {
  public:
@@ -16,10 +51,13 @@ class TConfig {
   TConfig(const TConfig&) = delete;
   TConfig& operator=(const TConfig&) = delete;
 
-  // Fills Options from the file. A missing file, one that is not well-formed, or one of another
-  // title or version gives the defaults, which are written to the file at once.
+  // Fills Options from the file. A missing file, one that cannot be read, or one of another
+  // title or version gives the defaults, which are written to the file at once; a file that
+  // existed is first kept aside under a name with the time, so nothing of the user's is lost.
+  // LoadResult says which. Runs that load or save the options of one file take turns.
   void Load();
-  // Rebuilds the whole document from Options and writes the file; false when it cannot be written.
+  // Rebuilds the whole document from Options and writes the file in one step (a kill leaves the
+  // old file or the new one, whole); false when it cannot be written.
   bool Save();
   // The default general options and the Default scan preset, then Save.
   void SetDefaults();
@@ -36,11 +74,14 @@ class TConfig {
   std::string FileName;
   TXMLFile XmlFile;
   TOptions Options;
+  TConfigLoadResult LoadResult;
 
  private:
   void SetDefaultGeneral();
   void ApplyPreset(int column);
   void LoadFromDocument();
+  // Renames the file aside ("tarnix.xml.20240115-134502.unreadable"); the new name, or empty.
+  std::string KeepAside(const std::string& path, const char* why);
 };
 
 }  // namespace tnx

@@ -1,10 +1,12 @@
 // The trace log: file naming, header and footer, level filter, day roll-over and old-file purge.
+// The files are UTF-8, as every path and name in the lines is.
 #include "uTrace.h"
 
 #include <algorithm>
 
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -15,21 +17,27 @@ namespace {
 const char* const kLevelNames[] = {"LVL_NONE", "LVL_EXCEPT", "LVL_ERROR", "LVL_WARNING",
                                    "LVL_INFO", "LVL_NOTICE", "LVL_DEBUG", "LVL_TRASH"};
 
-const std::string kRule(80, '\xBB');  // the header's and footer's rule: 80 times the » sign
+// The header's and footer's rule: 80 times the » sign, in UTF-8.
+std::string Rule() {
+  std::string r;
+  for (int i = 0; i < 80; ++i) r += "\xC2\xBB";
+  return r;
+}
+const std::string kRule = Rule();
 const char kLineEnd[] = "\r\n";
 
 std::string DateStamp(const SYSTEMTIME& st) { return StrFormat("%.4u%.2u%.2u", st.wYear, st.wMonth, st.wDay); }
 
 std::string LocaleDate(const SYSTEMTIME& st) {
-  char buf[128];
-  int n = ::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buf, sizeof buf);
-  return n > 0 ? std::string(buf, n - 1) : std::string();
+  wchar_t buf[128];
+  int n = ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buf, 128);
+  return n > 0 ? Narrow(buf, static_cast<size_t>(n - 1)) : std::string();
 }
 
 std::string LocaleTime(const SYSTEMTIME& st) {
-  char buf[128];
-  int n = ::GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, buf, sizeof buf);
-  return n > 0 ? std::string(buf, n - 1) : std::string();
+  wchar_t buf[128];
+  int n = ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, buf, 128);
+  return n > 0 ? Narrow(buf, static_cast<size_t>(n - 1)) : std::string();
 }
 
 }  // namespace
@@ -41,13 +49,14 @@ std::string LevelName(int32_t level) {
 
 std::string FileVersionText(const std::string& file) {
   DWORD dummy = 0;
-  DWORD size = ::GetFileVersionInfoSizeA(file.c_str(), &dummy);
+  const std::wstring wide = WidePath(file);
+  DWORD size = ::GetFileVersionInfoSizeW(wide.c_str(), &dummy);
   if (size > 0) {
     std::vector<char> data(size);
     VS_FIXEDFILEINFO* info = nullptr;
     UINT len = 0;
-    if (::GetFileVersionInfoA(file.c_str(), 0, size, data.data()) &&
-        ::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&info), &len) && info &&
+    if (::GetFileVersionInfoW(wide.c_str(), 0, size, data.data()) &&
+        ::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &len) && info &&
         len >= sizeof(VS_FIXEDFILEINFO)) {
       return StrFormat("%d.%d.%d.%d", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
                        HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
@@ -93,7 +102,7 @@ void TTrace::MakeFileName() {
   fileName_ = folder + ChangeFileExt(ExtractFileName(programFile_), "") + "." + stamp + ".txt";
   dayStamp_ = DateStamp(st);
   // One level only: a missing program folder is not made up here; the file's creation then fails.
-  if (!DirectoryExists(folder)) ::CreateDirectoryA(folder.c_str(), nullptr);
+  if (!DirectoryExists(folder)) ::CreateDirectoryW(WidePath(folder).c_str(), nullptr);
 }
 
 bool TTrace::IsSameDay() const { return DateStamp(Now()) == dayStamp_; }
@@ -193,9 +202,27 @@ bool TTrace::AppendLines(const std::vector<std::string>& lines) {
 }
 
 // Others may read the log while it is open, but not write to it; an existing file is appended to.
+// A file of its own run is new: when another run (started in the same millisecond) or an older
+// one holds the name, the next free one of "name_2.txt", "name_3.txt"... is taken, which also
+// sorts after it for the purge.
 bool TTrace::OpenFile() {
-  stream_.Reset(::CreateFileA(fileName_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (perRunFile_ && fileName_ != ownFile_) {
+    const std::string stem = fileName_.substr(0, fileName_.size() - 4);  // without ".txt"
+    for (int n = 1; n <= 100; ++n) {
+      const std::string name = n == 1 ? fileName_ : stem + StrFormat("_%d", n) + ".txt";
+      stream_.Reset(::CreateFileW(WidePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (stream_) {
+        fileName_ = ownFile_ = name;
+        return true;
+      }
+      const DWORD e = ::GetLastError();
+      if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS && e != ERROR_SHARING_VIOLATION) return false;
+    }
+    return false;
+  }
+  stream_.Reset(::CreateFileW(WidePath(fileName_).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   return stream_.Valid();
 }
 
@@ -229,21 +256,22 @@ void TTrace::PurgeOldFiles() {
   const std::string name = ExtractFileName(fileName_);
   const std::string base = name.substr(0, name.find('.'));
   std::vector<std::string> files;
-  WIN32_FIND_DATAA fd;
-  TFindHandle find(::FindFirstFileA((folder + base + "*.txt").c_str(), &fd));
+  WIN32_FIND_DATAW fd;
+  TFindHandle find(::FindFirstFileW(WidePath(folder + base + "*.txt").c_str(), &fd));
   if (!find) return;
   do {
     if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
     // The system's mask also matches 8.3 names ("*.txt" finds "a.txtx"): check the long name.
-    const std::string found = fd.cFileName;
+    std::string found;
+    if (!TryNarrow(fd.cFileName, wcslen(fd.cFileName), found)) continue;
     if (!StartsWith(LowerAZ(found), LowerAZ(base)) || !EndsWith(LowerAZ(found), ".txt")) continue;
     files.push_back(folder + found);
-  } while (::FindNextFileA(find.Get(), &fd));
+  } while (::FindNextFileW(find.Get(), &fd));
   if (files.size() <= static_cast<size_t>(retention_)) return;
   std::sort(files.begin(), files.end(),
             [](const std::string& a, const std::string& b) { return LowerAZ(a) < LowerAZ(b); });
   const size_t excess = files.size() - static_cast<size_t>(retention_);
-  for (size_t i = 0; i < excess; ++i) ::DeleteFileA(files[i].c_str());  // a failure is ignored
+  for (size_t i = 0; i < excess; ++i) ::DeleteFileW(WidePath(files[i]).c_str());  // a failure is ignored
 }
 
 }  // namespace tnx

@@ -77,6 +77,7 @@ class TTrace {
   HMODULE module_;
   std::string programFile_;
   std::string fileName_;
+  std::string ownFile_;  // the per-run file this object created, which it reopens rather than replaces
   std::string folderName_;
   std::string suffix_;
   std::string dayStamp_;

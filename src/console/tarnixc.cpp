@@ -7,6 +7,7 @@
 #include "uConsoleApp.h"
 #include "uConsoleArgs.h"
 #include "uConsoleText.h"
+#include "uUnicode.h"
 
 namespace {
 
@@ -27,8 +28,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int main() {
+  // The command line as Unicode: a file name outside the code page is a file name all the same.
+  std::vector<std::string> args = tnx::CommandLineUtf8();
+  if (!args.empty()) args.erase(args.begin());
   const tnx::TConsoleArgs parsed = tnx::ParseConsoleArgs(args);
   tnx::TConsoleOut out(STD_OUTPUT_HANDLE), err(STD_ERROR_HANDLE);
   if (parsed.Command == tnx::TConsoleCommand::Help) {

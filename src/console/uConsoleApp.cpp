@@ -6,17 +6,22 @@
 
 #include "uConsoleReport.h"
 #include "uDefFiles.h"
+#include "uFileIO.h"
 #include "uMiscLoad.h"
 #include "uMiscWrapper.h"
 #include "uReportRows.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
+#include "uUtf8.h"
 
 namespace tnx {
 
 namespace {
 
-const char kSinkClass[] = "TarnixConsoleSink";
+const wchar_t kSinkClass[] = L"TarnixConsoleSink";
+// The window's single-instance mutexes (its entry point creates one of them).
+const wchar_t* const kWindowMutexes[] = {L"Global\\TarnixPro.Running", L"TarnixPro.Running"};
 const char kConfigFile[] = "tarnix.xml";
 const char kStartupFile[] = "tarnix.ini";
 constexpr UINT_PTR kProgressTimer = 1;
@@ -40,7 +45,7 @@ std::string FileBytes(const std::string& path) {
 }  // namespace
 
 TConsoleApp::TConsoleApp(const TConsoleArgs& args) : args_(args) {
-  finished_.Reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  finished_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   outcome_.Clean = args.Command == TConsoleCommand::Clean;
 }
 
@@ -58,23 +63,23 @@ void TConsoleApp::RequestStop() {
 }
 
 bool TConsoleApp::CreateSink() {
-  HINSTANCE inst = ::GetModuleHandleA(nullptr);
-  WNDCLASSA wc{};
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  WNDCLASSW wc{};
   wc.lpfnWndProc = &TConsoleApp::WndProc;
   wc.hInstance = inst;
   wc.lpszClassName = kSinkClass;
-  if (!::RegisterClassA(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-  wnd_ = ::CreateWindowExA(0, kSinkClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, this);
+  if (!::RegisterClassW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  wnd_ = ::CreateWindowExW(0, kSinkClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, this);
   return wnd_ != nullptr;
 }
 
 LRESULT CALLBACK TConsoleApp::WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-    ::SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+    ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
   }
-  auto* self = reinterpret_cast<TConsoleApp*>(::GetWindowLongPtrA(wnd, GWLP_USERDATA));
-  if (!self || wnd != self->wnd_) return ::DefWindowProcA(wnd, msg, wp, lp);
+  auto* self = reinterpret_cast<TConsoleApp*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
+  if (!self || wnd != self->wnd_) return ::DefWindowProcW(wnd, msg, wp, lp);
   // Nothing may unwind through the system's dispatch.
   try {
     return self->Handle(msg, wp, lp);
@@ -110,7 +115,7 @@ LRESULT TConsoleApp::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kProgressTimer) ShowProgress(false);
       return 0;
-    default: return ::DefWindowProcA(wnd_, msg, wp, lp);
+    default: return ::DefWindowProcW(wnd_, msg, wp, lp);
   }
 }
 
@@ -166,8 +171,15 @@ void TConsoleApp::OnCleanEnd(const TUpdateItem& item) {
 
 // As the window does at clean end: the figures of this scan and clean go into the options, the
 // last update check stays, and the configuration is saved. The preset of this run is not in
-// the configuration's options, so it is not saved with them.
+// the configuration's options, so it is not saved with them. A file whose scan options could not
+// all be read stays as it is: saving would put the defaults in place of the user's values, and
+// the next run would take them for the user's.
 void TConsoleApp::StoreLastOperation() {
+  const TConfigLoadResult& loaded = config_->LoadResult;
+  if (!loaded.DefaultsWritten && !loaded.FromUserFile()) {
+    Log(LVL_WARNING, "Options not saved: they are not those of the options file");
+    return;
+  }
   TOptions& o = config_->Options;
   o.OperTime = fLastOper.OperTime;
   o.ObjsFound = fLastOper.ObjsFound;
@@ -193,6 +205,9 @@ bool TConsoleApp::StartUp() {
   const std::string startupBytes = hadStartupIni ? FileBytes(startupIni) : std::string();
   config_ = std::make_unique<TConfig>(kConfigFile);
   config_->Load();
+  outcome_.Config = config_->LoadResult;
+  const std::string note = outcome_.Config.Describe();
+  if (!note.empty()) err_.Write("tarnixc: " + note + "\n");
   if (hadStartupIni && !FileExists(startupIni)) {
     try {
       WriteTextFile(startupIni, startupBytes);
@@ -288,9 +303,9 @@ void TConsoleApp::WaitForEnd() {
   if (progress) ::SetTimer(wnd_, kProgressTimer, kProgressMs, nullptr);
   MSG msg;
   while (!ended_) {
-    const BOOL r = ::GetMessageA(&msg, nullptr, 0, 0);
+    const BOOL r = ::GetMessageW(&msg, nullptr, 0, 0);
     if (r == 0 || r == -1) break;
-    ::DispatchMessageA(&msg);
+    ::DispatchMessageW(&msg);
   }
   if (progress) {
     ::KillTimer(wnd_, kProgressTimer);
@@ -305,21 +320,23 @@ void TConsoleApp::ShowProgress(bool force) {
                                static_cast<long long>(fTotObjs), misc::FormatSize(fTotSize).c_str());
   const size_t width = static_cast<size_t>(err_.Width() - 1);
   std::string text = currText_;
-  if (line.size() + text.size() > width) {
+  const size_t lineChars = Utf8Columns(line);
+  if (lineChars + Utf8Columns(text) > width) {
     // The end of a long path tells more than its drive.
-    const size_t room = width > line.size() + 3 ? width - line.size() - 3 : 0;
-    text = room ? "..." + text.substr(text.size() - room) : std::string();
+    const size_t room = width > lineChars + 3 ? width - lineChars - 3 : 0;
+    text = room ? "..." + Utf8Tail(text, room) : std::string();
   }
   line += text;
   std::string padded = line;
-  if (padded.size() < shownLine_.size()) padded.append(shownLine_.size() - padded.size(), ' ');
+  const size_t shown = Utf8Columns(shownLine_), now = Utf8Columns(line);
+  if (now < shown) padded.append(shown - now, ' ');
   err_.Write("\r" + padded + "\r" + line);
   shownLine_ = line;
 }
 
 void TConsoleApp::ClearProgress() {
   if (shownLine_.empty()) return;
-  err_.Write("\r" + std::string(shownLine_.size(), ' ') + "\r");
+  err_.Write("\r" + std::string(Utf8Columns(shownLine_), ' ') + "\r");
   shownLine_.clear();
 }
 
@@ -327,7 +344,7 @@ void TConsoleApp::ClearProgress() {
 void TConsoleApp::DrainQueue() {
   if (!wnd_) return;
   MSG msg;
-  while (::PeekMessageA(&msg, wnd_, WM_CORE_SCANEND, WM_CORE_CLEANED, PM_REMOVE))
+  while (::PeekMessageW(&msg, wnd_, WM_CORE_SCANEND, WM_CORE_CLEANED, PM_REMOVE))
     delete reinterpret_cast<TUpdateItem*>(msg.wParam);
 }
 
@@ -372,29 +389,79 @@ int TConsoleApp::Run() {
   }
 }
 
+std::string TConsoleApp::CleanRefusal() {
+  if (args_.Command != TConsoleCommand::Clean) return std::string();
+  // The window saves its own copy of the options after its next clean or options page, over what
+  // this run would store; and the two would remove objects side by side.
+  for (const wchar_t* name : kWindowMutexes) {
+    THandle running(::OpenMutexW(SYNCHRONIZE, FALSE, name));
+    if (running) return "Tarnix Pro is running; clean there, or close it and run this again";
+  }
+  const TConfigLoadResult& loaded = config_->LoadResult;
+  if (!loaded.FromUserFile() && args_.Preset == TConsolePreset::None) {
+    const char* what = loaded.State == TConfigState::Missing      ? "there was no options file"
+                       : loaded.State == TConfigState::Unreadable ? "the options file cannot be read"
+                       : loaded.State == TConfigState::Reset      ? "the options file belongs to another program or version"
+                                                                   : "scan options of the options file have values of the wrong type";
+    return std::string(what) +
+           ", so the options of this run are not yours; run \"tarnixc scan --list\" to see what they find, "
+           "and name the options with --preset to clean with them";
+  }
+  return std::string();
+}
+
 int TConsoleApp::RunOperations() {
   if (!StartUp()) {
     ::SetEvent(finished_.Get());
     return EXIT_FAILED;
   }
-  // The JSON file is opened before anything is removed: a name that cannot be written is a
-  // bad command line, found before the clean rather than after it.
-  THandle json;
+  // The JSON file's folder is tried before anything is removed: a name that cannot be written is
+  // a bad command line, found before the clean rather than after it. The result goes into a
+  // temporary file beside it, which replaces the file only once it is whole.
   const bool jsonToStdout = args_.JsonFile == "-";
-  if (!args_.JsonFile.empty() && !jsonToStdout) {
-    json.Reset(::CreateFileA(args_.JsonFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!json) {
-      err_.Write("tarnixc: cannot write " + args_.JsonFile + ": " + SysErrorMessage(::GetLastError()) + "\n");
-      ::SetEvent(finished_.Get());
-      return EXIT_BAD_ARGS;
-    }
+  TAtomicFile json(args_.JsonFile);
+  if (!args_.JsonFile.empty() && !jsonToStdout && !json.Open()) {
+    err_.Write("tarnixc: cannot write " + args_.JsonFile + ": " + SysErrorMessage(json.Error()) + "\n");
+    ::SetEvent(finished_.Get());
+    return EXIT_BAD_ARGS;
   }
 
+  const std::string refusal = CleanRefusal();
+  if (!refusal.empty()) {
+    Log(LVL_WARNING, "Clean refused: " + refusal);
+    err_.Write("tarnixc: clean refused: " + refusal + ".\n");
+    outcome_.Refused = true;
+    outcome_.Failed = true;
+    outcome_.Error = "clean refused: " + refusal;
+  } else {
+    RunScanAndClean();
+  }
+  ::SetEvent(finished_.Get());
+
+  const TReportSettings settings = TReportSettings::From(runOptions_);
+  if (!jsonToStdout && !outcome_.Refused) out_.Write(ReportText(outcome_, settings, args_.List));
+  if (outcome_.Failed && !outcome_.Refused && !outcome_.Error.empty())
+    err_.Write("tarnixc: the engine failed: " + outcome_.Error + "\n");
+  int code = outcome_.Failed ? EXIT_FAILED : outcome_.Aborted ? EXIT_STOPPED : EXIT_DONE;
+  if (!args_.JsonFile.empty()) {
+    const std::string text = ReportJson(outcome_, settings);
+    if (jsonToStdout) {
+      out_.Write(text);
+    } else if (!json.Write(text) || !json.Commit()) {
+      err_.Write("tarnixc: cannot write " + args_.JsonFile + ": " + SysErrorMessage(json.Error()) + "\n");
+      code = EXIT_FAILED;
+    }
+  }
+  return code;
+}
+
+void TConsoleApp::RunScanAndClean() {
   StartScan();
   WaitForEnd();
   outcome_.Aborted = fAborted;
   outcome_.Failed = fError;
+  // The end message is the last thing the engine does in a run: its failure text is settled.
+  if (fError) outcome_.Error = thread_->Engine().FailReason;
   outcome_.FoundCount = fLastOper.ObjsFound;
   outcome_.FoundSize = fLastOper.SizeFound;
   std::vector<size_t> slots;  // the slot of FoundObjects each copy came from
@@ -416,6 +483,7 @@ int TConsoleApp::RunOperations() {
       outcome_.Cleaned = true;
       outcome_.Aborted = fAborted;
       outcome_.Failed = outcome_.Failed || fError;
+      if (fError && outcome_.Error.empty()) outcome_.Error = thread_->Engine().FailReason;
       outcome_.RemovedCount = fLastOper.ObjsRem;
       outcome_.RemovedSize = fLastOper.SizeRem;
       // The clean frees what it removed and empties its slot.
@@ -423,25 +491,6 @@ int TConsoleApp::RunOperations() {
     }
   }
   if (stopRequested_) outcome_.Aborted = true;
-  ::SetEvent(finished_.Get());
-
-  const TReportSettings settings = TReportSettings::From(runOptions_);
-  if (!jsonToStdout) out_.Write(ReportText(outcome_, settings, args_.List));
-  int code = outcome_.Failed ? EXIT_FAILED : outcome_.Aborted ? EXIT_STOPPED : EXIT_DONE;
-  if (!args_.JsonFile.empty()) {
-    const std::string text = ReportJson(outcome_, settings);
-    if (jsonToStdout) {
-      out_.WriteUtf8(text);
-    } else {
-      DWORD done = 0;
-      if (!::WriteFile(json.Get(), text.data(), static_cast<DWORD>(text.size()), &done, nullptr) ||
-          done != text.size()) {
-        err_.Write("tarnixc: cannot write " + args_.JsonFile + ": " + SysErrorMessage(::GetLastError()) + "\n");
-        code = EXIT_FAILED;
-      }
-    }
-  }
-  return code;
 }
 
 }  // namespace tnx

@@ -42,6 +42,12 @@ struct TRunOutcome {
   // whether the clean removed it.
   std::vector<TFileRec> Objects;
   std::vector<bool> Removed;
+  // Why the run failed or was refused: the engine's message ("Cannot open file ..."), or the
+  // reason the clean was refused; empty otherwise.
+  std::string Error;
+  bool Refused = false;  // the clean did not start at all
+  // Where the options came from.
+  TConfigLoadResult Config;
 };
 
 class TConsoleApp {
@@ -61,6 +67,10 @@ class TConsoleApp {
  private:
   int RunOperations();
   bool StartUp();
+  // Why a clean must not run now; empty when it may.
+  std::string CleanRefusal();
+  // The scan, and for "clean" the clean after it, with the outcome filled in.
+  void RunScanAndClean();
   void ShutDown();
   bool CreateSink();
   void StartScan();

@@ -75,14 +75,16 @@ const char* ConsoleUsage() {
          "       tarnixc clean --yes [--preset NAME] [--list] [--json FILE]\n"
          "\n"
          "  scan            find junk with the options of tarnix.xml and report it\n"
-         "  clean           scan, then remove the objects the scan left checked\n"
+         "  clean           scan, then remove the objects the scan left checked; refused while\n"
+         "                  Tarnix Pro runs, and when tarnix.xml is missing, unreadable or holds\n"
+         "                  scan options it cannot use, unless --preset names the options\n"
          "  --yes           confirm that clean may delete (it refuses without)\n"
          "  --preset NAME   default, fast, full or internet: for this run only, not saved\n"
          "  --list          print every object under its row\n"
          "  --json FILE     write the result as UTF-8 JSON to FILE; with - it goes to standard\n"
          "                  output in place of the text\n"
          "\n"
-         "Exit codes: 0 done, 1 engine failure, 2 bad command line, 3 stopped.\n";
+         "Exit codes: 0 done, 1 engine failure or clean refused, 2 bad command line, 3 stopped.\n";
 }
 
 }  // namespace tnx

@@ -7,6 +7,7 @@
 #include "uJsonWriter.h"
 #include "uMiscWrapper.h"
 #include "uStrUtils.h"
+#include "uUtf8.h"
 
 namespace tnx {
 
@@ -17,9 +18,11 @@ constexpr size_t kMaxNameWidth = 90;
 constexpr int kCountWidth = 10;
 constexpr int kSizeWidth = 14;
 
+// Widths count the columns a console gives the text, not the bytes of its UTF-8 form.
 std::string Line(size_t nameWidth, const std::string& name, const std::string& count, const std::string& size) {
   std::string line = name;
-  if (line.size() < nameWidth) line.append(nameWidth - line.size(), ' ');
+  const size_t cols = Utf8Columns(line);
+  if (cols < nameWidth) line.append(nameWidth - cols, ' ');
   return line + StrFormat("%*s%*s\n", kCountWidth, count.c_str(), kSizeWidth, size.c_str());
 }
 
@@ -29,10 +32,10 @@ const char kItemIndent[] = "    ";
 size_t NameWidth(const TReport& report, bool list) {
   size_t width = kMinNameWidth;
   for (const TReportRow& row : report.Rows) {
-    width = std::max(width, CellText(row, REPORT_COL_NAME).size() + 2);
+    width = std::max(width, Utf8Columns(CellText(row, REPORT_COL_NAME)) + 2);
     if (!list) continue;
     for (const TReportRow& item : row.Items)
-      width = std::max(width, sizeof kItemIndent - 1 + CellText(item, REPORT_COL_NAME).size() + 2);
+      width = std::max(width, sizeof kItemIndent - 1 + Utf8Columns(CellText(item, REPORT_COL_NAME)) + 2);
   }
   return std::min(width, kMaxNameWidth);
 }
@@ -101,7 +104,9 @@ std::string ReportText(const TRunOutcome& o, const TReportSettings& settings, bo
     text += "\nNothing to clean.\n";
   }
 
-  if (o.Failed) text += "\nThe engine failed: the figures are those reached until then (see the trace log).\n";
+  if (o.Failed && !o.Error.empty())
+    text += "\nThe engine failed (" + o.Error + "): the figures are those reached until then (see the trace log).\n";
+  else if (o.Failed) text += "\nThe engine failed: the figures are those reached until then (see the trace log).\n";
   else if (o.Aborted) text += "\nStopped: the figures are those reached until the stop.\n";
   return text;
 }
@@ -112,12 +117,22 @@ std::string ReportJson(const TRunOutcome& o, const TReportSettings& settings) {
   w.Key("operation").String(o.Clean ? "clean" : "scan");
   w.Key("aborted").Bool(o.Aborted);
   w.Key("failed").Bool(o.Failed);
+  w.Key("error").String(o.Error);
+  w.Key("config").BeginObject();
+  w.Key("state").String(o.Config.StateName());
+  w.Key("file").String(o.Config.File);
+  w.Key("kept").String(o.Config.KeptAs);
+  w.Key("problem").String(o.Config.Problem);
+  w.Key("wrongKeys").BeginArray();
+  for (const std::string& k : o.Config.WrongKeys) w.String(k);
+  w.EndArray();
+  w.EndObject();
   w.Key("found").BeginObject().Key("count").Int(o.FoundCount).Key("size").Int(o.FoundSize).EndObject();
   w.Key("removed").BeginObject().Key("count").Int(o.RemovedCount).Key("size").Int(o.RemovedSize).EndObject();
   w.Key("rows").BeginArray();
   for (const TReportRow& row : ScanReport(o, settings).Rows) {
     w.BeginObject();
-    w.Key("text").String(AnsiToUtf8(row.Display));
+    w.Key("text").String(row.Display);
     w.Key("type").Int(row.RowType);
     w.Key("count").Int(row.Count);
     w.Key("size").Int(row.Size);
@@ -129,8 +144,8 @@ std::string ReportJson(const TRunOutcome& o, const TReportSettings& settings) {
     const TFileRec& r = o.Objects[i];
     w.BeginObject();
     w.Key("type").Int(r.Type);
-    w.Key("path").String(AnsiToUtf8(r.Path));
-    w.Key("name").String(AnsiToUtf8(r.Name));
+    w.Key("path").String(r.Path);
+    w.Key("name").String(r.Name);
     w.Key("count").Int(EffectiveCount(r.Count));
     w.Key("size").Int(r.Size);
     w.Key("checked").Bool(r.Checked);

@@ -1,5 +1,5 @@
-// Text out of the console program: ANSI text to a console (through the wide API, so the
-// console's own code page does not garble it) or as bytes to a file or pipe, and the
+// Text out of the console program: UTF-8 text to a console (through the wide API, so the
+// console's own code page does not garble it) or as UTF-8 bytes to a file or pipe, and the
 // conversion of ANSI text to UTF-8.
 #pragma once
 
@@ -21,10 +21,9 @@ class TConsoleOut {
   bool IsConsole() const { return console_; }
   // Columns of the console's window, 80 when unknown or not a console.
   int Width() const;
-  // ANSI text: shown as such on a console, written unchanged elsewhere.
-  void Write(const std::string& ansi);
-  // UTF-8 text (the JSON): shown as such on a console, written unchanged elsewhere.
-  void WriteUtf8(const std::string& utf8);
+  // UTF-8 text (every text of the program, the JSON too): shown as such on a console, written
+  // unchanged elsewhere.
+  void Write(const std::string& utf8);
 
  private:
   void WriteBytes(const std::string& bytes);

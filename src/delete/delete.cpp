@@ -1,11 +1,13 @@
 // delete.bin: removes one file that another program may hold open. Started with one quoted path;
 // exits DELETE_GONE (1) only when the file no longer exists, another code otherwise. Windowless.
+// The command line is taken as Unicode and the path handed to the wide calls, long ones too.
 #include <windows.h>
 
 #include <string>
 
 #include "uDeleteArgs.h"
 #include "uHandles.h"
+#include "uUnicode.h"
 
 using namespace tnx;
 
@@ -24,7 +26,7 @@ constexpr int DELETE_PENDING = 6;     // deleted, but a holder keeps the name un
 constexpr DWORD WAIT_BUDGET_MS = 2000;
 
 bool Gone(const std::string& path) {
-  if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  if (::GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
   DWORD e = ::GetLastError();
   // A name that is only pending deletion answers "access denied": it still exists.
   return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
@@ -35,7 +37,7 @@ bool Gone(const std::string& path) {
 bool WaitUntilGone(const std::string& path, DWORD startTick) {
   std::string folder = path.substr(0, path.find_last_of('\\') + 1);
   THandle change;
-  HANDLE n = ::FindFirstChangeNotificationA(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  HANDLE n = ::FindFirstChangeNotificationW(WidePath(folder).c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
   if (n != INVALID_HANDLE_VALUE) change.Reset(n);
   for (;;) {
     if (Gone(path)) return true;
@@ -55,14 +57,15 @@ bool WaitUntilGone(const std::string& path, DWORD startTick) {
 
 int Run(const std::string& path) {
   DWORD start = ::GetTickCount();
-  DWORD attr = ::GetFileAttributesA(path.c_str());
+  const std::wstring wide = WidePath(path);
+  DWORD attr = ::GetFileAttributesW(wide.c_str());
   if (attr == INVALID_FILE_ATTRIBUTES) return Gone(path) ? DELETE_NOT_FOUND : DELETE_FAILED;
   // A link is removed itself: DeleteFile never follows it. A folder is not a file.
   if ((attr & FILE_ATTRIBUTE_DIRECTORY) && !(attr & FILE_ATTRIBUTE_REPARSE_POINT)) return DELETE_NOT_A_FILE;
-  if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesA(path.c_str(), attr & ~FILE_ATTRIBUTE_READONLY);
-  BOOL deleted = (attr & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryA(path.c_str()) : ::DeleteFileA(path.c_str());
+  if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(wide.c_str(), attr & ~FILE_ATTRIBUTE_READONLY);
+  BOOL deleted = (attr & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(wide.c_str()) : ::DeleteFileW(wide.c_str());
   if (!deleted) {
-    if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesA(path.c_str(), attr);
+    if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(wide.c_str(), attr);
     return Gone(path) ? DELETE_GONE : DELETE_FAILED;
   }
   return WaitUntilGone(path, start) ? DELETE_GONE : DELETE_PENDING;
@@ -73,7 +76,8 @@ int Run(const std::string& path) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // No error boxes of the system for a missing drive or a broken medium: nobody would see them.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  std::string path;
-  if (!ParseDeleteCommandLine(::GetCommandLineA(), path)) return DELETE_BAD_ARGS;
+  std::string path, commandLine;
+  const wchar_t* line = ::GetCommandLineW();
+  if (!TryNarrow(line, wcslen(line), commandLine) || !ParseDeleteCommandLine(commandLine, path)) return DELETE_BAD_ARGS;
   return Run(path);
 }

@@ -1,5 +1,5 @@
 // The command line of delete.bin: the program name, then one path (quoted when it holds blanks).
-// Text only, no Windows header.
+// Text only (UTF-8), no Windows header.
 #pragma once
 
 #include <string>

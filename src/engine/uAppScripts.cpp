@@ -6,6 +6,7 @@
 #include "uCore.h"
 #include "uDefFiles.h"
 #include "uIniFile.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -27,7 +28,7 @@ bool TApplicationList::Load(const std::string& programFolder, TTrace* trace, std
   const std::string file = programFolder + DEFINES_FOLDER + APPLICATIONS_SCRIPT;
   TStringList sections;
   try {
-    sections = TIniText(ReadTextFile(file)).Sections();
+    sections = TIniText(TextFileToUtf8(ReadTextFile(file))).Sections();
   } catch (const std::exception& e) {
     error = e.what();
     Log(trace, LVL_ERROR, "Unable to load custom defines: " + error);

@@ -88,6 +88,7 @@ bool TCore::Logs(int32_t level) {
 bool TCore::Run() {
   Log(LVL_DEBUG, "Running core procedure...");
   Failed = false;
+  FailReason.clear();
   switch (Operation) {
     case OPTYPE_SCAN: return Scan();
     case OPTYPE_CLEAN: return Clean();
@@ -122,11 +123,11 @@ bool TCore::Scan() {
     // Stages 1 and 4 end here (a missing cookie file, a malformed mask). The scan did fail, so
     // the end message says so: the window must not show the partial result as a finished scan.
     Log(LVL_EXCEPT, e.what());
-    Failed = true;
+    Fail(e.what());
     result = false;
   } catch (...) {
     Log(LVL_EXCEPT, "Unknown exception");
-    Failed = true;
+    Fail("Unknown exception");
     result = false;
   }
   // The items go before the end message: once it is posted the window may set up the next run,
@@ -149,15 +150,20 @@ bool TCore::Clean() {
     CleanOthers();
   } catch (const std::exception& e) {
     Log(LVL_EXCEPT, e.what());
-    Failed = true;
+    Fail(e.what());
     result = false;
   } catch (...) {
     Log(LVL_EXCEPT, "Unknown exception");
-    Failed = true;
+    Fail("Unknown exception");
     result = false;
   }
   PostUpdate(WM_CORE_CLEANEND, "", IsStopped(), 0, 0);
   return result;
+}
+
+void TCore::Fail(const std::string& message) {
+  if (!Failed) FailReason = message;
+  Failed = true;
 }
 
 void TCore::FreeItems() {

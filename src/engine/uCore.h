@@ -203,6 +203,9 @@ class TCore {
   int32_t Operation = 0;
 
   bool Failed = false;  // an exception ended a stage of the current run
+  // The message of the first exception that ended a stage of the current run ("Cannot open file
+  // ... windows.def ..."), for a caller that reports it after the end message; empty otherwise.
+  std::string FailReason;
   std::vector<std::unique_ptr<TFolderItem>> Items;  // folder list of the current scan; null slots allowed
   TStringList Roots;
   TStringList CookieDefs;
@@ -265,6 +268,8 @@ class TCore {
  private:
   bool Scan();
   bool Clean();
+  // Failed := true; the first message of a run is kept in FailReason.
+  void Fail(const std::string& message);
   // Whether a line of that level would be written (saves building lines that nobody reads).
   bool Logs(int32_t level);
 
@@ -311,6 +316,8 @@ class TCore {
   bool RemoveObject(const TFileRec& rec, TFolderPin& pin);
   bool RemoveUpdate(const TFileRec& rec);
   bool RemovePlain(const TFileRec& rec, TFolderPin& pin);
+  // Whether a path may reach a removal; a trace line for one that may not.
+  bool PlainPath(const std::string& path);
   bool LinkOnTheWay(const std::string& path, const std::string& root);
 
   // Stage 5.

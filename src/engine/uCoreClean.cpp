@@ -1,7 +1,8 @@
 // The steps of a clean: the checked objects of FoundObjects removed row by row of the removal
 // table (mail folders, histories, updates with their keys, Mozilla cookies, locked files through
 // delete.bin, files deleted or recycled), the empty-folder passes, and the link rule: nothing is
-// removed through a link that appeared after the scan.
+// removed through a link that appeared after the scan, and nothing whose path is not made of
+// plain Windows names.
 #include <windows.h>
 
 #include <exception>
@@ -11,6 +12,7 @@
 #include "uMiscWrapper.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -29,26 +31,22 @@ constexpr DWORD LOCKED_DELETE_WAIT_MS = 2500;
 // The exit code by which delete.bin says that the file is gone.
 constexpr DWORD LOCKED_DELETE_GONE = 1;
 
-bool IsDots(const char* n) { return n[0] == '.' && (!n[1] || (n[1] == '.' && !n[2])); }
+bool IsDots(const wchar_t* n) { return n[0] == L'.' && (!n[1] || (n[1] == L'.' && !n[2])); }
+
+DWORD Attributes(const std::string& path) {
+  // A drive root keeps its backslash: "c:" alone is the drive's current folder.
+  const std::string p = path.size() > 3 ? ExcludeTrailingBackslash(path) : path;
+  return ::GetFileAttributesW(WidePath(p).c_str());
+}
 
 // A junction, a directory symlink, a mount point, or a file symlink. Wine shows a Unix link to
 // a folder this way; a Unix link to a file it shows as a plain file, which nobody can tell.
 bool IsLink(const std::string& path) {
-  const DWORD a = ::GetFileAttributesA(ExcludeTrailingBackslash(path).c_str());
+  const DWORD a = Attributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-bool Exists(const std::string& path) {
-  return ::GetFileAttributesA(ExcludeTrailingBackslash(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// "x:\..." or "\\server\share\...": a search below anything else would be relative to the
-// current folder.
-bool IsFullFolder(const std::string& f) {
-  if (f.size() >= 3 && ((f[0] >= 'a' && f[0] <= 'z') || (f[0] >= 'A' && f[0] <= 'Z')) && f[1] == ':' && f[2] == '\\')
-    return true;
-  return f.size() > 2 && f[0] == '\\' && f[1] == '\\' && f[2] != '\\';
-}
+bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 // Folder paths compared as Windows does: without regard to case, one trailing backslash aside.
 bool SameFolder(const std::string& a, const std::string& b) {
@@ -57,20 +55,21 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 // The first folder from `root` (inclusive) down to `folder` (inclusive) that is a link; empty
 // when there is none. Without a root that `folder` lies in, only `folder` itself is looked at.
-// Drive roots are never links.
+// Drive roots are never links. The walk goes up one backslash at a time and stops when a step
+// would not shorten the path, so it ends on every input (a name with a colon has no parent
+// that a colon could give).
 std::string LinkInChain(const std::string& folder, const std::string& root) {
   std::string dir = ExcludeTrailingBackslash(folder);
   std::string top = dir;
   if (!root.empty() && StartsWith(LowerAZ(IncludeTrailingBackslash(dir)), LowerAZ(IncludeTrailingBackslash(root))))
     top = ExcludeTrailingBackslash(root);
   std::string found;
-  for (;;) {
-    if (dir.size() <= 3) break;
+  while (dir.size() > 3) {
     if (IsLink(dir)) found = dir;  // the one nearest the root is reported
     if (dir.size() <= top.size()) break;
-    const std::string up = ExtractFilePath(dir);
-    if (up.empty()) break;
-    dir = ExcludeTrailingBackslash(up);
+    const size_t cut = dir.find_last_of('\\');
+    if (cut == std::string::npos || cut == 0 || cut >= dir.size() - 1) break;
+    dir.resize(cut == 2 && dir[1] == ':' ? 3 : cut);  // "c:\a" goes up to "c:\"
   }
   return found;
 }
@@ -93,7 +92,7 @@ class TFolderPin {
     Release();
     // Opened as a folder (backup semantics) and, should it be a link, as the link itself.
     // Listing access: opens with attribute access alone take no part in sharing.
-    handle_.Reset(::CreateFileA(ExcludeTrailingBackslash(folder).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+    handle_.Reset(::CreateFileW(WidePath(ExcludeTrailingBackslash(folder)).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     link = LinkInChain(folder, root);
@@ -134,11 +133,11 @@ bool TCore::DeleteLocked(const std::string& path) {
   // By its full path, never through the search path: a "delete.bin" of the current folder is
   // not ours.
   const std::string program = LockedDeleter.empty() ? ProgramFolder() + "delete.bin" : LockedDeleter;
-  std::string cmd = "delete.bin \"" + path + "\"";
-  STARTUPINFOA si{};
+  std::wstring cmd = L"delete.bin \"" + Widen(path) + L"\"";
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessA(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (!::CreateProcessW(WidePath(program).c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     Log(LVL_ERROR, "Cannot start " + program + ": " + SysErrorMessage(::GetLastError()));
     return false;
   }
@@ -153,6 +152,7 @@ bool TCore::DeleteLocked(const std::string& path) {
 }
 
 bool TCore::RemoveUpdate(const TFileRec& rec) {
+  if (!PlainPath(rec.Path) || (!rec.ExtraFolder.empty() && !PlainPath(rec.ExtraFolder))) return false;
   // The hotfix backup lies in "$hf_mig$" of the Windows folder, which is its own root here.
   if (LinkOnTheWay(rec.Path, rec.Root) ||
       (!rec.ExtraFolder.empty() && LinkOnTheWay(rec.ExtraFolder, ExtractFilePath(ExcludeTrailingBackslash(rec.ExtraFolder)))))
@@ -183,8 +183,16 @@ bool TCore::RemoveUpdate(const TFileRec& rec) {
   return ok;
 }
 
+// Only a full path of plain names reaches a removal: a name with a colon names a stream of
+// another file, one with a wildcard a pattern, and "." or ".." another folder.
+bool TCore::PlainPath(const std::string& path) {
+  if (IsPlainFullPath(path)) return true;
+  Log(LVL_WARNING, "Not a plain path, not removed: " + path);
+  return false;
+}
+
 bool TCore::RemovePlain(const TFileRec& rec, TFolderPin& pin) {
-  if (rec.Path.empty()) return false;
+  if (rec.Path.empty() || !PlainPath(rec.Path)) return false;
   const std::string path = ExcludeTrailingBackslash(rec.Path);
   std::string link;
   if (!pin.Hold(ExtractFilePath(path), rec.Root, link)) {
@@ -200,6 +208,12 @@ bool TCore::RemovePlain(const TFileRec& rec, TFolderPin& pin) {
     return misc::MozCookiesClean(path, CookieDefs, o.Cookies.EraseAll);
   if (rec.Locked) return DeleteLocked(path);
   if (!Init.Options.MoveRemInRB || (rec.Type == CAT_IECACHE && o.IEForceDel)) return misc::RemoveFile(path);
+  // The Recycle Bin takes no path in the long form: such an object stays where it is, rather
+  // than being deleted for good in place of the move the options ask for.
+  if (NeedsLongPath(path)) {
+    Log(LVL_WARNING, "Too long for the Recycle Bin, not removed: " + path);
+    return false;
+  }
   return misc::RecycleFile(path);
 }
 
@@ -276,10 +290,10 @@ bool TCore::CleanObjects() {
 }
 
 bool TCore::RemoveEmptyTree(const std::string& f) {
-  if (!IsFullFolder(f)) return false;
+  if (!IsPlainFullPath(f)) return false;
   if (IsStopped()) return true;
   const std::string dir = IncludeTrailingBackslash(f);
-  const DWORD attr = ::GetFileAttributesA(ExcludeTrailingBackslash(dir).c_str());
+  const DWORD attr = Attributes(dir);
   if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) return true;  // nothing there
   if (attr & FILE_ATTRIBUTE_REPARSE_POINT) return false;  // a link is neither entered nor removed
 
@@ -287,20 +301,23 @@ bool TCore::RemoveEmptyTree(const std::string& f) {
   bool empty = true;
   std::vector<std::string> subs;
   {
-    WIN32_FIND_DATAA fd;
-    TFindHandle find(::FindFirstFileA((dir + "*").c_str(), &fd));
+    WIN32_FIND_DATAW fd;
+    TFindHandle find(::FindFirstFileW(WidePath(dir + "*").c_str(), &fd));
     if (find) {
       do {
         if (IsStopped()) break;
         if (IsDots(fd.cFileName)) continue;
+        std::string name;
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
           empty = false;  // a link counts as content: its folder stays with it
+        } else if (!TryNarrow(fd.cFileName, wcslen(fd.cFileName), name) || !IsPlainName(name)) {
+          empty = false;  // a name that is never handed to a file call: content that stays
         } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          subs.push_back(fd.cFileName);
+          subs.push_back(name);
         } else {
           empty = false;
         }
-      } while (::FindNextFileA(find.Get(), &fd));
+      } while (::FindNextFileW(find.Get(), &fd));
     }
   }
   for (const std::string& name : subs) {
@@ -308,7 +325,7 @@ bool TCore::RemoveEmptyTree(const std::string& f) {
     RemoveEmptyTree(dir + name + "\\");
   }
   if (empty && !IsStopped() && !SameFolder(dir, KeepFolder)) {
-    if (!::RemoveDirectoryA(ExcludeTrailingBackslash(dir).c_str())) Log(LVL_WARNING, "Deltree failed: " + f);
+    if (!::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(dir)).c_str())) Log(LVL_WARNING, "Deltree failed: " + f);
   }
   return empty;
 }

@@ -9,8 +9,10 @@
 #include "uCustomDefine.h"
 #include "uDefFiles.h"
 #include "uMiscWrapper.h"
+#include "uFolderRel.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -59,11 +61,27 @@ std::string Below(const std::string& folder, const char* sub) {
 }
 
 std::string ExpandEnvironment(const std::string& text) {
-  char buf[MAX_PATH + 1];
-  DWORD n = ::ExpandEnvironmentStringsA(text.c_str(), buf, sizeof buf);
+  std::wstring w;
+  if (!TryWiden(text, w)) return std::string();
+  wchar_t buf[MAX_PATH + 1];
+  DWORD n = ::ExpandEnvironmentStringsW(w.c_str(), buf, MAX_PATH + 1);
   // n counts the NUL; zero is a failure, more than the buffer a result over 260 characters.
-  if (n == 0 || n > sizeof buf) return std::string();
-  return std::string(buf);
+  std::string out;
+  if (n == 0 || n > MAX_PATH + 1 || !TryNarrow(buf, n - 1, out)) return std::string();
+  return out;
+}
+
+bool IsRootFolder(const std::string& normalized) {
+  // "c:\" or "\\server\share\": nothing after the drive or share.
+  if (normalized.size() == 3 && normalized[1] == ':') return true;
+  if (!StartsWith(normalized, "\\\\")) return false;
+  const size_t server = normalized.find('\\', 2);
+  const size_t share = server == std::string::npos ? server : normalized.find('\\', server + 1);
+  return share == std::string::npos || share + 1 >= normalized.size();
+}
+
+bool SameFolderAZ(const std::string& a, const std::string& b) {
+  return !a.empty() && !b.empty() && SameTextAZ(ExcludeTrailingBackslash(a), ExcludeTrailingBackslash(b));
 }
 
 }  // namespace
@@ -109,7 +127,7 @@ bool TCore::CompileFolders() {
     return true;
   } catch (const std::exception& e) {
     Log(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
-    Failed = true;
+    Fail(e.what());
     return false;
   }
 }
@@ -359,11 +377,14 @@ void TCore::BuildSystemJunk() {
 std::string TCore::ResolveFolder(const std::string& text, const std::string& searchKey, const std::string& searchExe) {
   Log(LVL_DEBUG, "C_GetFolderCustomDefine : " + text);
   std::string result;
+  std::string tokenFolder;  // the folder the text starts from, when it starts with a token
   const size_t p1 = text.find('{');
   const size_t p2 = text.find('}');
   if (p1 != std::string::npos && p2 != std::string::npos && p1 < p2) {
     result = text.substr(0, p1);
-    result += ResolveToken(LowerAZ(text.substr(p1, p2 - p1 + 1)), searchKey, searchExe);
+    const std::string token = ResolveToken(LowerAZ(text.substr(p1, p2 - p1 + 1)), searchKey, searchExe);
+    if (p1 == 0) tokenFolder = token;
+    result += token;
     const std::string rest = text.substr(p2 + 1);
     if (!result.empty() && !rest.empty()) {
       if (rest[0] == '\\') result = ExcludeTrailingBackslash(result);
@@ -374,8 +395,30 @@ std::string TCore::ResolveFolder(const std::string& text, const std::string& sea
   } else {
     result = text;
   }
-  if (result.empty() || !DirectoryExists(result)) return std::string();
-  return IncludeTrailingBackslash(result);
+  if (result.empty()) return std::string();
+
+  // A script names the folder whose files it removes: it must name one folder for certain. A
+  // relative path would depend on the current folder, "." and ".." could climb out of the
+  // token's folder, and a drive root or the Windows or system folder is never an application's.
+  std::string folder;
+  if (!NormalizeFullPath(result, folder)) {
+    Log(LVL_WARNING, "Not a full path: " + result);
+    return std::string();
+  }
+  if (IsRootFolder(folder) || SameFolderAZ(folder, LibFolder(MF_WINDOWS)) || SameFolderAZ(folder, LibFolder(MF_SYSTEM))) {
+    Log(LVL_WARNING, "Not an application's folder: " + folder);
+    return std::string();
+  }
+  if (p1 == 0 && !tokenFolder.empty()) {
+    std::string base;
+    const int rel = NormalizeFullPath(tokenFolder, base) ? IsSubFolder(folder, base) : FOLDER_UNRELATED;
+    if (rel != FOLDER_SAME && rel != FOLDER_A_IN_B) {
+      Log(LVL_WARNING, "Outside the folder of its token: " + folder);
+      return std::string();
+    }
+  }
+  if (!DirectoryExists(folder)) return std::string();
+  return IncludeTrailingBackslash(folder);
 }
 
 std::string TCore::ResolveToken(const std::string& token, const std::string& searchKey, const std::string& searchExe) {

@@ -10,6 +10,7 @@
 #include "uMiscWrapper.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -22,28 +23,19 @@ std::string UninstallInfo(const std::string& folder) {
   return IncludeTrailingBackslash(folder) + "spuninst\\spuninst.inf";
 }
 
-// An update identifier names registry keys, a log file and a folder: it must be a plain name,
-// or an uninstall file could steer the clean to any path ("..\..\Users").
-bool IsPlainName(const std::string& s) {
-  if (s.empty() || s == "." || s == "..") return false;
-  for (unsigned char c : s)
-    if (c < 32 || c == '\\' || c == '/' || c == ':') return false;
-  return true;
-}
-
 // Some entry of `folder` named "$" + ... + id + ... + "$": an uninstall folder of that update.
 bool UninstallFolderExists(const std::string& folder, const std::string& id) {
-  WIN32_FIND_DATAA fd;
-  TFindHandle find(::FindFirstFileA((folder + "$*" + id + "*$").c_str(), &fd));
+  WIN32_FIND_DATAW fd;
+  TFindHandle find(::FindFirstFileW(WidePath(folder + "$*" + id + "*$").c_str(), &fd));
   if (!find) return false;
   const std::string lowerId = LowerAZ(id);
   do {
     // The system's search also matches short names; the long name decides.
-    const std::string name = LowerAZ(fd.cFileName);
+    const std::string name = LowerAZ(Narrow(fd.cFileName));
     if (name.size() >= lowerId.size() + 2 && name.front() == '$' && name.back() == '$' &&
         name.substr(1, name.size() - 2).find(lowerId) != std::string::npos)
       return true;
-  } while (::FindNextFileA(find.Get(), &fd));
+  } while (::FindNextFileW(find.Get(), &fd));
   return false;
 }
 
@@ -51,11 +43,12 @@ bool UninstallFolderExists(const std::string& folder, const std::string& id) {
 
 std::string TCore::ReadInfVersion(const std::string& infFile, const std::string& value) {
   // The system's profile reader also understands the UTF-16 uninstall files of some updates.
-  std::vector<char> buf(1024);
+  const std::wstring file = WidePath(infFile), name = Widen(value);
+  std::vector<wchar_t> buf(1024);
   for (;;) {
-    DWORD n = ::GetPrivateProfileStringA("Version", value.c_str(), "", buf.data(), static_cast<DWORD>(buf.size()),
-                                         infFile.c_str());
-    if (n + 1 < buf.size() || buf.size() >= 65536) return std::string(buf.data(), n);
+    DWORD n = ::GetPrivateProfileStringW(L"Version", name.c_str(), L"", buf.data(), static_cast<DWORD>(buf.size()),
+                                         file.c_str());
+    if (n + 1 < buf.size() || buf.size() >= 65536) return Narrow(buf.data(), n);
     buf.resize(buf.size() * 4);
   }
 }
@@ -80,7 +73,7 @@ bool TCore::IsOrphanUpdate(const std::string& path) {
   if (noRemove != 0) return false;
   const std::string windows = WindowsFolder();
   if (windows.empty()) return true;
-  if (::GetFileAttributesA((windows + "ie7updates\\" + id).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  if (::GetFileAttributesW(WidePath(windows + "ie7updates\\" + id).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
   if (UninstallFolderExists(windows, id)) return false;
   return true;
 }
@@ -130,6 +123,8 @@ void TCore::FillSpecial(TFileRec& rec) {
       const std::string inf = UninstallInfo(rec.Path);
       rec.Name = ReadInfVersion(inf, "NtServicePackVersionFullText");
       rec.Extra = ReadInfVersion(inf, "NtServicePackVersionText");
+      // The identifier names registry keys, a log file and a folder: only a plain name, or an
+      // uninstall file could steer the clean to any path ("..\..\Users").
       if (!rec.Extra.empty() && !IsPlainName(rec.Extra)) {
         Log(LVL_WARNING, "Invalid update identifier: " + rec.Extra);
         rec.Extra.clear();
@@ -180,7 +175,7 @@ bool TCore::ProcessOthers() {
     return true;
   } catch (const std::exception& e) {
     Log(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
-    Failed = true;
+    Fail(e.what());
     return false;
   }
 }

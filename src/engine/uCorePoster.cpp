@@ -37,7 +37,7 @@ bool TCorePoster::Deliver(HWND wnd, UINT message, const TRecord& rec) {
   const WPARAM wp = reinterpret_cast<WPARAM>(item);
   DWORD wait = RETRY_FIRST_MS;
   for (;;) {
-    const BOOL ok = post_ ? post_(wnd, message, wp, 0) : ::PostMessageA(wnd, message, wp, 0);
+    const BOOL ok = post_ ? post_(wnd, message, wp, 0) : ::PostMessageW(wnd, message, wp, 0);
     if (ok) return true;
     // A full queue is the only failure that passes: the window is there and will pump again.
     // Nothing signals when it has room, so the wait is a short pause that grows.

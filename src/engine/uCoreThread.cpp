@@ -10,7 +10,7 @@
 namespace tnx {
 
 TCoreThread::TCoreThread() {
-  signal_.Reset(::CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  signal_.Reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
   if (!signal_) throw std::runtime_error("Cannot create the core thread's event");
   const uintptr_t h = ::_beginthreadex(nullptr, 0, &TCoreThread::Entry, this, 0, nullptr);
   if (!h) throw std::runtime_error("Cannot create the core thread");

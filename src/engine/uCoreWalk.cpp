@@ -10,6 +10,7 @@
 #include "uMiscWrapper.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -113,7 +114,7 @@ bool TCore::CompileRoots() {
     return true;
   } catch (const std::exception& e) {
     Log(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
-    Failed = true;
+    Fail(e.what());
     return false;
   }
 }
@@ -188,31 +189,44 @@ void TCore::LogItemLine(const TFolderItem* item) {
 void TCore::ListFolder(const std::string& folder, TFolderListing& listing) {
   listing.clear();
   listing.reserve(64);
-  WIN32_FIND_DATAA fd;
-  // The basic information level skips the short names, which nothing here reads.
-  TFindHandle find(::FindFirstFileExA((folder + "*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
-                                      FIND_FIRST_EX_LARGE_FETCH));
+  WIN32_FIND_DATAW fd;
+  // The basic information level skips the short names, which nothing here reads. The wide call
+  // and the long form: every name as it is, at any depth.
+  TFindHandle find(::FindFirstFileExW(WidePath(folder + "*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
+                                      nullptr, FIND_FIRST_EX_LARGE_FETCH));
   if (!find) return;  // missing or not readable: nothing to find here
   do {
     if (IsStopped()) break;
-    const char* name = fd.cFileName;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    const wchar_t* name = fd.cFileName;
+    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
     // A junction, directory symlink or mount point may lead anywhere, back up the tree
     // included: it is neither entered nor taken.
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      Log(LVL_DEBUG, "Link skipped: " + folder + name);
+      Log(LVL_DEBUG, "Link skipped: " + folder + Narrow(name));
       continue;
     }
     listing.emplace_back();
     TFolderEntry& e = listing.back();
-    e.Name = name;
+    // A name that has no UTF-8 form (a lone surrogate), or one that Windows could not hold
+    // (made on another system: "a:b" names a stream, "x?" a pattern), would name another file
+    // once it is part of a path: it is never taken apart, entered or taken.
+    if (!TryNarrow(name, wcslen(name), e.Name)) {
+      listing.pop_back();
+      Log(LVL_WARNING, "Name skipped, it has no Unicode form: " + folder + Narrow(name));
+      continue;
+    }
+    if (!IsPlainName(e.Name)) {
+      Log(LVL_WARNING, "Name skipped, it is not a Windows name: " + folder + e.Name);
+      listing.pop_back();
+      continue;
+    }
     e.Lower = LowerAZ(e.Name);
     e.Attributes = fd.dwFileAttributes;
     e.Size = static_cast<int64_t>((static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
     e.Created = fd.ftCreationTime;
     e.Accessed = fd.ftLastAccessTime;
     e.Written = fd.ftLastWriteTime;
-  } while (::FindNextFileA(find.Get(), &fd));
+  } while (::FindNextFileW(find.Get(), &fd));
 }
 
 void TCore::WalkFolder(const std::string& path, const TSharedText& root, const TStringList* include,

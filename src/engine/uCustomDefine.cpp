@@ -7,6 +7,7 @@
 #include "uIniFile.h"
 #include "uStrUtils.h"
 #include "uTrace.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -14,7 +15,7 @@ TCustomDefine::TCustomDefine(const std::string& scriptFile, const std::string& s
     : ScriptFile(scriptFile), Section(section) {}
 
 bool TCustomDefine::Load() {
-  const TIniText ini(ReadTextFile(ScriptFile));
+  const TIniText ini(TextFileToUtf8(ReadTextFile(ScriptFile)));
   Version = ini.ReadString(Section, "version", "");
   Display = ini.ReadString(Section, "display", "");
   Selected = ini.ReadBool(Section, "selected", true);
@@ -47,8 +48,14 @@ const TCustomInternal& TCustomDefine::GetEntry(int32_t n) const {
 bool TCustomDefine::SetSelected(bool selected) {
   Selected = selected;
   try {
-    TIniText ini(ReadTextFile(ScriptFile));
-    ini.WriteBool(Section, "selected", selected);
+    // The file keeps its own encoding: the key is written into its bytes, and the section is
+    // looked for in the encoding the file is in.
+    const std::string bytes = ReadTextFile(ScriptFile);
+    std::string section = Section;
+    if (!HasUtf8Bom(bytes) && !IsValidUtf8(bytes) && !Utf8ToCodePage(Section, CP_ACP, section))
+      throw EFileError("The section " + Section + " cannot be written in the file's code page");
+    TIniText ini(bytes);
+    ini.WriteBool(section, "selected", selected);
     WriteTextFile(ScriptFile, ini.Text());
     return true;
   } catch (const std::exception& e) {

@@ -3,12 +3,11 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
-#include "uHandles.h"
+#include "uFileIO.h"
 #include "uIniFile.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -21,47 +20,18 @@ namespace {
 }  // namespace
 
 std::string ReadTextFile(const std::string& path) {
-  THandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) RaiseFileError("open", path, ::GetLastError());
-  LARGE_INTEGER size;
-  if (!::GetFileSizeEx(file.Get(), &size)) RaiseFileError("read", path, ::GetLastError());
-  // Definition files and scripts are small; anything near the address space is not one of them.
-  if (size.QuadPart > 256LL * 1024 * 1024) RaiseFileError("read", path, ERROR_FILE_TOO_LARGE);
-  std::string text(static_cast<size_t>(size.QuadPart), '\0');
-  size_t done = 0;
-  while (done < text.size()) {
-    DWORD got = 0;
-    DWORD want = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1u << 20));
-    if (!::ReadFile(file.Get(), &text[done], want, &got, nullptr)) RaiseFileError("read", path, ::GetLastError());
-    if (got == 0) break;  // the file shrank while it was read
-    done += got;
-  }
-  text.resize(done);
-  return text;
+  std::string bytes;
+  DWORD error = ERROR_SUCCESS;
+  if (!ReadFileBytes(path, bytes, error)) RaiseFileError(error == ERROR_FILE_TOO_LARGE ? "read" : "open", path, error);
+  return bytes;
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".tmp~";
-  {
-    THandle file(::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) RaiseFileError("create", temp, ::GetLastError());
-    DWORD written = 0;
-    if (!::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-        written != text.size() || !::FlushFileBuffers(file.Get())) {
-      DWORD code = ::GetLastError();
-      file.Reset();
-      ::DeleteFileA(temp.c_str());
-      RaiseFileError("write", temp, code);
-    }
-  }
-  if (!::MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD code = ::GetLastError();
-    ::DeleteFileA(temp.c_str());
-    RaiseFileError("replace", path, code);
-  }
+  TAtomicFile file(path);
+  if (!file.Open()) RaiseFileError("create", path, file.Error());
+  if (!file.Write(text) || !file.Commit()) RaiseFileError("write", path, file.Error());
 }
 
-TStringList LoadLines(const std::string& path) { return SplitLines(ReadTextFile(path)); }
+TStringList LoadLines(const std::string& path) { return SplitLines(TextFileToUtf8(ReadTextFile(path))); }
 
 }  // namespace tnx

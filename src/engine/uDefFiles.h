@@ -21,12 +21,13 @@ constexpr const char* EXTENSIONS_DEF = "extensions.def";
 constexpr const char* WINDOWS_DEF = "windows.def";
 constexpr const char* APPLICATIONS_SCRIPT = "applications.script";
 
-// The whole content of a file; raises EFileError.
+// The whole content of a file, its bytes as they are; raises EFileError.
 std::string ReadTextFile(const std::string& path);
 // Writes the file through a temporary file beside it that replaces the old one only once it is
-// complete, so a failure leaves the old file whole; raises EFileError.
+// complete, so a failure or a kill leaves the old file whole; raises EFileError.
 void WriteTextFile(const std::string& path, const std::string& text);
-// The lines of a file (SplitLines); raises EFileError.
+// The lines of a definition file (SplitLines) as UTF-8: the file is read as UTF-8 when it
+// carries the mark or is valid UTF-8, otherwise in the ANSI code page; raises EFileError.
 TStringList LoadLines(const std::string& path);
 
 }  // namespace tnx

@@ -6,6 +6,7 @@
 #include "uHandles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -23,7 +24,7 @@ bool IsFullPath(const std::string& p) {
 }
 
 void DefaultFatalBox(const char* text, const char* caption) {
-  ::MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  ::MessageBoxW(nullptr, Widen(text).c_str(), Widen(caption).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ TMiscLoadResult LoadMisc(const std::string& path) {
   std::string file = path.empty() ? ProgramFolder() + "misc.dll" : path;
   if (!IsFullPath(file)) file = ProgramFolder() + file;
   // LOAD_WITH_ALTERED_SEARCH_PATH: the library's own dependencies are looked for beside it.
-  TModule module(::LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  TModule module(::LoadLibraryExW(WidePath(file).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!module) return TMiscLoadResult::NotLoaded;
   auto get = reinterpret_cast<TGetIMisc>(reinterpret_cast<void*>(::GetProcAddress(module.Get(), IMISC_EXPORT_NAME)));
   if (!get) return TMiscLoadResult::NotLoaded;

@@ -11,6 +11,7 @@
 
 #include "uHandles.h"
 #include "uLngFile.h"
+#include "uUnicode.h"
 
 namespace {
 
@@ -24,9 +25,10 @@ std::mutex gLock;
 std::map<uint32_t, std::unique_ptr<tnx::TLngFileData>> gOpen;
 uint32_t gLastHandle = 0;
 
+// The path arrives in the ANSI code page, as the library's callers pass it.
 bool ReadWholeFile(const char* path, std::string& bytes) {
-  tnx::THandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  tnx::THandle file(::CreateFileW(tnx::WidePath(tnx::CodePageToUtf8(path, CP_ACP)).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||

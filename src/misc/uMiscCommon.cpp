@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "uFileIO.h"
 #include "uHandles.h"
 #include "uStrUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 namespace mlib {
@@ -41,85 +43,46 @@ TComInit::~TComInit() {
   if (uninit_) ::CoUninitialize();
 }
 
-bool IsPlainFullPath(const std::string& path) {
-  if (path.find_first_of("*?") != std::string::npos) return false;
-  if (path.size() >= 3 && ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z')) &&
-      path[1] == ':' && path[2] == '\\')
-    return true;
-  return path.size() >= 3 && path[0] == '\\' && path[1] == '\\' && path[2] != '\\' && path[2] != '?' &&
-         path[2] != '.';
-}
-
 DWORD PathAttributes(const std::string& path) {
   // GetFileAttributes reports the link itself, not its target; a trailing backslash would make
   // Windows resolve a link to a folder, so it is cut (but not from a drive root).
   std::string p = path;
   if (p.size() > 3 && p.back() == '\\') p.pop_back();
-  return ::GetFileAttributesA(p.c_str());
+  return ::GetFileAttributesW(WidePath(p).c_str());
 }
 
 bool PathExists(const std::string& path) { return PathAttributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool ReadWholeFile(const std::string& path, std::string& data) {
-  data.clear();
-  THandle f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f) return false;
-  LARGE_INTEGER size;
-  if (!::GetFileSizeEx(f.Get(), &size) || size.QuadPart > 256LL * 1024 * 1024) return false;
-  data.resize(static_cast<size_t>(size.QuadPart));
-  size_t done = 0;
-  while (done < data.size()) {
-    DWORD got = 0;
-    DWORD want = static_cast<DWORD>(data.size() - done > (1u << 20) ? (1u << 20) : data.size() - done);
-    if (!::ReadFile(f.Get(), &data[done], want, &got, nullptr)) return false;
-    if (got == 0) break;
-    done += got;
-  }
-  data.resize(done);
-  return true;
+  DWORD error = 0;
+  return ReadFileBytes(path, data, error);
 }
 
 bool ReplaceFileContent(const std::string& path, const std::string& data) {
-  DWORD attr = ::GetFileAttributesA(path.c_str());
+  DWORD attr = PathAttributes(path);
   if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  std::string tmp = path + ".tnx-new";
-  {
-    THandle f(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f) return false;
-    DWORD written = 0;
-    bool ok = data.empty() ||
-              (::WriteFile(f.Get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
-               written == data.size());
-    ok = ok && ::FlushFileBuffers(f.Get());
-    if (!ok) {
-      f.Reset();
-      ::DeleteFileA(tmp.c_str());
-      return false;
-    }
-  }
-  // The rename replaces the old file only when it succeeds as a whole; a read-only original is
-  // made writable first, and keeps its other attributes.
-  if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesA(path.c_str(), attr & ~FILE_ATTRIBUTE_READONLY);
-  if (!::MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD err = ::GetLastError();
-    ::DeleteFileA(tmp.c_str());
-    if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesA(path.c_str(), attr);
-    ::SetLastError(err);
-    return false;
-  }
-  ::SetFileAttributesA(path.c_str(), attr == 0 ? FILE_ATTRIBUTE_NORMAL : attr);
-  return true;
+  DWORD error = 0;
+  if (WriteFileAtomic(path, data, error)) return true;
+  ::SetLastError(error);
+  return false;
 }
 
 std::string ExpandEnv(const std::string& text) {
   if (text.find('%') == std::string::npos) return text;
-  DWORD n = ::ExpandEnvironmentStringsA(text.c_str(), nullptr, 0);
+  std::wstring w;
+  if (!TryWiden(text, w)) return text;
+  DWORD n = ::ExpandEnvironmentStringsW(w.c_str(), nullptr, 0);
   if (n == 0) return text;
-  std::vector<char> buf(n + 1);
-  DWORD m = ::ExpandEnvironmentStringsA(text.c_str(), buf.data(), n + 1);
+  std::vector<wchar_t> buf(n + 1);
+  DWORD m = ::ExpandEnvironmentStringsW(w.c_str(), buf.data(), n + 1);
   if (m == 0 || m > n + 1) return text;
-  return std::string(buf.data());
+  std::string out;
+  if (!TryNarrow(buf.data(), wcslen(buf.data()), out)) return text;
+  return out;
+}
+
+bool ListedName(const wchar_t* name, std::string& out) {
+  return TryNarrow(name, wcslen(name), out) && IsPlainName(out);
 }
 
 }  // namespace mlib

@@ -1,5 +1,6 @@
 // Helpers every unit of misc.dll uses: text results into caller buffers, the exception guard of
 // the exported table, COM set-up per call, and the path checks that keep outside paths data.
+// Every text that crosses the table is UTF-8; the library's own calls are the wide ones.
 #pragma once
 
 #include <windows.h>
@@ -45,11 +46,6 @@ class TComInit {
   bool uninit_ = false;
 };
 
-// A full local or UNC path ("c:\...", "\\server\share\..."), without wildcards. The shell's file
-// operation expands "*" and "?" and resolves a relative path against the current folder, so paths
-// that reach it must pass this test.
-bool IsPlainFullPath(const std::string& path);
-
 // Attributes of a path without following it; INVALID_FILE_ATTRIBUTES when it does not exist.
 DWORD PathAttributes(const std::string& path);
 bool PathExists(const std::string& path);
@@ -66,6 +62,12 @@ bool ReplaceFileContent(const std::string& path, const std::string& data);
 
 // Expands %NAME% environment references; the text unchanged when it has none.
 std::string ExpandEnv(const std::string& text);
+
+// A name of a directory listing as UTF-8; false for one that has no UTF-8 form (a lone
+// surrogate) or that is not a plain Windows name: such an entry is never taken apart.
+bool ListedName(const wchar_t* name, std::string& out);
+// "." or "..".
+inline bool IsDots(const wchar_t* n) { return n[0] == L'.' && (!n[1] || (n[1] == L'.' && !n[2])); }
 
 }  // namespace mlib
 }  // namespace tnx

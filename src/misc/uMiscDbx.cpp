@@ -7,6 +7,7 @@
 
 #include "uDbxHeader.h"
 #include "uHandles.h"
+#include "uUnicode.h"
 
 namespace tnx {
 namespace mlib {
@@ -14,7 +15,7 @@ namespace mlib {
 bool DbxFileMessageCount(const std::string& store, int64_t& count) {
   count = 0;
   // Outlook Express keeps its stores open while it runs, so reading shares everything.
-  THandle f(::CreateFileA(store.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  THandle f(::CreateFileW(WidePath(store).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return false;
   std::vector<unsigned char> header(DBX_HEADER_SIZE);

@@ -1,4 +1,5 @@
-// File work of misc.dll.
+// File work of misc.dll. The tree walks work on wide paths: a name is taken as the system lists
+// it, and only names Windows could hold are ever handed to a deletion.
 #include "uMiscFiles.h"
 
 #include <windows.h>
@@ -10,85 +11,117 @@
 #include "uHandles.h"
 #include "uMiscCommon.h"
 #include "uStrUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 namespace mlib {
 
 namespace {
 
-bool IsDots(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
-
-uint64_t EntrySize(const WIN32_FIND_DATAA& fd) {
+uint64_t EntrySize(const WIN32_FIND_DATAW& fd) {
   return (static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+}
+
+std::wstring WideFolder(const std::string& folder) {
+  std::wstring w = WidePath(IncludeTrailingBackslash(folder));
+  if (w.empty() || w.back() != L'\\') w += L'\\';
+  return w;
+}
+
+// A listed name that may be put after a folder and handed to a file call: one that Windows could
+// hold. A name made on another system ("a:b", "x?") would name something else, an alternate
+// stream or a pattern.
+bool UsableName(const wchar_t* name) {
+  std::string utf8;
+  return ListedName(name, utf8);
+}
+
+// A path past the classic limit needs the long form, which a folder path built up here from a
+// long one already has; a short one keeps its form.
+std::wstring Long(const std::wstring& path) {
+  if (path.size() < CLASSIC_PATH_LIMIT || path.compare(0, 4, L"\\\\?\\") == 0) return path;
+  std::string utf8;
+  if (!TryNarrow(path.data(), path.size(), utf8)) return path;
+  return WidePath(utf8);
 }
 
 // Walks a tree depth-first with an explicit list of pending folders: the depth of a tree never
 // costs stack, and links are never put on the list.
 void AddTreeSize(const std::string& root, int64_t& size, int64_t& count) {
-  std::vector<std::string> pending{IncludeTrailingBackslash(root)};
+  std::vector<std::wstring> pending{WideFolder(root)};
   while (!pending.empty()) {
-    std::string dir = std::move(pending.back());
+    std::wstring dir = std::move(pending.back());
     pending.pop_back();
-    WIN32_FIND_DATAA fd;
-    TFindHandle h(::FindFirstFileA((dir + "*").c_str(), &fd));
+    WIN32_FIND_DATAW fd;
+    TFindHandle h(::FindFirstFileW(Long(dir + L"*").c_str(), &fd));
     if (!h) continue;
     do {
       if (IsDots(fd.cFileName)) continue;
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) pending.push_back(dir + fd.cFileName + "\\");
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && UsableName(fd.cFileName))
+          pending.push_back(dir + fd.cFileName + L"\\");
       } else {
         size += static_cast<int64_t>(EntrySize(fd));
         ++count;
       }
-    } while (::FindNextFileA(h.Get(), &fd));
+    } while (::FindNextFileW(h.Get(), &fd));
   }
 }
 
 // A link to a folder: RemoveDirectory removes the link on Windows. Under Wine a Unix symlink to a
 // folder cannot be removed through Win32 at all (RemoveDirectory looks at the target and fails
 // with 145, DeleteFile fails with 5); it then stays, and so does its parent.
-bool RemoveLink(const std::string& path) {
-  if (::RemoveDirectoryA(path.c_str())) return true;
-  return ::DeleteFileA(path.c_str()) != FALSE;
+bool RemoveLink(const std::wstring& path) {
+  if (::RemoveDirectoryW(Long(path).c_str())) return true;
+  return ::DeleteFileW(Long(path).c_str()) != FALSE;
 }
 
-bool RemovePlainFile(const std::string& path, DWORD attr) {
-  if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesA(path.c_str(), attr & ~FILE_ATTRIBUTE_READONLY);
-  if (::DeleteFileA(path.c_str())) return true;
+bool RemovePlainFile(const std::wstring& path, DWORD attr) {
+  const std::wstring p = Long(path);
+  if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(p.c_str(), attr & ~FILE_ATTRIBUTE_READONLY);
+  if (::DeleteFileW(p.c_str())) return true;
   DWORD err = ::GetLastError();
-  if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesA(path.c_str(), attr);
+  if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(p.c_str(), attr);
   ::SetLastError(err);
   return false;
 }
 
-// Removes what lies below `dir` (with its backslash), then `dir` itself.
-bool RemoveTreeBelow(const std::string& dir, int depth) {
+// Removes what lies below `dir` (with its backslash), then `dir` itself. An entry whose name is
+// no plain name stays, and with it the folder.
+bool RemoveTreeBelow(const std::wstring& dir, int depth) {
   if (depth > 512) return false;
   {
-    WIN32_FIND_DATAA fd;
-    TFindHandle h(::FindFirstFileA((dir + "*").c_str(), &fd));
+    WIN32_FIND_DATAW fd;
+    TFindHandle h(::FindFirstFileW(Long(dir + L"*").c_str(), &fd));
     if (h) {
       do {
-        if (IsDots(fd.cFileName)) continue;
-        std::string path = dir + fd.cFileName;
+        if (IsDots(fd.cFileName) || !UsableName(fd.cFileName)) continue;
+        const std::wstring path = dir + fd.cFileName;
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
           if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             RemoveLink(path);
           else
             RemovePlainFile(path, fd.dwFileAttributes);
         } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveTreeBelow(path + "\\", depth + 1);
+          RemoveTreeBelow(path + L"\\", depth + 1);
         } else {
           RemovePlainFile(path, fd.dwFileAttributes);
         }
-      } while (::FindNextFileA(h.Get(), &fd));
+      } while (::FindNextFileW(h.Get(), &fd));
     }
   }
-  std::string self = ExcludeTrailingBackslash(dir);
-  DWORD attr = ::GetFileAttributesA(self.c_str());
+  const std::wstring self = Long(dir.substr(0, dir.size() - 1));
+  DWORD attr = ::GetFileAttributesW(self.c_str());
   if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY))
-    ::SetFileAttributesA(self.c_str(), attr & ~FILE_ATTRIBUTE_READONLY);
-  return ::RemoveDirectoryA(self.c_str()) != FALSE;
+    ::SetFileAttributesW(self.c_str(), attr & ~FILE_ATTRIBUTE_READONLY);
+  return ::RemoveDirectoryW(self.c_str()) != FALSE;
+}
+
+// The path of a file or folder to remove, without its trailing backslash (a drive root keeps
+// it); false for anything but a full path of plain names.
+bool TargetPath(const std::string& path, std::string& p) {
+  p = path.size() > 3 ? ExcludeTrailingBackslash(path) : path;
+  return IsPlainFullPath(p);
 }
 
 }  // namespace
@@ -104,49 +137,52 @@ bool TreeSize(const std::string& folder, int64_t& size, int64_t& fileCount) {
 }
 
 bool DeleteOneFile(const std::string& path) {
-  if (path.empty() || path.find_first_of("*?") != std::string::npos) return false;
-  std::string p = path.size() > 3 ? ExcludeTrailingBackslash(path) : path;
-  DWORD attr = ::GetFileAttributesA(p.c_str());
+  std::string p;
+  if (!TargetPath(path, p)) return false;
+  DWORD attr = PathAttributes(p);
   if (attr == INVALID_FILE_ATTRIBUTES) return false;
-  if (attr & FILE_ATTRIBUTE_DIRECTORY) return IsLinkAttr(attr) && RemoveLink(p);
-  return RemovePlainFile(p, attr);
+  if (attr & FILE_ATTRIBUTE_DIRECTORY) return IsLinkAttr(attr) && RemoveLink(Widen(p));
+  return RemovePlainFile(Widen(p), attr);
 }
 
 bool RecycleOne(const std::string& path) {
-  std::string p = path.size() > 3 ? ExcludeTrailingBackslash(path) : path;
-  if (!IsPlainFullPath(p) || p.size() <= 3 || !PathExists(p)) return false;
+  std::string p;
+  if (!TargetPath(path, p) || p.size() <= 3 || !PathExists(p)) return false;
+  // The shell's file operation takes no "\\?\" path: an object past the classic limit cannot go
+  // to the Recycle Bin, and is never deleted for good in its place.
+  if (NeedsLongPath(p)) return false;
   // pFrom is a list ending in two NULs.
-  std::vector<char> from(p.begin(), p.end());
-  from.push_back('\0');
-  from.push_back('\0');
-  SHFILEOPSTRUCTA op{};
+  std::wstring from = Widen(p);
+  from.push_back(L'\0');
+  from.push_back(L'\0');
+  SHFILEOPSTRUCTW op{};
   op.wFunc = FO_DELETE;
   op.pFrom = from.data();
   op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR;
-  int r = ::SHFileOperationA(&op);
+  int r = ::SHFileOperationW(&op);
   return r == 0 && !op.fAnyOperationsAborted && !PathExists(p);
 }
 
 bool DeleteTree(const std::string& folder) {
-  if (folder.empty() || folder.find_first_of("*?") != std::string::npos) return false;
-  std::string self = folder.size() > 3 ? ExcludeTrailingBackslash(folder) : folder;
-  if (self.size() <= 3) return false;  // never a drive root
-  DWORD attr = ::GetFileAttributesA(self.c_str());
+  std::string self;
+  if (!TargetPath(folder, self) || self.size() <= 3) return false;  // never a drive root
+  DWORD attr = PathAttributes(self);
   if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  if (IsLinkAttr(attr)) return RemoveLink(self);
-  RemoveTreeBelow(self + "\\", 0);
+  if (IsLinkAttr(attr)) return RemoveLink(Widen(self));
+  RemoveTreeBelow(Widen(self) + L"\\", 0);
   return !PathExists(self);
 }
 
 bool FileVersionText(const std::string& file, std::string& text) {
   DWORD dummy = 0;
-  DWORD size = ::GetFileVersionInfoSizeA(file.c_str(), &dummy);
+  const std::wstring wide = WidePath(file);
+  DWORD size = ::GetFileVersionInfoSizeW(wide.c_str(), &dummy);
   if (size == 0) return false;
   std::vector<char> data(size);
-  if (!::GetFileVersionInfoA(file.c_str(), 0, size, data.data())) return false;
+  if (!::GetFileVersionInfoW(wide.c_str(), 0, size, data.data())) return false;
   VS_FIXEDFILEINFO* info = nullptr;
   UINT len = 0;
-  if (!::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&info), &len) || !info || len < sizeof *info)
+  if (!::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &len) || !info || len < sizeof *info)
     return false;
   text = StrFormat("%u.%u.%u.%u", static_cast<unsigned>(HIWORD(info->dwFileVersionMS)),
                    static_cast<unsigned>(LOWORD(info->dwFileVersionMS)),
@@ -156,9 +192,9 @@ bool FileVersionText(const std::string& file, std::string& text) {
 }
 
 bool SizeText(int64_t bytes, std::string& text) {
-  char buf[64] = {};
-  if (!::StrFormatByteSize64A(bytes, buf, sizeof buf)) return false;
-  text = buf;
+  wchar_t buf[64] = {};
+  if (!::StrFormatByteSizeW(bytes, buf, 64)) return false;
+  text = Narrow(buf);
   return true;
 }
 

@@ -12,15 +12,15 @@
 #include "uMiscCommon.h"
 #include "uMiscRegistry.h"
 #include "uStrUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 namespace mlib {
 
 static bool ShellFolder(int csidl, std::string& path) {
-  char buf[MAX_PATH] = {};
-  if (FAILED(::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buf)) || !buf[0]) return false;
-  path = buf;
-  return true;
+  wchar_t buf[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buf)) || !buf[0]) return false;
+  return TryNarrow(buf, wcslen(buf), path);
 }
 
 static std::string NoBackslash(const std::string& path) {
@@ -50,9 +50,10 @@ static bool OperaCache(std::string& out) {
 }
 
 static bool ProfilesFolder(std::string& out) {
-  char buf[MAX_PATH] = {};
+  wchar_t buf[MAX_PATH] = {};
   DWORD n = MAX_PATH;
-  if (::GetProfilesDirectoryA(buf, &n) && buf[0]) return Existing(buf, out);
+  std::string profiles;
+  if (::GetProfilesDirectoryW(buf, &n) && buf[0] && TryNarrow(buf, wcslen(buf), profiles)) return Existing(profiles, out);
   // Without userenv's answer: the folder above the user's own profile.
   std::string profile;
   if (!ShellFolder(CSIDL_PROFILE, profile)) return false;
@@ -60,10 +61,11 @@ static bool ProfilesFolder(std::string& out) {
 }
 
 static bool UserTemp(std::string& out) {
-  char buf[MAX_PATH + 1] = {};
-  DWORD n = ::GetTempPathA(MAX_PATH + 1, buf);
-  if (n == 0 || n > MAX_PATH) return false;
-  return Existing(buf, out);
+  wchar_t buf[MAX_PATH + 1] = {};
+  DWORD n = ::GetTempPathW(MAX_PATH + 1, buf);
+  std::string temp;
+  if (n == 0 || n > MAX_PATH || !TryNarrow(buf, n, temp)) return false;
+  return Existing(temp, out);
 }
 
 // The system's temp folder: TEMP of the machine's environment, else Windows\Temp.
@@ -196,14 +198,14 @@ bool AppInstallFolder(const std::string& searchKey, const std::string& searchExe
 }
 
 std::string FixedDrives(const std::string& sep) {
-  char buf[512] = {};
-  DWORD n = ::GetLogicalDriveStringsA(sizeof buf - 1, buf);
+  wchar_t buf[512] = {};
+  DWORD n = ::GetLogicalDriveStringsW(511, buf);
   std::string result;
-  if (n == 0 || n >= sizeof buf) return result;
-  for (const char* p = buf; *p; p += std::strlen(p) + 1) {
-    if (::GetDriveTypeA(p) != DRIVE_FIXED) continue;
+  if (n == 0 || n >= 511) return result;
+  for (const wchar_t* p = buf; *p; p += wcslen(p) + 1) {
+    if (::GetDriveTypeW(p) != DRIVE_FIXED) continue;
     if (!result.empty()) result += sep;
-    result += p;
+    result += Narrow(p);
   }
   return result;
 }

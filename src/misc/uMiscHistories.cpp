@@ -11,6 +11,7 @@
 #include "uHandles.h"
 #include "uMiscCommon.h"
 #include "uStrUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 namespace mlib {
@@ -26,44 +27,54 @@ struct TValueStats {
 };
 
 // The order values of an MRU list ("MRUList", "MRUListEx") and the default value are
-// bookkeeping, not entries.
-bool IsEntryName(const std::string& name) {
-  return !name.empty() && !SameTextAZ(name, "MRUList") && !SameTextAZ(name, "MRUListEx");
+// bookkeeping, not entries. Names are compared in UTF-16, as the registry keeps them: a name of
+// the list is deleted by its own units, whatever it holds.
+bool IsEntryName(const std::wstring& name) {
+  return !name.empty() && ::lstrcmpiW(name.c_str(), L"MRUList") != 0 && ::lstrcmpiW(name.c_str(), L"MRUListEx") != 0;
 }
 
 void AddValueStats(HKEY key, bool recursive, TValueStats& st, int depth = 0) {
   DWORD maxName = 0, maxSub = 0;
-  if (::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, &maxSub, nullptr, nullptr, &maxName, nullptr,
+  if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &maxSub, nullptr, nullptr, &maxName, nullptr,
                          nullptr, nullptr) != ERROR_SUCCESS)
     return;
-  std::vector<char> name(maxName + 2);
+  std::vector<wchar_t> name(maxName + 2);
   for (DWORD i = 0;; ++i) {
     DWORD nameLen = static_cast<DWORD>(name.size()), dataLen = 0, type = 0;
-    LSTATUS r = ::RegEnumValueA(key, i, name.data(), &nameLen, nullptr, &type, nullptr, &dataLen);
+    LSTATUS r = ::RegEnumValueW(key, i, name.data(), &nameLen, nullptr, &type, nullptr, &dataLen);
     if (r == ERROR_NO_MORE_ITEMS) break;
     if (r != ERROR_SUCCESS) continue;
     ++st.all;
-    if (IsEntryName(std::string(name.data(), nameLen))) {
-      ++st.count;
-      st.size += dataLen;
+    if (!IsEntryName(std::wstring(name.data(), nameLen))) continue;
+    ++st.count;
+    if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
+      // A text counts with the bytes it takes as the program holds text (UTF-8), its NUL
+      // included, not with the two bytes per character the registry stores.
+      std::vector<wchar_t> data(dataLen / sizeof(wchar_t) + 1, L'\0');
+      DWORD got = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+      nameLen = static_cast<DWORD>(name.size());
+      if (::RegEnumValueW(key, i, name.data(), &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &got) ==
+          ERROR_SUCCESS)
+        dataLen = static_cast<DWORD>(Narrow(data.data(), got / sizeof(wchar_t)).size());
     }
+    st.size += dataLen;
   }
   if (!recursive || depth > 32) return;
-  std::vector<char> sub(maxSub + 2);
+  std::vector<wchar_t> sub(maxSub + 2);
   for (DWORD i = 0;; ++i) {
     DWORD subLen = static_cast<DWORD>(sub.size());
-    LSTATUS r = ::RegEnumKeyExA(key, i, sub.data(), &subLen, nullptr, nullptr, nullptr, nullptr);
+    LSTATUS r = ::RegEnumKeyExW(key, i, sub.data(), &subLen, nullptr, nullptr, nullptr, nullptr);
     if (r == ERROR_NO_MORE_ITEMS) break;
     if (r != ERROR_SUCCESS) continue;
     TRegKey child;
-    if (::RegOpenKeyExA(key, sub.data(), 0, KEY_READ, child.Put()) == ERROR_SUCCESS)
+    if (::RegOpenKeyExW(key, sub.data(), 0, KEY_READ, child.Put()) == ERROR_SUCCESS)
       AddValueStats(child.Get(), true, st, depth + 1);
   }
 }
 
 bool KeyStats(const char* path, bool recursive, TValueStats& st) {
   TRegKey key;
-  LSTATUS r = ::RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, key.Put());
+  LSTATUS r = ::RegOpenKeyExW(HKEY_CURRENT_USER, Widen(path).c_str(), 0, KEY_READ, key.Put());
   if (r == ERROR_FILE_NOT_FOUND) return true;  // a list the system does not keep is an empty one
   if (r != ERROR_SUCCESS) return false;
   AddValueStats(key.Get(), recursive, st);
@@ -74,35 +85,35 @@ bool KeyStats(const char* path, bool recursive, TValueStats& st) {
 // that the shell keeps writing its list where it expects it.
 bool EmptyKey(const char* path, bool recursive) {
   TRegKey key;
-  LSTATUS r = ::RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ | KEY_WRITE, key.Put());
+  LSTATUS r = ::RegOpenKeyExW(HKEY_CURRENT_USER, Widen(path).c_str(), 0, KEY_READ | KEY_WRITE, key.Put());
   if (r == ERROR_FILE_NOT_FOUND) return true;
   if (r != ERROR_SUCCESS) return false;
   DWORD maxName = 0, maxSub = 0;
-  if (::RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, nullptr, &maxSub, nullptr, nullptr, &maxName, nullptr,
+  if (::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, &maxSub, nullptr, nullptr, &maxName, nullptr,
                          nullptr, nullptr) != ERROR_SUCCESS)
     return false;
   // Names first, deletions after: deleting while enumerating shifts the indexes.
-  std::vector<std::string> names, subs;
-  std::vector<char> buf((maxName > maxSub ? maxName : maxSub) + 2);
+  std::vector<std::wstring> names, subs;
+  std::vector<wchar_t> buf((maxName > maxSub ? maxName : maxSub) + 2);
   for (DWORD i = 0;; ++i) {
     DWORD len = static_cast<DWORD>(buf.size());
-    LSTATUS e = ::RegEnumValueA(key.Get(), i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr);
+    LSTATUS e = ::RegEnumValueW(key.Get(), i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr);
     if (e == ERROR_NO_MORE_ITEMS) break;
     if (e == ERROR_SUCCESS) names.emplace_back(buf.data(), len);
   }
   if (recursive) {
     for (DWORD i = 0;; ++i) {
       DWORD len = static_cast<DWORD>(buf.size());
-      LSTATUS e = ::RegEnumKeyExA(key.Get(), i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr);
+      LSTATUS e = ::RegEnumKeyExW(key.Get(), i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr);
       if (e == ERROR_NO_MORE_ITEMS) break;
       if (e == ERROR_SUCCESS) subs.emplace_back(buf.data(), len);
     }
   }
   bool ok = true;
-  for (const std::string& n : names) ok &= ::RegDeleteValueA(key.Get(), n.c_str()) == ERROR_SUCCESS;
-  for (const std::string& s : subs) {
+  for (const std::wstring& n : names) ok &= ::RegDeleteValueW(key.Get(), n.c_str()) == ERROR_SUCCESS;
+  for (const std::wstring& s : subs) {
     if (s.empty()) continue;
-    ok &= ::RegDeleteTreeA(key.Get(), s.c_str()) == ERROR_SUCCESS;  // the subkey goes with its tree
+    ok &= ::RegDeleteTreeW(key.Get(), s.c_str()) == ERROR_SUCCESS;  // the subkey goes with its tree
   }
   return ok;
 }
@@ -160,8 +171,7 @@ bool UrlHistoryStats(int64_t& count, int64_t& size) {
       ++count;
       for (LPWSTR s : {st.pwcsUrl, st.pwcsTitle}) {
         if (!s) continue;
-        int n = ::WideCharToMultiByte(CP_ACP, 0, s, -1, nullptr, 0, nullptr, nullptr);
-        if (n > 1) size += n - 1;
+        size += static_cast<int64_t>(Narrow(s).size());  // the bytes of its text as the program holds it
         ::CoTaskMemFree(s);
       }
       st = STATURL{};
@@ -187,39 +197,43 @@ bool UrlHistoryClear() {
 }
 
 bool HistoryFolder(std::string& folder) {
-  char buf[MAX_PATH] = {};
-  if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_HISTORY, nullptr, SHGFP_TYPE_CURRENT, buf)) || !buf[0]) return false;
-  folder = IncludeTrailingBackslash(buf);
+  wchar_t buf[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_HISTORY, nullptr, SHGFP_TYPE_CURRENT, buf)) || !buf[0]) return false;
+  std::string f;
+  if (!TryNarrow(buf, wcslen(buf), f)) return false;
+  folder = IncludeTrailingBackslash(f);
   return true;
 }
 
-bool IsDots(const char* n) { return n[0] == '.' && (!n[1] || (n[1] == '.' && !n[2])); }
-
 // The files of the history folder tree ("desktop.ini" is the folder's look, no history); with
-// `remove`, each is deleted and the emptied subfolders go too. Links are not entered.
+// `remove`, each is deleted and the emptied subfolders go too. Links are not entered, and an
+// entry whose name Windows could not hold is counted but never handed to a deletion.
 void WalkHistory(const std::string& dir, bool remove, int64_t& count, int64_t& size, int depth) {
   if (depth > 64) return;
-  WIN32_FIND_DATAA fd;
-  TFindHandle h(::FindFirstFileA((dir + "*").c_str(), &fd));
+  WIN32_FIND_DATAW fd;
+  TFindHandle h(::FindFirstFileW(WidePath(dir + "*").c_str(), &fd));
   if (!h) return;
   do {
     if (IsDots(fd.cFileName)) continue;
-    std::string path = dir + fd.cFileName;
+    std::string name;
+    const bool usable = ListedName(fd.cFileName, name);
+    const std::string path = dir + name;
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+      if ((fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !usable) continue;
       WalkHistory(path + "\\", remove, count, size, depth + 1);
-      if (remove) ::RemoveDirectoryA(path.c_str());
+      if (remove) ::RemoveDirectoryW(WidePath(path).c_str());
       continue;
     }
-    if (SameTextAZ(fd.cFileName, "desktop.ini")) continue;
-    if (remove) {
+    if (usable && SameTextAZ(name, "desktop.ini")) continue;
+    if (remove && usable) {
+      const std::wstring wide = WidePath(path);
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-        ::SetFileAttributesA(path.c_str(), fd.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
-      if (::DeleteFileA(path.c_str())) continue;
+        ::SetFileAttributesW(wide.c_str(), fd.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+      if (::DeleteFileW(wide.c_str())) continue;
     }
     ++count;
     size += static_cast<int64_t>((static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
-  } while (::FindNextFileA(h.Get(), &fd));
+  } while (::FindNextFileW(h.Get(), &fd));
 }
 
 }  // namespace

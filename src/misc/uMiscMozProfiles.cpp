@@ -12,6 +12,7 @@
 #include "uMiscFolders.h"
 #include "uMozProfilesIni.h"
 #include "uStrUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 namespace mlib {
@@ -54,6 +55,8 @@ TMozProfilesHandle OpenMozProfiles(const std::string& subPath) {
   std::string localBase = IncludeTrailingBackslash(localAppData) + sub;
   std::string text;
   if (!ReadWholeFile(base + "profiles.ini", text)) return nullptr;
+  // The browsers write the file in UTF-8; an old one may hold the ANSI code page.
+  text = TextFileToUtf8(text);
 
   std::unique_ptr<TProfiles> list(new TProfiles);
   for (const TMozProfileEntry& e : ParseProfilesIni(text)) {

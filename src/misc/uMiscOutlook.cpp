@@ -132,12 +132,10 @@ bool OutlookRegistered() {
   if (!ClassId(clsid)) return false;
   wchar_t guid[64] = {};
   if (!::StringFromGUID2(clsid, guid, 64)) return false;
-  char key[128] = {};
-  ::WideCharToMultiByte(CP_ACP, 0, guid, -1, key, sizeof key, nullptr, nullptr);
-  for (const char* server : {"LocalServer32", "InprocServer32"}) {
-    std::string path = std::string("CLSID\\") + key + "\\" + server;
+  for (const wchar_t* server : {L"LocalServer32", L"InprocServer32"}) {
+    const std::wstring path = std::wstring(L"CLSID\\") + guid + L"\\" + server;
     TRegKey k;
-    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, k.Put()) == ERROR_SUCCESS) return true;
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, k.Put()) == ERROR_SUCCESS) return true;
   }
   return false;
 }

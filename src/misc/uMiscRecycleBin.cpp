@@ -11,6 +11,7 @@
 #include "uMasks.h"
 #include "uMiscCommon.h"
 #include "uMiscFolders.h"
+#include "uUnicode.h"
 #include "IMisc.h"
 
 namespace tnx {
@@ -20,7 +21,7 @@ bool QueryBin(int64_t& count, int64_t& size) {
   count = size = 0;
   SHQUERYRBINFO info{};
   info.cbSize = sizeof info;
-  if (FAILED(::SHQueryRecycleBinA(nullptr, &info))) return false;
+  if (FAILED(::SHQueryRecycleBinW(nullptr, &info))) return false;
   count = info.i64NumItems;
   size = info.i64Size;
   return true;
@@ -34,7 +35,7 @@ bool EmptyBin(bool confirm, bool progress, bool noSound) {
   TComInit com;
   // An empty bin makes some systems answer with an error; what counts is the bin afterwards (a
   // refused confirmation leaves it full, and Wine's answer is S_OK even when it keeps folders).
-  ::SHEmptyRecycleBinA(nullptr, nullptr, flags);
+  ::SHEmptyRecycleBinW(nullptr, nullptr, flags);
   int64_t count = 0, size = 0;
   return QueryBin(count, size) && count == 0;
 }
@@ -43,13 +44,13 @@ bool OpenBin() {
   TComInit com;
   LPITEMIDLIST pidl = nullptr;
   if (FAILED(::SHGetSpecialFolderLocation(nullptr, CSIDL_BITBUCKET, &pidl)) || !pidl) return false;
-  SHELLEXECUTEINFOA sei{};
+  SHELLEXECUTEINFOW sei{};
   sei.cbSize = sizeof sei;
   sei.fMask = SEE_MASK_IDLIST | SEE_MASK_FLAG_NO_UI;
-  sei.lpVerb = "open";
+  sei.lpVerb = L"open";
   sei.lpIDList = pidl;
   sei.nShow = SW_SHOWNORMAL;
-  BOOL ok = ::ShellExecuteExA(&sei);
+  BOOL ok = ::ShellExecuteExW(&sei);
   ::CoTaskMemFree(pidl);
   return ok != FALSE;
 }
@@ -60,11 +61,11 @@ bool OpenBin() {
 // features are absent on NT 6.0 and later unless such a folder is there (a system upgraded from
 // an old one keeps them); on NT 5.x they are never absent.
 static bool OldSystem() {
-  OSVERSIONINFOA v{};
+  OSVERSIONINFOW v{};
   v.dwOSVersionInfoSize = sizeof v;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (!::GetVersionExA(&v)) return false;
+  if (!::GetVersionExW(&v)) return false;
 #pragma GCC diagnostic pop
   return v.dwMajorVersion < 6;
 }
@@ -76,14 +77,15 @@ bool LegacyUpdateFoldersAbsent() {
   windows += "\\";
   static const char* const kMasks[] = {"$ntuninstall*", "$ntservicepackuninstall*", "$msi??uninstall*",
                                        "$hf_mig$", "ie7updates", "ie8updates"};
-  WIN32_FIND_DATAA fd;
-  TFindHandle h(::FindFirstFileA((windows + "*").c_str(), &fd));
+  WIN32_FIND_DATAW fd;
+  TFindHandle h(::FindFirstFileW(WidePath(windows + "*").c_str(), &fd));
   if (!h) return true;
   do {
-    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    std::string name;
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !ListedName(fd.cFileName, name)) continue;
     for (const char* m : kMasks)
-      if (MatchesMask(fd.cFileName, m)) return false;
-  } while (::FindNextFileA(h.Get(), &fd));
+      if (MatchesMask(name, m)) return false;
+  } while (::FindNextFileW(h.Get(), &fd));
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "uHandles.h"
 #include "uStrUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 namespace mlib {
@@ -43,8 +44,9 @@ bool IsSafeKeyPath(const std::string& key) {
 }
 
 static bool Open(HKEY root, const std::string& key, REGSAM access, TRegKey& out) {
-  if (!root || !IsSafeKeyPath(key)) return false;
-  return ::RegOpenKeyExA(root, key.c_str(), 0, access, out.Put()) == ERROR_SUCCESS;
+  std::wstring w;
+  if (!root || !IsSafeKeyPath(key) || !TryWiden(key, w)) return false;
+  return ::RegOpenKeyExW(root, w.c_str(), 0, access, out.Put()) == ERROR_SUCCESS;
 }
 
 bool KeyExists(HKEY root, const std::string& key) {
@@ -53,17 +55,19 @@ bool KeyExists(HKEY root, const std::string& key) {
 }
 
 bool DeleteKeyTree(HKEY root, const std::string& key) {
-  if (!root || !IsSafeKeyPath(key)) return false;
+  std::wstring w;
+  if (!root || !IsSafeKeyPath(key) || !TryWiden(key, w)) return false;
   // With a subkey name RegDeleteTree removes that key itself together with everything below it.
-  if (::RegDeleteTreeA(root, key.c_str()) != ERROR_SUCCESS) return false;
+  if (::RegDeleteTreeW(root, w.c_str()) != ERROR_SUCCESS) return false;
   return !KeyExists(root, key);
 }
 
 bool ReadInteger(HKEY root, const std::string& key, const std::string& name, int32_t& value) {
   TRegKey k;
-  if (!Open(root, key, KEY_QUERY_VALUE, k)) return false;
+  std::wstring wname;
+  if (!TryWiden(name, wname) || !Open(root, key, KEY_QUERY_VALUE, k)) return false;
   DWORD type = 0, data = 0, size = sizeof data;
-  if (::RegQueryValueExA(k.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
+  if (::RegQueryValueExW(k.Get(), wname.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
           ERROR_SUCCESS ||
       type != REG_DWORD || size != sizeof data)
     return false;
@@ -73,24 +77,31 @@ bool ReadInteger(HKEY root, const std::string& key, const std::string& name, int
 
 bool ReadString(HKEY root, const std::string& key, const std::string& name, std::string& value) {
   TRegKey k;
-  if (!Open(root, key, KEY_QUERY_VALUE, k)) return false;
+  std::wstring wname;
+  if (!TryWiden(name, wname) || !Open(root, key, KEY_QUERY_VALUE, k)) return false;
   DWORD type = 0, size = 0;
-  if (::RegQueryValueExA(k.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+  if (::RegQueryValueExW(k.Get(), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
   if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    std::vector<char> buf(size + 2, '\0');
+    std::vector<wchar_t> buf(size / sizeof(wchar_t) + 2, L'\0');
     DWORD got = size;
-    LSTATUS r = ::RegQueryValueExA(k.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &got);
+    LSTATUS r =
+        ::RegQueryValueExW(k.Get(), wname.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &got);
     if (r == ERROR_MORE_DATA) {
       size = got;
       continue;
     }
     if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
     // Stored text need not end in a NUL; it ends at the first one or at the data's end.
-    value.assign(buf.data(), got);
-    size_t nul = value.find('\0');
-    if (nul != std::string::npos) value.resize(nul);
-    return true;
+    size_t n = got / sizeof(wchar_t);
+    for (size_t i = 0; i < n; ++i) {
+      if (buf[i] == L'\0') {
+        n = i;
+        break;
+      }
+    }
+    // A text that has no UTF-8 form (a lone surrogate) is no path or name of ours.
+    return TryNarrow(buf.data(), n, value);
   }
   return false;
 }

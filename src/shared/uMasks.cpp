@@ -1,21 +1,27 @@
-// File masks: compilation and matching.
+// File masks: compilation and matching, one UTF-8 character at a time.
 #include "uMasks.h"
 
+#include <utility>
+
 #include "uStrUtils.h"
+#include "uUtf8.h"
 
 namespace tnx {
 
 TMask::TMask(const std::string& mask) {
-  for (size_t i = 0; i < mask.size(); ++i) {
-    char c = mask[i];
-    Token t{Literal, false, c, {}};
+  size_t i = 0;
+  while (i < mask.size()) {
+    const char c = mask[i];
+    Token t{Literal, false, {}, {}};
     if (c == '*') {
+      ++i;
       if (!tokens_.empty() && tokens_.back().kind == AnyRun) continue;  // "**" is "*"
       t.kind = AnyRun;
     } else if (c == '?') {
+      ++i;
       t.kind = AnyOne;
     } else if (c == '[') {
-      size_t start = i;
+      const size_t start = i;
       size_t j = i + 1;
       t.kind = Set;
       if (j < mask.size() && mask[j] == '!') {
@@ -24,35 +30,41 @@ TMask::TMask(const std::string& mask) {
       }
       bool closed = false;
       while (j < mask.size()) {
-        char m = mask[j];
-        if (m == ']') {
+        if (mask[j] == ']') {
           closed = true;
           break;
         }
-        if (j + 2 < mask.size() && mask[j + 1] == '-' && mask[j + 2] != ']') {
-          char lo = m, hi = mask[j + 2];
-          if (static_cast<unsigned char>(lo) > static_cast<unsigned char>(hi)) std::swap(lo, hi);
-          t.members += lo;
-          t.members += hi;
-          j += 3;
+        size_t len = 0;
+        uint32_t lo = Utf8Decode(mask, j, len);
+        const size_t after = j + len;
+        if (after + 1 < mask.size() && mask[after] == '-' && mask[after + 1] != ']') {
+          size_t hiLen = 0;
+          uint32_t hi = Utf8Decode(mask, after + 1, hiLen);
+          if (lo > hi) std::swap(lo, hi);
+          t.members.push_back(lo);
+          t.members.push_back(hi);
+          j = after + 1 + hiLen;
         } else {
-          t.members += m;
-          t.members += m;
-          ++j;
+          t.members.push_back(lo);
+          t.members.push_back(lo);
+          j = after;
         }
       }
-      if (!closed)
-        throw EMaskError("'" + mask + "' is an invalid mask at (" + std::to_string(start + 1) + ")");
-      i = j;
+      if (!closed) throw EMaskError("'" + mask + "' is an invalid mask at (" + std::to_string(start + 1) + ")");
+      i = j + 1;
+    } else {
+      const size_t len = Utf8CharLen(mask, i);
+      t.text = mask.substr(i, len);
+      i += len;
     }
     tokens_.push_back(std::move(t));
   }
 }
 
-bool TMask::MatchesSet(const Token& t, unsigned char c) const {
+bool TMask::MatchesSet(const Token& t, uint32_t c) {
   bool in = false;
   for (size_t k = 0; k + 1 < t.members.size(); k += 2) {
-    if (c >= static_cast<unsigned char>(t.members[k]) && c <= static_cast<unsigned char>(t.members[k + 1])) {
+    if (c >= t.members[k] && c <= t.members[k + 1]) {
       in = true;
       break;
     }
@@ -61,30 +73,38 @@ bool TMask::MatchesSet(const Token& t, unsigned char c) const {
 }
 
 bool TMask::Matches(const std::string& name) const {
-  // Greedy match with one backtrack point (the last "*"): linear for the usual masks.
+  // Greedy match with one backtrack point (the last "*"): linear for the usual masks. Positions
+  // in the name are byte offsets that always sit at the start of a character.
   size_t ti = 0, ni = 0;
   size_t starT = std::string::npos, starN = 0;
   const size_t tn = tokens_.size(), nn = name.size();
   while (ni < nn) {
     if (ti < tn) {
       const Token& t = tokens_[ti];
-      unsigned char c = static_cast<unsigned char>(name[ni]);
       if (t.kind == AnyRun) {
         starT = ti++;
         starN = ni;
         continue;
       }
-      bool ok = (t.kind == AnyOne) || (t.kind == Literal && static_cast<unsigned char>(t.ch) == c) ||
-                (t.kind == Set && MatchesSet(t, c));
+      size_t len = 0;
+      bool ok;
+      if (t.kind == Literal) {
+        len = t.text.size();
+        ok = name.compare(ni, len, t.text) == 0 && Utf8CharLen(name, ni) == len;
+      } else {
+        const uint32_t c = Utf8Decode(name, ni, len);
+        ok = t.kind == AnyOne || MatchesSet(t, c);
+      }
       if (ok) {
         ++ti;
-        ++ni;
+        ni += len;
         continue;
       }
     }
     if (starT == std::string::npos) return false;
     ti = starT + 1;
-    ni = ++starN;
+    starN += Utf8CharLen(name, starN);
+    ni = starN;
   }
   while (ti < tn && tokens_[ti].kind == AnyRun) ++ti;
   return ti == tn;

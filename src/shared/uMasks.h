@@ -1,6 +1,8 @@
-// File masks: "*", "?" and "[set]" with ranges and "!" negation; everything else literal.
+// File masks: "*", "?" and "[set]" with ranges and "!" negation; everything else literal. Names
+// and masks are UTF-8: "?" and a set stand for one character, whatever its length in bytes.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,7 +16,8 @@ class EMaskError : public std::runtime_error {
 };
 
 // A compiled mask. Matching is exact; callers that ignore case lower-case both sides first
-// (MatchesMask does).
+// (MatchesMask does). A byte that starts no UTF-8 character (a name in an 8-bit code page)
+// counts as one character of its own.
 class TMask {
  public:
   explicit TMask(const std::string& mask);  // throws EMaskError
@@ -25,10 +28,10 @@ class TMask {
   struct Token {
     Kind kind;
     bool negate;
-    char ch;              // Literal
-    std::string members;  // Set: pairs lo,hi of inclusive ranges
+    std::string text;               // Literal: the character's bytes
+    std::vector<uint32_t> members;  // Set: pairs lo,hi of inclusive code point ranges
   };
-  bool MatchesSet(const Token& t, unsigned char c) const;
+  static bool MatchesSet(const Token& t, uint32_t c);
   std::vector<Token> tokens_;
 };
 

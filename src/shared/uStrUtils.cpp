@@ -1,7 +1,8 @@
-// Small text helpers on 8-bit ANSI strings.
+// Small text helpers on UTF-8 strings.
 #include "uStrUtils.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace tnx {
@@ -98,6 +99,82 @@ std::string Trim(const std::string& s) {
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
   return s.substr(b, e - b);
+}
+
+bool IsPlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c < 32 || c == 0x7F || std::strchr("\\/:*?\"<>|", c)) return false;
+  const char last = name.back();
+  return last != '.' && last != ' ';
+}
+
+bool IsPlainFullPath(const std::string& path) {
+  size_t at;
+  if (path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' && path[2] == '\\') {
+    at = 3;
+  } else if (path.size() >= 3 && path[0] == '\\' && path[1] == '\\' && path[2] != '\\' && path[2] != '?' &&
+             path[2] != '.') {
+    // \\server\share\: two plain names before the path proper.
+    at = 2;
+    for (int part = 0; part < 2; ++part) {
+      const size_t end = path.find('\\', at);
+      if (!IsPlainName(path.substr(at, end == std::string::npos ? std::string::npos : end - at))) return false;
+      if (end == std::string::npos) return part == 1;
+      at = end + 1;
+    }
+  } else {
+    return false;
+  }
+  while (at < path.size()) {
+    const size_t end = path.find('\\', at);
+    if (!IsPlainName(path.substr(at, end == std::string::npos ? std::string::npos : end - at))) return false;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return true;
+}
+
+bool NormalizeFullPath(const std::string& path, std::string& out) {
+  std::string p = path;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  std::string prefix;
+  size_t at;
+  if (p.size() >= 3 && ((p[0] | 0x20) >= 'a' && (p[0] | 0x20) <= 'z') && p[1] == ':' && p[2] == '\\') {
+    prefix = p.substr(0, 3);
+    at = 3;
+  } else if (p.size() >= 3 && p[0] == '\\' && p[1] == '\\' && p[2] != '\\' && p[2] != '?' && p[2] != '.') {
+    const size_t server = p.find('\\', 2);
+    if (server == std::string::npos) return false;
+    const size_t share = p.find('\\', server + 1);
+    const std::string serverName = p.substr(2, server - 2);
+    const std::string shareName = p.substr(server + 1, share == std::string::npos ? std::string::npos : share - server - 1);
+    if (!IsPlainName(serverName) || !IsPlainName(shareName)) return false;
+    prefix = "\\\\" + serverName + "\\" + shareName + "\\";
+    at = share == std::string::npos ? p.size() : share + 1;
+  } else {
+    return false;
+  }
+  std::vector<std::string> parts;
+  while (at < p.size()) {
+    size_t end = p.find('\\', at);
+    if (end == std::string::npos) end = p.size();
+    const std::string part = p.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+      continue;
+    }
+    if (!IsPlainName(part)) return false;
+    parts.push_back(part);
+  }
+  out = prefix;
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
+  if (!parts.empty() && p.back() == '\\') out += '\\';
+  return true;
 }
 
 }  // namespace tnx

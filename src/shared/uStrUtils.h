@@ -1,4 +1,5 @@
-// Small text helpers on 8-bit ANSI strings, shared by every binary; no Windows header.
+// Small text helpers on UTF-8 strings (paths and names), shared by every binary; no Windows
+// header. Case rules touch the letters A to Z only; every other byte is left as it is.
 #pragma once
 
 #include <cstdarg>
@@ -39,5 +40,19 @@ std::string StrFormat(const char* fmt, ...)
 std::string StrFormatV(const char* fmt, va_list args);
 
 std::string Trim(const std::string& s);  // drops characters of code 32 or less at both ends
+
+// A name Windows can hold: not empty, not "." or "..", no "\\", "/", ":", "*", "?", '"', "<", ">",
+// "|" or control character, and no trailing dot or blank. Names made on other systems (Wine shows
+// them) may break these rules; such a name is never taken apart or handed to a file call.
+bool IsPlainName(const std::string& name);
+// A full path of a drive ("c:\...") or of a network share ("\\server\share\..."), whose every
+// component after the drive or share is a plain name: no wildcard, no stream (":"), no "." or
+// "..". A trailing backslash is allowed.
+bool IsPlainFullPath(const std::string& path);
+// A full path written plainly: "/" turned into "\\", empty and "." components dropped, each ".."
+// taking away the component before it, the trailing backslash of a folder kept (a drive or share
+// root always has one). False for a path that is not full, that climbs above its drive or share,
+// or that holds a component that is not a plain name.
+bool NormalizeFullPath(const std::string& path, std::string& out);
 
 }  // namespace tnx

@@ -4,22 +4,32 @@
 #include <vector>
 
 #include "uStrUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
 std::string ModuleFileName(HMODULE module) {
-  std::vector<char> buf(MAX_PATH);
+  std::vector<wchar_t> buf(MAX_PATH);
   for (;;) {
-    DWORD n = ::GetModuleFileNameA(module, buf.data(), static_cast<DWORD>(buf.size()));
+    DWORD n = ::GetModuleFileNameW(module, buf.data(), static_cast<DWORD>(buf.size()));
     if (n == 0) return std::string();
-    if (n < buf.size()) return std::string(buf.data(), n);
+    if (n < buf.size()) {
+      std::string path;
+      // A program folder whose name has no UTF-8 form names nothing the program could open.
+      if (!TryNarrow(buf.data(), n, path)) return std::string();
+      // Windows gives "\\?\" for a program started by such a path; the program's own paths are
+      // in the plain form, which WidePath turns back where a call needs it.
+      if (StartsWith(path, "\\\\?\\UNC\\")) path = "\\" + path.substr(7);
+      else if (StartsWith(path, "\\\\?\\") && path.size() > 6 && path[5] == ':') path = path.substr(4);
+      return path;
+    }
     buf.resize(buf.size() * 2);
   }
 }
 
 std::string ProgramFolder() { return ExtractFilePath(ModuleFileName(nullptr)); }
 
-static DWORD Attributes(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
+static DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(WidePath(path).c_str()); }
 
 bool FileExists(const std::string& path) {
   DWORD a = Attributes(path);
@@ -75,10 +85,10 @@ TDateTime NowDateTime() {
 }
 
 std::string SysErrorMessage(DWORD code) {
-  char* text = nullptr;
-  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string r = n ? std::string(text, n) : StrFormat("System error %lu", static_cast<unsigned long>(code));
+  wchar_t* text = nullptr;
+  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string r = n ? Narrow(text, n) : StrFormat("System error %lu", static_cast<unsigned long>(code));
   if (text) ::LocalFree(text);
   return Trim(r);
 }

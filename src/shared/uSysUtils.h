@@ -1,4 +1,5 @@
 // Thin helpers over the Windows API that every binary uses: program folder, files, local time.
+// Paths are UTF-8; the calls behind them are the wide ones.
 #pragma once
 
 #include <windows.h>

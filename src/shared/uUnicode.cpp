@@ -43,6 +43,14 @@ std::string Narrow(const wchar_t* w, size_t n) {
 }
 
 bool TryNarrow(const wchar_t* w, size_t n, std::string& out) {
+  // Most names of a disk are ASCII: those need no conversion call (the walk narrows every one).
+  size_t ascii = 0;
+  while (ascii < n && w[ascii] < 0x80) ++ascii;
+  if (ascii == n) {
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(w[i]);
+    return true;
+  }
   // WC_ERR_INVALID_CHARS is not honoured everywhere: look for a lone surrogate ourselves.
   for (size_t i = 0; i < n; ++i) {
     wchar_t c = w[i];

@@ -9,6 +9,7 @@
 
 #include "uCngHandles.h"
 #include "uStrUtils.h"
+#include "uUnicode.h"
 #include "uSysUtils.h"
 #include "uUpdateDefines.h"
 
@@ -40,14 +41,15 @@ int HexValue(char c) {
 
 std::string TrustedUpdateKey() {
   TRegKey key;
-  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, UPDATE_KEY_REGISTRY_PATH, 0, KEY_QUERY_VALUE, key.Put()) == ERROR_SUCCESS) {
-    char buf[512];
-    DWORD type = 0, size = sizeof(buf) - 1;
-    if (::RegQueryValueExA(key.Get(), UPDATE_KEY_VALUE_NAME, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) ==
-            ERROR_SUCCESS &&
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(UPDATE_KEY_REGISTRY_PATH).c_str(), 0, KEY_QUERY_VALUE, key.Put()) ==
+      ERROR_SUCCESS) {
+    wchar_t buf[512] = {};
+    DWORD type = 0, size = sizeof(buf) - sizeof(wchar_t);
+    if (::RegQueryValueExW(key.Get(), Widen(UPDATE_KEY_VALUE_NAME).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf),
+                           &size) == ERROR_SUCCESS &&
         (type == REG_SZ || type == REG_EXPAND_SZ)) {
-      buf[size] = '\0';
-      std::string text = Trim(buf);
+      buf[size / sizeof(wchar_t)] = L'\0';
+      std::string text = Trim(Narrow(buf));
       if (!text.empty()) return text;
     }
   }
@@ -111,7 +113,7 @@ bool UpdateFileHash(const std::string& path, int fileId, TSha256& hash, std::str
     return false;
   }
 
-  THandle f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  THandle f(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!f) {
     DWORD err = ::GetLastError();
@@ -165,7 +167,7 @@ bool VerifyUpdateFile(const std::string& filePath, int fileId, const std::string
   }
   std::string sigBytes;
   {
-    THandle f(::CreateFileA(signaturePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    THandle f(::CreateFileW(WidePath(signaturePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!f) {
       DWORD err = ::GetLastError();
       reason = StrFormat("Cannot open signature \"%s\". %s", signaturePath.c_str(), SysErrorMessage(err).c_str());

@@ -89,6 +89,48 @@ void Utf8Append(std::string& out, uint32_t cp) {
   }
 }
 
+size_t Utf8CharCount(const std::string& s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); i += Utf8CharLen(s, i)) ++n;
+  return n;
+}
+
+namespace {
+
+bool IsWide(uint32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+         (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+         (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+bool IsCombining(uint32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+}  // namespace
+
+size_t Utf8Columns(const std::string& s) {
+  size_t cols = 0;
+  for (size_t i = 0; i < s.size();) {
+    size_t len;
+    const uint32_t c = Utf8Decode(s, i, len);
+    i += len;
+    cols += IsCombining(c) ? 0 : IsWide(c) ? 2 : 1;
+  }
+  return cols;
+}
+
+std::string Utf8Tail(const std::string& s, size_t chars) {
+  const size_t total = Utf8CharCount(s);
+  if (chars >= total) return s;
+  size_t i = 0;
+  for (size_t skip = total - chars; skip > 0; --skip) i += Utf8CharLen(s, i);
+  return s.substr(i);
+}
+
 bool HasUtf8Bom(const std::string& s) { return s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0; }
 
 }  // namespace tnx

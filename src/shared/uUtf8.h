@@ -20,6 +20,15 @@ uint32_t Utf8Decode(const std::string& s, size_t i, size_t& len);
 // Appends the UTF-8 form of a code point (U+FFFD for one that has none).
 void Utf8Append(std::string& out, uint32_t cp);
 
+// Characters of a text (a byte that starts no valid character counts as one), as a column of a
+// console counts them.
+size_t Utf8CharCount(const std::string& s);
+// Columns a text takes on a console: two for a wide character (CJK, Hangul, full-width forms,
+// most emoji), none for a combining mark, one for every other character.
+size_t Utf8Columns(const std::string& s);
+// The last `chars` characters of a text, never cut inside one.
+std::string Utf8Tail(const std::string& s, size_t chars);
+
 // The UTF-8 byte-order mark "\xEF\xBB\xBF" at the start of a text.
 bool HasUtf8Bom(const std::string& s);
 

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -80,7 +82,7 @@ const std::vector<std::string>& LanguageKeys() {
 }
 
 TLanguage::TLanguage(const std::string& libraryName) {
-  LibraryHandle.Reset(::LoadLibraryA(ProgramLibraryPath(libraryName).c_str()));
+  LibraryHandle.Reset(::LoadLibraryW(WidePath(ProgramLibraryPath(libraryName)).c_str()));
   if (!LibraryHandle) return;
   // On a missing export the holder unloads the library again as the exception leaves.
   HMODULE m = LibraryHandle.Get();
@@ -108,10 +110,25 @@ TLanguage::~TLanguage() {
   }
 }
 
+// The library takes its path in the ANSI code page: the path exactly, or its short form where the
+// long one has characters outside the code page; never a look-alike, which could be another file.
+static bool AnsiPathOf(const std::string& path, std::string& ansi) {
+  if (Utf8ToCodePage(path, CP_ACP, ansi)) return true;
+  std::vector<wchar_t> shortPath(MAX_PATH + 1);
+  const DWORD n = ::GetShortPathNameW(WidePath(path).c_str(), shortPath.data(), MAX_PATH + 1);
+  if (n == 0 || n > MAX_PATH) return false;
+  std::string utf8;
+  if (!TryNarrow(shortPath.data(), n, utf8)) return false;
+  if (StartsWith(utf8, "\\\\?\\")) utf8 = utf8.substr(4);
+  return Utf8ToCodePage(utf8, CP_ACP, ansi);
+}
+
 bool TLanguage::Open(const std::string& path) {
   if (!LibraryLoaded) return false;
+  std::string ansi;
+  if (!AnsiPathOf(path, ansi)) return false;
   Handles.push_back(0);
-  Handles.back() = LngOpen(path.c_str());
+  Handles.back() = LngOpen(ansi.c_str());
   if (Handles.back() == 0) {
     Handles.pop_back();
     return false;
@@ -161,7 +178,8 @@ std::string TLanguage::NameOf(int32_t index) const {
 std::string TLanguage::FileOf(int32_t index) const {
   uint32_t h = HandleAt(index);
   char buffer[FileBufferSize];
-  return Take(buffer, sizeof buffer, LngGetFile(h, buffer), true);
+  // A file name, stored in the options: UTF-8 as every name of the program.
+  return CodePageToUtf8(Take(buffer, sizeof buffer, LngGetFile(h, buffer), true), CP_ACP);
 }
 
 std::string TLanguage::VersionOf(int32_t index) const {

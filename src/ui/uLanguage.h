@@ -61,13 +61,17 @@ class TLanguage {
   TLanguage(const TLanguage&) = delete;
   TLanguage& operator=(const TLanguage&) = delete;
 
+  // `path` is UTF-8; the library gets it in the ANSI code page, exactly or as its short form.
   bool Open(const std::string& path);
   void CloseAll();
   int32_t Count() const;
   bool HasLanguages();
 
+  // The texts of a language are in its own 8-bit code page, as the file holds them; the window
+  // converts them for display.
   std::string GetString(int32_t index, const std::string& key);
   std::string NameOf(int32_t index) const;
+  // The language file's name as UTF-8 (it is stored in the options).
   std::string FileOf(int32_t index) const;
   std::string VersionOf(int32_t index) const;
   int32_t DefaultIndex() const;

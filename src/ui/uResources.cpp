@@ -2,11 +2,12 @@
 #include "uResources.h"
 
 #include "uLanguage.h"
+#include "uUnicode.h"
 
 namespace tnx {
 
 TResHandler::TResHandler(const std::string& libraryName) {
-  LibraryHandle.Reset(::LoadLibraryA(ProgramLibraryPath(libraryName).c_str()));
+  LibraryHandle.Reset(::LoadLibraryW(WidePath(ProgramLibraryPath(libraryName)).c_str()));
 }
 
 TResHandler::~TResHandler() {
@@ -19,7 +20,8 @@ HBITMAP TResHandler::GetBitmap(const std::string& name) {
   // The last entry is either new or the empty one a failed request left behind.
   Bitmaps.resize(static_cast<size_t>(fBitmapCount) + 1);
   // A DIB section keeps the pictures' 24 bits whatever the screen's depth.
-  Bitmaps.back().Reset(::LoadImageA(LibraryHandle.Get(), name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  Bitmaps.back().Reset(
+      ::LoadImageW(LibraryHandle.Get(), Widen(name).c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (!Bitmaps.back()) return nullptr;
   ++fBitmapCount;
   return static_cast<HBITMAP>(Bitmaps.back().Get());

@@ -184,7 +184,7 @@ TEST(XmlValueText, DateTimeIsWrittenAsTheUsersLocaleWritesIt) {
 }
 
 TEST_F(XmlFileTest, SaveWritesUtf8WithADeclarationThatSaysSo) {
-  xml_->SetValue("application\\name", std::string("caf\xE9"));
+  xml_->SetValue("application\\name", std::string("caf\xC3\xA9"));
   ASSERT_TRUE(xml_->Save());
   const std::string text = ReadAll(path_);
   EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << text;
@@ -195,7 +195,7 @@ TEST_F(XmlFileTest, SaveWritesUtf8WithADeclarationThatSaysSo) {
 
   TXMLFile again(name_);
   ASSERT_TRUE(again.Load());
-  EXPECT_EQ(Text(again.GetValue("application\\name", kDefault)), "caf\xE9");
+  EXPECT_EQ(Text(again.GetValue("application\\name", kDefault)), "caf\xC3\xA9");
 }
 
 struct TEncodingCase {
@@ -209,7 +209,7 @@ TEST_P(XmlEncodingTest, LoadAcceptsAnyDeclarationAndEncodingTheDomReads) {
   WriteAll(path_, GetParam().bytes);
   ASSERT_TRUE(xml_->Load()) << GetParam().label;
   EXPECT_EQ(Text(xml_->GetAttribute("application", "title", kDefault)), "tarnix pro");
-  EXPECT_EQ(Text(xml_->GetValue("application\\options\\main\\lngfile", kDefault)), "caf\xE9.lng");
+  EXPECT_EQ(Text(xml_->GetValue("application\\options\\main\\lngfile", kDefault)), "caf\xC3\xA9.lng");
 }
 
 std::string Utf16(const std::string& ansi) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "uHandles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
@@ -16,22 +18,13 @@ using namespace tnx::test;
 
 namespace {
 
-std::string Utf8ToAnsi(const std::string& s) {
-  std::wstring w(s.size(), L'\0');
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0], static_cast<int>(w.size()));
-  std::string out(static_cast<size_t>(n) * 2 + 1, '\0');
-  int m = ::WideCharToMultiByte(CP_ACP, 0, w.data(), n, &out[0], static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(static_cast<size_t>(m));
-  return out;
-}
-
 std::string Unescape(std::string s) {
   const std::pair<const char*, const char*> entities[] = {
       {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
   for (const auto& e : entities)
     for (size_t p = s.find(e.first); p != std::string::npos; p = s.find(e.first, p + 1))
       s.replace(p, strlen(e.first), e.second);
-  return Utf8ToAnsi(s);
+  return s;
 }
 
 // The saved file as a list in document order: "a\b@attr=value" for attributes and "a\b\c=text"
@@ -126,7 +119,7 @@ void FillStored(TOptions& o, bool b) {
   o.ObjsFound = (int64_t{1} << 40) + 3;
   o.ObjsRem = 123456789012LL;
   o.SizeRem = 9000000000000000LL;
-  o.Main.LngFile = "deutsch \xE9.lng";
+  o.Main.LngFile = "deutsch \xC3\xA9.lng";
   o.ScanLowPriority = o.SelFoundObjs = o.RemObjsScanEnd = o.MoveRemInRB = o.HidePath = b;
   o.AskConfirm = o.ShowProgress = o.PlaySound = o.EmptyRBin = b;
   o.LogLevel = 3;
@@ -236,6 +229,16 @@ class ConfigTest : public ::testing::Test {
   void Clean() {
     ::DeleteFileA(xml_.c_str());
     ::DeleteFileA(ini_.c_str());
+    // Copies kept aside and temporary files of killed runs: "tarnix.xml.*".
+    for (const std::string& n : NamesIn(folder_))
+      if (StartsWith(n, "tarnix.xml.")) ::DeleteFileA((folder_ + n).c_str());
+  }
+  // The names of the files kept beside "tarnix.xml".
+  std::vector<std::string> KeptFiles() {
+    std::vector<std::string> kept;
+    for (const std::string& n : NamesIn(folder_))
+      if (StartsWith(n, "tarnix.xml.")) kept.push_back(folder_ + n);
+    return kept;
   }
   std::string TraceText() { return ReadAll(trace_->FileName()); }
   std::vector<std::string> SavedFile() { return Flatten(ReadAll(xml_)); }
@@ -419,9 +422,10 @@ TEST_F(ConfigTest, StartupIniChoosesTheLanguageOfTheFirstStart) {
   WriteAll(ini_, "[startup]\r\nfilename=fran\xE7" "ais.lng\r\n");
   TConfig config("tarnix.xml");
   config.Load();
-  EXPECT_EQ(config.Options.Main.LngFile, "fran\xE7" "ais.lng");
+  // The INI file is in the ANSI code page; the options hold the name as UTF-8.
+  EXPECT_EQ(config.Options.Main.LngFile, "fran\xC3\xA7" "ais.lng");
   EXPECT_FALSE(FileExists(ini_));
-  EXPECT_EQ(SavedFile(), DefaultFile("14", "fran\xE7" "ais.lng"));
+  EXPECT_EQ(SavedFile(), DefaultFile("14", "fran\xC3\xA7" "ais.lng"));
 }
 
 TEST_F(ConfigTest, StartupIniWithoutTheKeyLeavesTheStoredLanguage) {
@@ -519,6 +523,221 @@ TEST_F(ConfigTest, FastScanAfterFullScanLeavesBothFlockOptionsSet) {
   EXPECT_TRUE(config.Options.Core.FlockCache);
   EXPECT_TRUE(config.Options.Core.FlockCookies);
   EXPECT_FALSE(config.Options.Core.System.FixedDrives);
+}
+
+// ---- Where the options came from ----
+
+TEST_F(ConfigTest, FirstStartSaysTheFileWasMissing) {
+  TConfig config("tarnix.xml");
+  config.Load();
+  const TConfigLoadResult& r = config.LoadResult;
+  EXPECT_EQ(r.State, TConfigState::Missing);
+  EXPECT_EQ(r.StateName(), "missing");
+  EXPECT_EQ(r.File, xml_);
+  EXPECT_TRUE(r.DefaultsWritten);
+  EXPECT_FALSE(r.FromUserFile());
+  EXPECT_TRUE(KeptFiles().empty());
+  // The next start reads the file the first one wrote.
+  TConfig again("tarnix.xml");
+  again.Load();
+  EXPECT_EQ(again.LoadResult.State, TConfigState::Read);
+  EXPECT_TRUE(again.LoadResult.FromUserFile());
+  EXPECT_TRUE(again.LoadResult.Describe().empty());
+}
+
+// The user's own file: scan options that name one folder and nothing else.
+std::string UserFile() {
+  return ValidFile("<log><level>3</level></log><core><cookies><enabled>false</enabled></cookies>"
+                   "<system><fixeddrives>false</fixeddrives><selfolders>true</selfolders>"
+                   "<addfolders>C:\\Users\\me\\Junk</addfolders><addexts>*.bak</addexts></system></core>");
+}
+
+struct TBrokenCase {
+  const char* label;
+  std::string bytes;
+  const char* problem;  // part of LoadResult.Problem
+};
+
+class ConfigBrokenTest : public ConfigTest, public ::testing::WithParamInterface<TBrokenCase> {};
+
+// A file that exists but cannot be read is never overwritten: it is kept aside, whole, under a
+// name with the time, and the load says so; the defaults then take its place.
+TEST_P(ConfigBrokenTest, IsKeptAsideWholeAndTheLoadSaysSo) {
+  const TBrokenCase& c = GetParam();
+  WriteAll(xml_, c.bytes);
+  TConfig config("tarnix.xml");
+  config.Load();
+  const TConfigLoadResult& r = config.LoadResult;
+  EXPECT_EQ(r.State, TConfigState::Unreadable) << c.label;
+  EXPECT_EQ(r.StateName(), "unreadable");
+  EXPECT_FALSE(r.FromUserFile());
+  EXPECT_NE(r.Problem.find(c.problem), std::string::npos) << r.Problem;
+  ASSERT_EQ(KeptFiles(), std::vector<std::string>{r.KeptAs}) << c.label;
+  EXPECT_TRUE(EndsWith(r.KeptAs, ".unreadable")) << r.KeptAs;
+  EXPECT_TRUE(ReadAll(r.KeptAs) == c.bytes) << "the user's bytes, all of them";
+  EXPECT_TRUE(r.DefaultsWritten);
+  EXPECT_EQ(SavedFile(), DefaultFile());
+  EXPECT_EQ(config.Options.LogLevel, 6);
+  EXPECT_NE(r.Describe().find(r.KeptAs), std::string::npos) << r.Describe();
+}
+
+std::string Truncated() {
+  // A file the program wrote, cut as a kill in the middle of an in-place save would leave it.
+  std::string whole;
+  {
+    TConfig written("probe.xml");
+    written.Options.Core.System.AddFolders = "C:\\Users\\me\\Junk";
+    written.Save();
+    whole = ReadAll(ProgramFolder() + "probe.xml");
+    ::DeleteFileA((ProgramFolder() + "probe.xml").c_str());
+  }
+  return whole.substr(0, 700);
+}
+
+std::string RandomBytes() {
+  std::mt19937 gen(7);
+  std::string s(3000, '\0');
+  for (char& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConfigBrokenTest,
+    ::testing::Values(TBrokenCase{"cut at 700 bytes", Truncated(), "not well-formed"},
+                      TBrokenCase{"random bytes", RandomBytes(), "not well-formed"},
+                      TBrokenCase{"NULs", std::string(4096, '\0'), "not well-formed"},
+                      TBrokenCase{"empty", "", "not well-formed"},
+                      TBrokenCase{"too large for the parser",
+                                  UserFile() + "<!--" + std::string(TXMLFile::MAX_DOCUMENT_BYTES, 'x') + "-->",
+                                  "larger than"}),
+    [](const ::testing::TestParamInfo<TBrokenCase>& i) {
+      std::string n = i.param.label;
+      for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST_F(ConfigTest, UnreadableFileThatCannotBeKeptAsideIsLeftAsItIs) {
+  const std::string bytes = "<application title=\"tarnix pro\"";
+  WriteAll(xml_, bytes);
+  // Another program holds it without delete sharing: it can be read, but not renamed.
+  THandle hold(::CreateFileA(xml_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                             nullptr));
+  ASSERT_TRUE(hold.Valid());
+  TConfig config("tarnix.xml");
+  config.Load();
+  hold.Reset();
+  EXPECT_EQ(config.LoadResult.State, TConfigState::Unreadable);
+  EXPECT_EQ(config.LoadResult.KeptAs, "");
+  EXPECT_FALSE(config.LoadResult.DefaultsWritten);
+  EXPECT_EQ(ReadAll(xml_), bytes) << "not overwritten";
+  EXPECT_EQ(config.Options.LogLevel, 6) << "the defaults, in memory only";
+  EXPECT_TRUE(KeptFiles().empty());
+}
+
+TEST_F(ConfigTest, FileOfAnotherVersionIsKeptAsideBeforeItIsReplaced) {
+  const std::string other = "<application title=\"tarnix pro\" version=\"1.1\"><options><log><level>2</level></log>"
+                            "</options></application>";
+  WriteAll(xml_, other);
+  TConfig config("tarnix.xml");
+  config.Load();
+  const TConfigLoadResult& r = config.LoadResult;
+  EXPECT_EQ(r.State, TConfigState::Reset);
+  EXPECT_EQ(r.StateName(), "reset");
+  EXPECT_FALSE(r.FromUserFile());
+  ASSERT_EQ(KeptFiles(), std::vector<std::string>{r.KeptAs});
+  EXPECT_EQ(ReadAll(r.KeptAs), other);
+  EXPECT_EQ(SavedFile(), DefaultFile());
+}
+
+// A value of the wrong type takes its key's default; where the engine reads the key, the
+// default may widen a scan or a clean, and the options are no longer the user's.
+TEST_F(ConfigTest, ValuesOfTheWrongTypeAreNamedAndScanOnesMakeTheOptionsNotTheUsers) {
+  WriteAll(xml_, ValidFile("<last><objsfound>12x</objsfound></last><scan><movereminrb>maybe</movereminrb></scan>"
+                           "<log><maxretention>many</maxretention></log>"
+                           "<core><system><daysolder>five</daysolder></system></core>"));
+  TConfig config("tarnix.xml");
+  config.Load();
+  const TConfigLoadResult& r = config.LoadResult;
+  EXPECT_EQ(r.State, TConfigState::Read);
+  EXPECT_EQ(r.WrongKeys, (std::vector<std::string>{"last\\objsfound", "scan\\movereminrb", "log\\maxretention",
+                                                  "core\\system\\daysolder"}));
+  EXPECT_EQ(r.WrongScanKeys, (std::vector<std::string>{"scan\\movereminrb", "core\\system\\daysolder"}));
+  EXPECT_FALSE(r.FromUserFile());
+  EXPECT_EQ(r.StateName(), "wrong-type");
+  EXPECT_NE(r.Describe().find("core\\system\\daysolder"), std::string::npos) << r.Describe();
+  EXPECT_TRUE(KeptFiles().empty()) << "the file was read";
+  EXPECT_FALSE(r.DefaultsWritten);
+
+  // Keys the engine does not read leave the options the user's.
+  WriteAll(xml_, ValidFile("<log><maxretention>many</maxretention></log>"));
+  config.Load();
+  EXPECT_EQ(config.LoadResult.WrongKeys, std::vector<std::string>{"log\\maxretention"});
+  EXPECT_TRUE(config.LoadResult.FromUserFile());
+}
+
+// ---- Saves that are killed or run side by side ----
+
+// Runs config_saver in this program folder; its exit code.
+DWORD RunSaver(const std::string& args, HANDLE* started = nullptr) {
+  std::string cmd = "\"" + ProgramFolder() + "config_saver.exe\" " + args;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(), &si, &pi))
+    return 0xFFFFFFFF;
+  ::CloseHandle(pi.hThread);
+  if (started) {
+    *started = pi.hProcess;
+    return 0;
+  }
+  ::WaitForSingleObject(pi.hProcess, 60000);
+  DWORD code = 0xFFFFFFFF;
+  ::GetExitCodeProcess(pi.hProcess, &code);
+  ::CloseHandle(pi.hProcess);
+  return code;
+}
+
+TEST_F(ConfigTest, KillDuringTheSaveLeavesTheOldFileWhole) {
+  WriteAll(xml_, UserFile());
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ASSERT_EQ(RunSaver("tarnix.xml kill 4"), 77u) << "killed at the write";
+    TConfig config("tarnix.xml");
+    config.Load();
+    EXPECT_EQ(config.LoadResult.State, TConfigState::Read) << "attempt " << attempt;
+    EXPECT_EQ(config.Options.LogLevel, 3) << "the old file, whole";
+    EXPECT_EQ(config.Options.Core.System.AddFolders, "C:\\Users\\me\\Junk");
+  }
+  for (const std::string& kept : KeptFiles()) EXPECT_TRUE(EndsWith(kept, ".tmp~")) << "only what the kills left";
+}
+
+TEST_F(ConfigTest, TwoRunsSavingAtOnceLeaveOneWholeFileThatEveryLoadReads) {
+  WriteAll(xml_, UserFile());
+  HANDLE a = nullptr, b = nullptr;
+  ASSERT_EQ(RunSaver("tarnix.xml loop 4 40", &a), 0u);
+  ASSERT_EQ(RunSaver("tarnix.xml loop 5 40", &b), 0u);
+  THandle ha(a), hb(b);
+  HANDLE both[] = {a, b};
+  int loads = 0;
+  // Loads side by side with the saves: each finds a whole file of one of them.
+  while (::WaitForMultipleObjects(2, both, TRUE, 0) == WAIT_TIMEOUT) {
+    TConfig config("tarnix.xml");
+    config.Load();
+    ++loads;
+    ASSERT_EQ(config.LoadResult.State, TConfigState::Read) << "load " << loads;
+    EXPECT_TRUE(config.Options.LogLevel == 3 || config.Options.LogLevel == 4 || config.Options.LogLevel == 5);
+  }
+  DWORD codeA = 0, codeB = 0;
+  ::GetExitCodeProcess(a, &codeA);
+  ::GetExitCodeProcess(b, &codeB);
+  EXPECT_EQ(codeA, 0u);
+  EXPECT_EQ(codeB, 0u);
+  TConfig config("tarnix.xml");
+  config.Load();
+  EXPECT_EQ(config.LoadResult.State, TConfigState::Read);
+  EXPECT_TRUE(config.Options.LogLevel == 4 || config.Options.LogLevel == 5) << config.Options.LogLevel;
+  EXPECT_EQ(config.Options.Core.System.AddFolders, "C:\\Users\\me\\Junk");
+  EXPECT_TRUE(KeptFiles().empty()) << "no temporary file left, nothing kept aside";
 }
 
 }  // namespace

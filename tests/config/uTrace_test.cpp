@@ -9,6 +9,7 @@
 
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUtf8.h"
 #include "uTestFiles.h"
 
 using namespace tnx;
@@ -16,7 +17,13 @@ using namespace tnx::test;
 
 namespace {
 
-const std::string kRule(80, '\xBB');
+// 80 times the » sign, in UTF-8 as the whole file is.
+std::string RuleText() {
+  std::string r;
+  for (int i = 0; i < 80; ++i) r += "\xC2\xBB";
+  return r;
+}
+const std::string kRule = RuleText();
 
 SYSTEMTIME At(int y, int mo, int d, int h, int mi, int s, int ms) {
   return DateTimeToSystemTime(EncodeDateTime(y, mo, d, h, mi, s, ms));
@@ -392,6 +399,42 @@ TEST_F(TraceTest, LinesOfTwoThreadsNeverInterleave) {
     ++lines;
   }
   EXPECT_GT(lines, 0u);  // under contention a line may be dropped, never torn
+}
+
+// Runs started in the same millisecond each get a file of their own; the second name sorts
+// after the first, so the purge still takes the oldest first.
+TEST_F(TraceTest, RunsOfTheSameMillisecondKeepFilesOfTheirOwn) {
+  auto first = Make(LVL_TRASH, true);
+  auto second = Make(LVL_TRASH, true);
+  EXPECT_EQ(first->FileName(), second->FileName()) << "the same stamp";
+  first->Log(LVL_DEBUG, "first run");
+  second->Log(LVL_DEBUG, "second run");
+  const std::string a = first->FileName(), b = second->FileName();
+  EXPECT_EQ(a, traces_ + "tarnix.20090115-134502-123.txt");
+  EXPECT_EQ(b, traces_ + "tarnix.20090115-134502-123_2.txt");
+  EXPECT_LT(LowerAZ(a), LowerAZ(b));
+  first->Log(LVL_DEBUG, "first again");
+  first.reset();
+  second.reset();
+  const std::string textA = ReadAll(a), textB = ReadAll(b);
+  EXPECT_NE(textA.find("first run"), std::string::npos);
+  EXPECT_NE(textA.find("first again"), std::string::npos) << "a run keeps writing to its own file";
+  EXPECT_EQ(textA.find("second run"), std::string::npos);
+  EXPECT_NE(textB.find("second run"), std::string::npos);
+  EXPECT_EQ(textB.find("first"), std::string::npos);
+  EXPECT_EQ(textB.rfind(kRule, 0), 0u) << "a header of its own";
+}
+
+// Paths and names in the lines are UTF-8, as is the rest of the file.
+TEST_F(TraceTest, LinesAreUtf8) {
+  auto trace = Make(LVL_TRASH, true);
+  const std::string name = "c:\\junk\\\xE3\x83\xAC\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\x88-\xF0\x9F\x98\x80.tmp";
+  trace->Log(LVL_DEBUG, "FT 7 FN " + name);
+  const std::string file = trace->FileName();
+  trace.reset();
+  const std::string text = ReadAll(file);
+  EXPECT_NE(text.find("FT 7 FN " + name), std::string::npos);
+  EXPECT_TRUE(IsValidUtf8(text)) << "the rules and the lines";
 }
 
 TEST_F(TraceTest, HeaderShowsTheProgramsVersionResource) {

@@ -2,6 +2,7 @@
 // that its configuration and application script point at: the scan's JSON, the clean with and
 // without the Recycle Bin, the refusals, a preset for one run, an engine failure and Ctrl+C.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uTestFiles.h"
+#include "uUnicode.h"
 
 using namespace tnx;
 using namespace tnx::test;
@@ -126,20 +128,26 @@ class TarnixcTest : public ::testing::Test {
   TRun Run(const std::string& args, DWORD flags, F whileRunning) {
     TRun run;
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    const std::string outFile = dir_ / "stdout.txt", errFile = dir_ / "stderr.txt";
+    // Files of their own per run: the handles a finished child held may still be closing when the
+    // next run starts, and a file that cannot be replaced would show the last run's output.
+    ++runs_;
+    const std::string outFile = dir_ / StrFormat("stdout-%d.txt", runs_), errFile = dir_ / StrFormat("stderr-%d.txt", runs_);
     {
       THandle out(::CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr));
       THandle err(::CreateFileA(errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr));
+      if (!out || !err) ADD_FAILURE() << "cannot make the output files of run " << runs_;
       THandle in(::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
-      STARTUPINFOA si{};
+      STARTUPINFOW si{};
       si.cb = sizeof si;
       si.dwFlags = STARTF_USESTDHANDLES;
       si.hStdInput = in.Get();
       si.hStdOutput = out.Get();
       si.hStdError = err.Get();
-      std::string cmd = "\"" + (dir_ / "tarnixc.exe") + "\" " + args;
+      // A Unicode command line: arguments outside the code page reach the program as they are.
+      std::wstring cmd = Widen("\"" + (dir_ / "tarnixc.exe") + "\" " + args);
       PROCESS_INFORMATION pi{};
-      if (!::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, flags, nullptr, dir_.Path().c_str(), &si, &pi)) {
+      if (!::CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, flags, nullptr, Widen(dir_.Path()).c_str(), &si,
+                            &pi)) {
         ADD_FAILURE() << "cannot start tarnixc: " << ::GetLastError();
         return run;
       }
@@ -176,6 +184,7 @@ class TarnixcTest : public ::testing::Test {
   }
 
   TScratch dir_;
+  int runs_ = 0;
 };
 
 struct TObj {
@@ -191,10 +200,14 @@ TEST_F(TarnixcTest, ScanJsonHoldsTheFixturesRowsAndObjects) {
   const TRun run = Run("scan --list --json result.json");
   ASSERT_EQ(run.Code, 0u) << run.Err;
   const TJson j = Json();
-  EXPECT_EQ(j.Keys(), (std::vector<std::string>{"operation", "aborted", "failed", "found", "removed", "rows", "objects"}));
+  EXPECT_EQ(j.Keys(), (std::vector<std::string>{"operation", "aborted", "failed", "error", "config", "found", "removed",
+                                                "rows", "objects"}));
   EXPECT_EQ(j["operation"].String, "scan");
   EXPECT_FALSE(j["aborted"].Bool);
   EXPECT_FALSE(j["failed"].Bool);
+  EXPECT_EQ(j["error"].String, "");
+  EXPECT_EQ(j["config"]["state"].String, "read");
+  EXPECT_EQ(j["config"]["kept"].String, "");
   EXPECT_EQ(j["found"]["count"].Number, 4);
   EXPECT_EQ(j["found"]["size"].Number, 3250);
   EXPECT_EQ(j["removed"]["count"].Number, 0);
@@ -241,9 +254,9 @@ TEST_F(TarnixcTest, ScanJsonHoldsTheFixturesRowsAndObjects) {
 }
 
 TEST_F(TarnixcTest, JsonPathsAreUtf8AndStandardOutputWorks) {
-  // "café.tmp" in the ANSI code page (1252 here).
+  // "café.tmp", a name of the ANSI code page (1252 here) as well.
   ASSERT_EQ(::GetACP(), 1252u);
-  Put("junk\\caf\xE9.tmp", 3);
+  Put("junk\\caf\xC3\xA9.tmp", 3);
   const TRun run = Run("scan --json -");
   ASSERT_EQ(run.Code, 0u) << run.Err;
   const TJson j = TJsonReader::Parse(run.Out);  // nothing else on standard output
@@ -348,7 +361,8 @@ TEST_F(TarnixcTest, PresetChangesThisRunOnly) {
   TRun run = Run("scan --preset internet --json result.json");
   ASSERT_EQ(run.Code, 0u) << run.Err;
   std::set<int64_t> types;
-  for (const TJson& r : Json()["rows"].Array) types.insert(r["type"].Number);
+  const TJson first = Json();  // the document outlives the loop over its rows
+  for (const TJson& r : first["rows"].Array) types.insert(r["type"].Number);
   EXPECT_EQ(types.count(7), 0u);
   EXPECT_EQ(types.count(256), 1u);
   EXPECT_EQ(ReadAll(dir_ / "tarnix.xml"), config) << "the preset is not saved";
@@ -356,7 +370,8 @@ TEST_F(TarnixcTest, PresetChangesThisRunOnly) {
   run = Run("scan --json result.json");
   ASSERT_EQ(run.Code, 0u) << run.Err;
   types.clear();
-  for (const TJson& r : Json()["rows"].Array) types.insert(r["type"].Number);
+  const TJson second = Json();
+  for (const TJson& r : second["rows"].Array) types.insert(r["type"].Number);
   EXPECT_EQ(types, (std::set<int64_t>{7, 256}));
 }
 
@@ -398,6 +413,10 @@ TEST_F(TarnixcTest, EngineFailureExits1) {
   EXPECT_TRUE(j["failed"].Bool);
   EXPECT_EQ(j["removed"]["count"].Number, 0);
   EXPECT_EQ(FilesBelow(Tree()), before) << "no clean after a failed scan";
+  // The file that is missing is named, on standard error and in the result.
+  EXPECT_NE(run.Err.find("tarnixc: the engine failed: Cannot open file"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("extensions.def"), std::string::npos) << run.Err;
+  EXPECT_NE(j["error"].String.find("extensions.def"), std::string::npos) << j["error"].String;
 }
 
 // Ctrl+C in tarnixc's console: the engine stops, the scan ends with its aborted end message and
@@ -437,6 +456,238 @@ TEST_F(TarnixcTest, CtrlCStopsTheScanAndExits3) {
   EXPECT_TRUE(j["aborted"].Bool);
   EXPECT_LT(j["found"]["count"].Number, 1600 + 4) << "the walk stopped early";
   EXPECT_NE(TraceText().find("Posting scan end..."), std::string::npos);
+}
+
+// ---- Options that are not the user's ----
+
+// The user's Documents folder, which the default options (every fixed drive) would scan.
+std::string DocumentsFolder() {
+  wchar_t buf[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, buf))) return std::string();
+  return IncludeTrailingBackslash(Narrow(buf));
+}
+
+// A "report.bak" in Documents that the default options would take; removed at the end.
+class TDocumentsBak {
+ public:
+  TDocumentsBak() : path_(DocumentsFolder() + "report-" + std::to_string(::GetCurrentProcessId()) + ".bak") {
+    WriteAll(path_, "the user's report");
+  }
+  ~TDocumentsBak() { ::DeleteFileW(WidePath(path_).c_str()); }
+  bool Intact() const { return ReadAll(path_) == "the user's report"; }
+
+ private:
+  std::string path_;
+};
+
+struct TBadConfigCase {
+  const char* name;
+  std::string (*bytes)(const std::string& goodFile);
+};
+
+class TarnixcBadConfigTest : public TarnixcTest, public ::testing::WithParamInterface<TBadConfigCase> {};
+
+// A broken "tarnix.xml" is not a clean with the defaults: the file is kept aside whole, standard
+// error and the result say so, and nothing is removed.
+TEST_P(TarnixcBadConfigTest, CleanIsRefusedAndTheFileIsKept) {
+  TDocumentsBak bak;
+  const std::string bytes = GetParam().bytes(ReadAll(dir_ / "tarnix.xml"));
+  WriteAll(dir_ / "tarnix.xml", bytes);
+  const std::set<std::string> before = FilesBelow(Tree());
+  const TRun run = Run("clean --yes --json result.json");
+  EXPECT_EQ(run.Code, 1u) << run.Out << run.Err;
+  EXPECT_NE(run.Err.find("cannot be read"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("tarnixc: clean refused: the options file cannot be read"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Out, "") << "no report of a run that did not happen";
+  EXPECT_EQ(FilesBelow(Tree()), before);
+  EXPECT_TRUE(bak.Intact());
+  const TJson j = Json();
+  EXPECT_TRUE(j["failed"].Bool);
+  EXPECT_EQ(j["error"].String.rfind("clean refused", 0), 0u) << j["error"].String;
+  EXPECT_EQ(j["config"]["state"].String, "unreadable");
+  EXPECT_EQ(j["objects"].Array.size(), 0u);
+  const std::string kept = j["config"]["kept"].String;
+  EXPECT_TRUE(StartsWith(kept, dir_ / "tarnix.xml.")) << kept;
+  EXPECT_TRUE(ReadAll(kept) == bytes) << "kept whole";
+  EXPECT_NE(run.Err.find(kept), std::string::npos) << "standard error says where";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TarnixcBadConfigTest,
+    ::testing::Values(
+        TBadConfigCase{"CutAt700Bytes", [](const std::string& good) { return good.substr(0, 700); }},
+        TBadConfigCase{"RandomBytes",
+                       [](const std::string&) {
+                         std::string s(2000, '\0');
+                         for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>((i * 7919 + 13) % 251);
+                         return s;
+                       }},
+        TBadConfigCase{"Nuls", [](const std::string&) { return std::string(1000, '\0'); }},
+        TBadConfigCase{"Empty", [](const std::string&) { return std::string(); }},
+        TBadConfigCase{"TooLargeForTheParser",
+                       [](const std::string& good) { return good + "<!--" + std::string(5u << 20, 'x') + "-->"; }}),
+    [](const ::testing::TestParamInfo<TBadConfigCase>& i) { return std::string(i.param.name); });
+
+TEST_F(TarnixcTest, FirstStartRefusesTheCleanAndWritesTheDefaults) {
+  TDocumentsBak bak;
+  ::DeleteFileW(WidePath(dir_ / "tarnix.xml").c_str());
+  const std::set<std::string> before = FilesBelow(Tree());
+  const TRun run = Run("clean --yes --json result.json");
+  EXPECT_EQ(run.Code, 1u) << run.Err;
+  EXPECT_NE(run.Err.find("did not exist"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("clean refused: there was no options file"), std::string::npos) << run.Err;
+  EXPECT_EQ(FilesBelow(Tree()), before);
+  EXPECT_TRUE(bak.Intact());
+  EXPECT_EQ(Json()["config"]["state"].String, "missing");
+  EXPECT_TRUE(FileExists(dir_ / "tarnix.xml")) << "the first start writes the defaults";
+}
+
+// A scan option of the wrong type takes its default, which may widen the clean: the key is
+// named, the scan goes on, the clean is refused, and the file stays as it is.
+TEST_F(TarnixcTest, ScanOptionOfTheWrongTypeIsNamedAndRefusesTheClean) {
+  std::string xml = ReadAll(dir_ / "tarnix.xml");
+  const size_t at = xml.find("<daysolder>0</daysolder>");
+  ASSERT_NE(at, std::string::npos) << xml;
+  xml.replace(at, 24, "<daysolder>five</daysolder>");
+  WriteAll(dir_ / "tarnix.xml", xml);
+  const std::set<std::string> before = FilesBelow(Tree());
+
+  TRun run = Run("scan --json result.json");
+  EXPECT_EQ(run.Code, 0u) << run.Err;
+  EXPECT_NE(run.Err.find("core\\system\\daysolder"), std::string::npos) << run.Err;
+  EXPECT_EQ(Json()["config"]["state"].String, "wrong-type");
+  EXPECT_EQ(Json()["config"]["wrongKeys"][0].String, "core\\system\\daysolder");
+  EXPECT_EQ(Json()["found"]["count"].Number, 4) << "the scan goes on";
+
+  run = Run("clean --yes --json result.json");
+  EXPECT_EQ(run.Code, 1u) << run.Out << run.Err;
+  EXPECT_NE(run.Err.find("core\\system\\daysolder"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("clean refused: scan options of the options file have values of the wrong type"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_EQ(FilesBelow(Tree()), before);
+  EXPECT_EQ(ReadAll(dir_ / "tarnix.xml"), xml) << "not saved over";
+}
+
+// While the window runs, a clean from the console would race it for the objects and have its
+// figures overwritten by the window's next save.
+TEST_F(TarnixcTest, CleanIsRefusedWhileTheWindowRuns) {
+  const std::set<std::string> before = FilesBelow(Tree());
+  THandle running(::CreateMutexW(nullptr, FALSE, L"TarnixPro.Running"));
+  ASSERT_TRUE(running.Valid());
+  TRun run = Run("clean --yes --json result.json");
+  EXPECT_EQ(run.Code, 1u) << run.Err;
+  EXPECT_NE(run.Err.find("clean refused: Tarnix Pro is running"), std::string::npos) << run.Err;
+  EXPECT_EQ(FilesBelow(Tree()), before);
+  EXPECT_EQ(Json()["error"].String.rfind("clean refused: Tarnix Pro is running", 0), 0u);
+  // A scan changes nothing and may run beside the window.
+  run = Run("scan");
+  EXPECT_EQ(run.Code, 0u) << run.Err;
+  running.Reset();
+  run = Run("clean --yes");
+  EXPECT_EQ(run.Code, 0u) << run.Err;
+}
+
+// ---- Unicode end to end ----
+
+const char* const kUnicodeJunk[] = {
+    "\xE3\x83\xAC\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\x88.tmp",  // Japanese
+    "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.bak",          // Cyrillic
+    "\xF0\x9F\x98\x80.tmp",                                  // an emoji
+    "\xEF\xBD\x92\xEF\xBD\x85\xEF\xBD\x90.tmp",              // full-width letters
+    "cafe\xCC\x81.bak",                                      // a combining accent
+};
+
+// The junk folder with the Unicode names and a path of more than 400 characters.
+std::vector<std::string> PutUnicodeJunk(const std::string& junk) {
+  std::vector<std::string> rels;
+  for (const char* n : kUnicodeJunk) rels.push_back(n);
+  std::string deep;
+  for (int i = 0; deep.size() < 400; ++i) {
+    deep += std::string(90, static_cast<char>('a' + i)) + "-\xE6\x97\xA5\\";
+    ::CreateDirectoryW(WidePath(junk + deep).c_str(), nullptr);
+  }
+  rels.push_back(deep + "\xD0\xB4.tmp");
+  for (const std::string& r : rels) WriteAll(junk + r, "12345");
+  return rels;
+}
+
+class TarnixcUnicodeTest : public TarnixcTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override { misc::EmptyRecycleBin(false, false, true); }
+};
+
+TEST_P(TarnixcUnicodeTest, NamesAreFoundShownAndRemoved) {
+  const bool recycle = GetParam();
+  WriteConfig([&](TOptions& o) { o.MoveRemInRB = recycle; });
+  ASSERT_TRUE(misc::EmptyRecycleBin(false, false, true));
+  const std::string junk = Tree() + "junk\\";
+  const std::vector<std::string> rels = PutUnicodeJunk(junk);
+  const std::string longOne = LowerAZ(junk) + rels.back();
+  ASSERT_GT(longOne.size(), 400u);
+
+  TRun run = Run("scan --list --json result.json");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  std::set<std::string> shown;
+  const TJson scanned = Json();
+  for (const TJson& o : scanned["objects"].Array) shown.insert(o["path"].String);
+  for (const std::string& r : rels) EXPECT_EQ(shown.count(LowerAZ(junk) + r), 1u) << "with its real name: " << r;
+  EXPECT_NE(run.Out.find(kUnicodeJunk[0]), std::string::npos) << "--list shows it in UTF-8";
+
+  run = Run("clean --yes --json result.json");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  std::map<std::string, bool> removed;
+  const TJson cleaned = Json();
+  for (const TJson& o : cleaned["objects"].Array) removed[o["path"].String] = o["removed"].Bool;
+  for (size_t i = 0; i + 1 < rels.size(); ++i) {
+    EXPECT_TRUE(removed[LowerAZ(junk) + rels[i]]) << rels[i];
+    EXPECT_FALSE(FileExists(junk + rels[i])) << rels[i];
+  }
+  // Past the classic limit: deleted directly, but refused by the Recycle Bin and left in place.
+  EXPECT_EQ(removed[longOne], !recycle);
+  EXPECT_EQ(FileExists(junk + rels.back()), recycle);
+  if (recycle) {
+    EXPECT_EQ(BinCount(), static_cast<int64_t>(4 + rels.size() - 1)) << "the fixture's four and the Unicode names";
+    EXPECT_NE(TraceText().find("Too long for the Recycle Bin, not removed: " + longOne), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Removal, TarnixcUnicodeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ToTheRecycleBin" : "Deleted"; });
+
+TEST_F(TarnixcTest, JsonFileNamedOutsideTheCodePage) {
+  const std::string name = "\xE7\xB5\x90\xE6\x9E\x9C-\xD0\xB8\xD1\x82\xD0\xBE\xD0\xB3.json";  // 結果-итог.json
+  const TRun run = Run("scan --json " + name);
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  EXPECT_EQ(Json(name)["found"]["count"].Number, 4);
+}
+
+// The result replaces its file only once it is whole: a run killed in the middle leaves the old
+// one as it was, never an empty file.
+TEST_F(TarnixcTest, AKilledRunLeavesTheOldResult) {
+  for (int i = 0; i < 30; ++i) {
+    const std::string a = Tree() + StrFormat("junk\\d%02d\\", i);
+    ::CreateDirectoryW(WidePath(a).c_str(), nullptr);
+    for (int k = 0; k < 30; ++k) {
+      const std::string b = a + StrFormat("e%02d\\", k);
+      ::CreateDirectoryW(WidePath(b).c_str(), nullptr);
+      WriteAll(b + "x.tmp", "x");
+    }
+  }
+  const std::string old = "{\"operation\":\"scan\"}\n";
+  WriteAll(dir_ / "result.json", old);
+  bool killed = false;
+  Run("scan --json result.json", 0, [&](const PROCESS_INFORMATION& pi) {
+    for (int i = 0; i < 3000 && !killed; ++i) {
+      if (TraceText().find("4. Process roots list") != std::string::npos) {
+        killed = ::TerminateProcess(pi.hProcess, 9) != FALSE;
+        break;
+      }
+      if (::WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) break;
+    }
+  });
+  ASSERT_TRUE(killed) << "the scan ended before it could be killed";
+  EXPECT_EQ(ReadAll(dir_ / "result.json"), old);
 }
 
 }  // namespace

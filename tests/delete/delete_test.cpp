@@ -11,6 +11,7 @@
 #include "uHandles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 using namespace tnx;
 
@@ -24,13 +25,14 @@ struct TRun {
 // Starts delete.bin as the cleaner does: "delete.bin" + blank + quoted path, waiting 2500 ms.
 TRun RunDelete(const std::string& args) {
   std::string program = ProgramFolder() + "delete.bin";
-  std::string cmd = "delete.bin " + args;
-  STARTUPINFOA si{};
+  // The cleaner passes the path as Unicode.
+  std::wstring cmd = Widen("delete.bin " + args);
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   TRun r;
   DWORD start = ::GetTickCount();
-  if (!::CreateProcessA(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (!::CreateProcessW(Widen(program).c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     ADD_FAILURE() << "cannot start delete.bin: " << ::GetLastError();
     return r;
   }
@@ -107,6 +109,28 @@ class DeleteBin : public ::testing::Test {
   std::string folder_;
   int serial_ = 0;
 };
+
+// Names outside every code page and a path of more than 300 characters.
+TEST_F(DeleteBin, RemovesUnicodeNamesAndLongPaths) {
+  std::string deep = folder_;
+  for (int i = 0; deep.size() < 300; ++i) {
+    deep += std::string(80, static_cast<char>('a' + i)) + "\xE6\x97\xA5\\";
+    ASSERT_TRUE(::CreateDirectoryW(WidePath(deep).c_str(), nullptr)) << deep;
+  }
+  for (const std::string& f : {folder_ + "\xE3\x83\xAC\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\x88 index.dat",
+                               folder_ + "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82-\xF0\x9F\x98\x80.dat",
+                               deep + "index.dat"}) {
+    {
+      THandle h(::CreateFileW(WidePath(f).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+      ASSERT_TRUE(h.Valid()) << f;
+    }
+    TRun r = RunDelete(Quoted(f));
+    EXPECT_EQ(r.exitCode, 1u) << f;
+    EXPECT_EQ(::GetFileAttributesW(WidePath(f).c_str()), INVALID_FILE_ATTRIBUTES) << f;
+  }
+  for (std::string d = deep; d.size() > folder_.size(); d = ExtractFilePath(ExcludeTrailingBackslash(d)))
+    ::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(d)).c_str());
+}
 
 TEST_F(DeleteBin, RemovesAFreeFile) {
   std::string f = File("index.dat");

@@ -23,6 +23,16 @@ add_test(NAME clean_links_setup COMMAND sh -c "
   ln -s ../outside \"$L/tree/sub\"; ln -s ../outside5 \"$L/tree/deep\"; ln -s ../outside3 \"$L/tree2/entry\"
   ln -s ../../outside4 \"$L/prune/a/lnk\"")
 add_test(NAME clean_links_cleanup COMMAND rm -rf ${CLEAN_LINKS})
+
+# Objects whose names are no Windows names, made on the Linux side: a stream-like name and a
+# folder with a colon.
+set(CLEAN_NAMES ${TARNIX_WINE_PREFIX}/drive_c/tnx-clean-names)
+add_test(NAME clean_names_setup COMMAND sh -c "
+  set -e; N='${CLEAN_NAMES}'; rm -rf \"$N\"; mkdir -p \"$N/junk/a:b\"
+  printf 22 >\"$N/junk/colon:x.tmp\"; printf 7 >\"$N/junk/a:b/inner.tmp\"")
+add_test(NAME clean_names_cleanup COMMAND rm -rf ${CLEAN_NAMES})
+set_tests_properties(clean_names_setup PROPERTIES FIXTURES_SETUP clean_names)
+set_tests_properties(clean_names_cleanup PROPERTIES FIXTURES_CLEANUP clean_names)
 set_tests_properties(clean_links_setup PROPERTIES FIXTURES_SETUP clean_links)
 set_tests_properties(clean_links_cleanup PROPERTIES FIXTURES_CLEANUP clean_links)
 
@@ -40,10 +50,10 @@ set_tests_properties(clean_bigtree_cleanup PROPERTIES FIXTURES_CLEANUP clean_big
 
 # Folders of the test's own, delete.bin and the hanging helper beside the test program.
 tarnix_add_test(clean_test
-  SOURCES ${CLEAN_TEST_SUPPORT} uCoreClean_test.cpp
+  SOURCES ${CLEAN_TEST_SUPPORT} uCoreClean_test.cpp uCoreCleanUnicode_test.cpp
   LIBS tnx_engine
   RUNTIME misc delete clean_hang
-  FIXTURES clean_links)
+  FIXTURES clean_links clean_names)
 
 # The Recycle Bin, Outlook's stand-in, the user's history lists, the Windows folder's update
 # folders and the machine's uninstall keys: state other tests share.

@@ -6,7 +6,7 @@
 set(_misc_load_dir ${TARNIX_PROGRAM_DIR}/tests/misc_load_test)
 add_library(misc_badversion SHARED ${MISC_SOURCES})
 target_include_directories(misc_badversion PRIVATE ${TARNIX_SOURCE_DIR}/src/misc ${TARNIX_SOURCE_DIR}/src/misc/include)
-target_compile_definitions(misc_badversion PRIVATE IMISC_TABLE_VERSION=0x1013000u)
+target_compile_definitions(misc_badversion PRIVATE IMISC_TABLE_VERSION=0x1014000u)
 target_link_libraries(misc_badversion PRIVATE tnx_shared shell32 shlwapi ole32 oleaut32 uuid version advapi32 userenv
                       user32)
 target_link_options(misc_badversion PRIVATE -Wl,--enable-stdcall-fixup)

@@ -76,6 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
                       TBinCase{"ApplicationFileToTheBin", CAT_CUSTOM + 2, true, false, true}),
     [](const ::testing::TestParamInfo<TBinCase>& i) { return std::string(i.param.name); });
 
+// Names outside every code page go to the Recycle Bin as they are.
+TEST_F(RecycleTest, UnicodeNamesGoToTheBin) {
+  const std::string names[] = {"\xE3\x83\xAC\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\x88.tmp",
+                               "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.tmp", "\xF0\x9F\x98\x80.tmp",
+                               "report.\xEF\xBD\x94\xEF\xBD\x8D\xEF\xBD\x90"};
+  ASSERT_TRUE(misc::EmptyRecycleBin(false, false, true));
+  core_.Init.Options.MoveRemInRB = true;
+  WriteFile(dir_ / "report.tmp", "stays");
+  for (const std::string& n : names) {
+    WriteFile(dir_ / n, "1234");
+    AddRec(CAT_SYSJUNK, dir_ / n, dir_.Path());
+  }
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(Removed(), std::size(names));
+  for (const std::string& n : names) EXPECT_FALSE(Exists(dir_ / n)) << n;
+  EXPECT_TRUE(Exists(dir_ / "report.tmp")) << "the look-alike's best-fit twin stays";
+  EXPECT_EQ(BinCount(), static_cast<int64_t>(std::size(names)));
+}
+
 class OutlookCleanTest : public CleanTest {};
 
 TEST_F(OutlookCleanTest, EmptiesBothFoldersThroughOutlook) {

@@ -174,6 +174,29 @@ TEST_F(BuilderTest, MissingExtensionsDefFailsTheStage) {
   EXPECT_TRUE(core_.Failed);
 }
 
+// Definition files are read as UTF-8 when they carry the mark or are valid UTF-8, and in the ANSI
+// code page otherwise: the masks reach the items as UTF-8 either way.
+TEST_F(BuilderTest, DefinitionFilesInUtf8OrInTheAnsiCodePage) {
+  ASSERT_EQ(::GetACP(), 1252u);
+  const std::string utf8Mask = "*.\xC3\xA9t\xC3\xA9";  // "*.été"
+  const std::string files[] = {
+      "[1.0.0]\r\n*.tmp\r\n*.\xE9t\xE9\r\n",                        // ANSI
+      "[1.0.0]\r\n*.tmp\r\n" + utf8Mask + "\r\n",                    // UTF-8
+      "\xEF\xBB\xBF[1.0.0]\r\n*.tmp\r\n" + utf8Mask + "\r\n",        // UTF-8 with its mark
+  };
+  TCOSystem& s = core_.Init.Options.Core.System;
+  s.SelFolders = s.UseDefExts = true;
+  s.AddFolders = prog_.Path();
+  for (const std::string& text : files) {
+    WriteFile(prog_ / "defines\\extensions.def", text);
+    core_.FreeItems();
+    ASSERT_TRUE(core_.CompileFolders());
+    ASSERT_EQ(core_.Items.size(), 1u);
+    EXPECT_EQ(*core_.Items[0]->ExtInclude, (TStringList{"*.tmp", utf8Mask}));
+    EXPECT_TRUE(trace_.Has(LVL_NOTICE, "Version: [1.0.0]")) << "the mark is no part of the version";
+  }
+}
+
 TEST_F(BuilderTest, FixedDrivesIgnoreTheAdditionalFolders) {
   TCOSystem& s = core_.Init.Options.Core.System;
   s.FixedDrives = s.SelFolders = s.UseDefExts = true;

@@ -2,10 +2,12 @@
 // touching the rest of the file, resolving script folders and tokens, builder 10, and the
 // shipped script and definition files.
 #include "uCoreTest.h"
+#include "uAppScripts.h"
 #include "uCustomDefine.h"
 #include "uDefFiles.h"
 #include "uIniFile.h"
 #include "uMiscWrapper.h"
+#include "uUnicode.h"
 
 using namespace tnx;
 using namespace tnx::test;
@@ -229,6 +231,103 @@ TEST_F(ResolveTest, BuilderMakesItemsOfTheSelectedScripts) {
   ASSERT_TRUE(core_.CompileFolders());
   EXPECT_TRUE(core_.Items.empty());
   EXPECT_TRUE(trace_.Has(LVL_DEBUG, "Selected: False"));
+}
+
+// A script names the folder whose files it removes: one that is not a full path, that climbs out
+// of its token's folder, or that is a drive root or the Windows or system folder is refused.
+struct TEscapeCase {
+  const char* name;
+  const char* folderInclude;  // "%V" stands for the test's vendor folder below AppData
+  const char* why;            // the reason ResolveFolder writes
+};
+
+class ResolveEscapeTest : public ResolveTest, public ::testing::WithParamInterface<TEscapeCase> {};
+
+TEST_P(ResolveEscapeTest, IsRefusedWithItsReason) {
+  std::string text = GetParam().folderInclude;
+  const size_t v = text.find("%V");
+  if (v != std::string::npos) text.replace(v, 2, vendor_);
+  EXPECT_EQ(core_.ResolveFolder(text, "", ""), "") << text;
+  bool traced = false;
+  for (const auto& l : trace_.Lines())
+    if (l.Level == LVL_WARNING && StartsWith(l.Text, GetParam().why)) traced = true;
+  EXPECT_TRUE(traced) << text << ": " << GetParam().why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ResolveEscapeTest,
+    ::testing::Values(TEscapeCase{"CurrentFolder", ".", "Not a full path: "},
+                      TEscapeCase{"ParentFolder", "..", "Not a full path: "},
+                      TEscapeCase{"RootOfTheCurrentDrive", "\\", "Not a full path: "},
+                      TEscapeCase{"Relative", "Vendor\\Cache", "Not a full path: "},
+                      TEscapeCase{"StreamName", "c:\\tnx\\a:b", "Not a full path: "},
+                      TEscapeCase{"ClimbsToTheDrive", "{localappdata}\\..\\..\\..\\..", "Not an application's folder: "},
+                      TEscapeCase{"ClimbsOutOfItsToken", "{appdata}\\..\\Local", "Outside the folder of its token: "},
+                      TEscapeCase{"ClimbsOutThroughItsOwnFolder", "{appdata}\\%V\\..\\..\\..",
+                                  "Outside the folder of its token: "},
+                      TEscapeCase{"DriveRoot", "C:\\", "Not an application's folder: "},
+                      TEscapeCase{"WindowsFolder", "{win}", "Not an application's folder: "},
+                      TEscapeCase{"SystemFolder", "{sys}\\.", "Not an application's folder: "},
+                      TEscapeCase{"SystemFolderLiterally", "C:\\windows\\system32\\", "Not an application's folder: "}),
+    [](const ::testing::TestParamInfo<TEscapeCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ResolveTest, DotsThatStayInsideTheTokensFolderAreResolved) {
+  EXPECT_EQ(core_.ResolveFolder("{appdata}\\" + vendor_ + "\\x\\..\\.\\Cache", "", ""), appdata_ + vendor_ + "\\Cache\\");
+}
+
+// Run from the system folder, "." would name it, and a scan would offer its DLLs for removal.
+TEST_F(ResolveTest, AScriptOfTheCurrentFolderAddsNoItemWhereverTheProgramRuns) {
+  const std::string file = appdata_ + vendor_ + "\\applications.script";
+  WriteFile(file, "[1.0.0]\r\n[Escape]\r\nitems=2\r\n0.folder_include=.\r\n0.extension_include=*\r\n"
+                  "1.folder_include={localappdata}\\..\\..\\..\\..\r\n1.extension_include=*\r\n1.subfolder=1\r\n");
+  TCustomDefine escape(file, "Escape");
+  ASSERT_TRUE(escape.Load());
+  escape.TypeId = CAT_CUSTOM;
+  TCustomDefineList defines{&escape};
+  core_.Init.Options.Core.CustomDefines = &defines;
+  wchar_t current[MAX_PATH + 1] = {};
+  ::GetCurrentDirectoryW(MAX_PATH + 1, current);
+  std::string system;
+  ASSERT_TRUE(misc::GetFolder(MF_SYSTEM, system));
+  ASSERT_TRUE(::SetCurrentDirectoryW(Widen(system).c_str()));
+  const bool compiled = core_.CompileFolders();
+  ::SetCurrentDirectoryW(current);
+  ASSERT_TRUE(compiled);
+  EXPECT_TRUE(core_.Items.empty());
+  EXPECT_TRUE(trace_.Has(LVL_ERROR, "Escape Invalid Folder_Include : ."));
+  EXPECT_TRUE(trace_.Has(LVL_ERROR, "Escape Invalid Folder_Include : {localappdata}\\..\\..\\..\\.."));
+}
+
+// A script is read as UTF-8 when it is valid UTF-8 and in the ANSI code page otherwise; the
+// key the program writes back goes into the file in the file's own encoding.
+TEST_F(CustomDefineTest, ScriptsInUtf8AndInTheAnsiCodePage) {
+  const std::string utf8 = "[1.0.0]\r\n[\xE6\x97\xA5\xE6\x9C\xAC Caf\xC3\xA9]\r\ndisplay=Caf\xC3\xA9 cache\r\nselected=1\r\n";
+  const std::string ansi = "[1.0.0]\r\n[Caf\xE9]\r\ndisplay=Caf\xE9 cache\r\nselected=1\r\n";  // 1252 here
+  ASSERT_EQ(::GetACP(), 1252u);
+
+  const std::string uFile = WriteScript(utf8);
+  TCustomDefine u(uFile, "\xE6\x97\xA5\xE6\x9C\xAC Caf\xC3\xA9");
+  ASSERT_TRUE(u.Load());
+  EXPECT_EQ(u.Display, "Caf\xC3\xA9 cache");
+  ASSERT_TRUE(u.SetSelected(false));
+  std::string expected = utf8;
+  expected.replace(expected.find("selected=1"), 10, "selected=0");
+  EXPECT_EQ(ReadTextFile(uFile), expected);
+
+  const std::string aFile = WriteScript(ansi);
+  TCustomDefine a(aFile, "Caf\xC3\xA9");
+  ASSERT_TRUE(a.Load());
+  EXPECT_EQ(a.Display, "Caf\xC3\xA9 cache") << "UTF-8 in the program";
+  ASSERT_TRUE(a.SetSelected(false));
+  expected = ansi;
+  expected.replace(expected.find("selected=1"), 10, "selected=0");
+  EXPECT_EQ(ReadTextFile(aFile), expected) << "the file stays in its code page";
+  TApplicationList list;
+  std::string error;
+  WriteFile(dir_.Path() + "defines\\applications.script", ansi);
+  ASSERT_TRUE(list.Load(dir_.Path(), nullptr, error)) << error;
+  ASSERT_EQ(list.List().size(), 1u);
+  EXPECT_EQ(list.List()[0]->Section, "Caf\xC3\xA9");
 }
 
 TEST_F(CustomDefineTest, AHugeItemCountDoesNotRunAway) {

@@ -31,7 +31,7 @@ TEST_F(MiscLoad, BindsTheLibraryOfTheProgramFolder) {
   ASSERT_TRUE(BindMiscOrExplain(RecordBox));
   EXPECT_TRUE(gBoxes.empty());
   ASSERT_NE(MiscTable(), nullptr);
-  EXPECT_EQ(MiscTable()->Version, 0x1014000u);
+  EXPECT_EQ(MiscTable()->Version, 0x1015000u);  // UTF-8 texts
   EXPECT_NE(::GetModuleHandleA((ProgramFolder() + "misc.dll").c_str()), nullptr);
   UnloadMisc();
   EXPECT_EQ(MiscTable(), nullptr);

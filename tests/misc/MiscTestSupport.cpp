@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "uFileIO.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 namespace test {
@@ -38,49 +40,54 @@ std::string TextOf(const std::function<int(char*, int)>& op) {
 }
 
 void WriteTextFile(const std::string& path, const std::string& content) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << content;
-  ASSERT_TRUE(f.good()) << path;
+  HANDLE h = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+  DWORD n = 0;
+  const BOOL ok = ::WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &n, nullptr);
+  ::CloseHandle(h);
+  ASSERT_TRUE(ok && n == content.size()) << path;
 }
 
 std::string ReadTextFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
+  std::string bytes;
+  DWORD error = 0;
+  ReadFileBytes(path, bytes, error);
+  return bytes;
 }
 
 bool Exists(const std::string& path) {
-  return ::GetFileAttributesA(ExcludeTrailingBackslash(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return ::GetFileAttributesW(WidePath(ExcludeTrailingBackslash(path)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void MakeDirs(const std::string& folder) {
   std::string f = IncludeTrailingBackslash(folder);
   for (size_t i = 3; i < f.size(); ++i)
-    if (f[i] == '\\') ::CreateDirectoryA(f.substr(0, i).c_str(), nullptr);
+    if (f[i] == '\\') ::CreateDirectoryW(WidePath(f.substr(0, i)).c_str(), nullptr);
 }
 
 void RemoveTree(const std::string& folder) {
   std::string dir = IncludeTrailingBackslash(folder);
-  WIN32_FIND_DATAA fd;
-  HANDLE h = ::FindFirstFileA((dir + "*").c_str(), &fd);
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileW(WidePath(dir + "*").c_str(), &fd);
   if (h != INVALID_HANDLE_VALUE) {
     do {
-      std::string n = fd.cFileName;
+      std::string n = Narrow(fd.cFileName);
       if (n == "." || n == "..") continue;
       std::string p = dir + n;
+      const std::wstring w = WidePath(p);
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        ::RemoveDirectoryA(p.c_str());
+        ::RemoveDirectoryW(w.c_str());
       } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(p);
       } else {
-        ::SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(p.c_str());
+        ::SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(w.c_str());
       }
-    } while (::FindNextFileA(h, &fd));
+    } while (::FindNextFileW(h, &fd));
     ::FindClose(h);
   }
-  ::RemoveDirectoryA(ExcludeTrailingBackslash(dir).c_str());
+  ::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(dir)).c_str());
 }
 
 TTempFolder::TTempFolder(const std::string& name) {
@@ -94,20 +101,22 @@ TTempFolder::TTempFolder(const std::string& name) {
 TTempFolder::~TTempFolder() { RemoveTree(path_); }
 
 TTempKey::TTempKey(HKEY root, const std::string& path) : root_(root), path_(path) {
-  ::RegDeleteTreeA(root_, path_.c_str());
-  ::RegCreateKeyExA(root_, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+  ::RegDeleteTreeW(root_, Widen(path_).c_str());
+  ::RegCreateKeyExW(root_, Widen(path_).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
   EXPECT_NE(key_, nullptr) << path;
 }
 
 TTempKey::~TTempKey() {
   if (key_) ::RegCloseKey(key_);
-  ::RegDeleteTreeA(root_, path_.c_str());
-  ::RegDeleteKeyA(root_, path_.c_str());
+  ::RegDeleteTreeW(root_, Widen(path_).c_str());
+  ::RegDeleteKeyW(root_, Widen(path_).c_str());
 }
 
+// Names and texts are UTF-8, stored as the registry keeps text (UTF-16).
 void TTempKey::SetString(const std::string& name, const std::string& value, DWORD type) {
-  ::RegSetValueExA(key_, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
+  const std::wstring w = Widen(value);
+  ::RegSetValueExW(key_, Widen(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(w.c_str()),
+                   static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
 }
 
 void TTempKey::SetDword(const std::string& name, DWORD value) {
@@ -121,9 +130,11 @@ void TTempKey::SetBinary(const std::string& name, const std::string& bytes) {
 
 void SetRegString(HKEY root, const std::string& key, const std::string& name, const std::string& value, DWORD type) {
   HKEY k = nullptr;
-  ASSERT_EQ(::RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
-  ::RegSetValueExA(k, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
+  ASSERT_EQ(::RegCreateKeyExW(root, Widen(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring w = Widen(value);
+  ::RegSetValueExW(k, Widen(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(w.c_str()),
+                   static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
   ::RegCloseKey(k);
 }
 

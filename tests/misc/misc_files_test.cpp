@@ -4,6 +4,7 @@
 #include "MiscTestSupport.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 using namespace tnx;
 using namespace tnx::test;
@@ -136,6 +137,64 @@ TEST(MiscRecycleFile, MovesTheFileIntoTheRecycleBin) {
   ASSERT_TRUE(Misc().RecycleFile((t.Path() + name).c_str()));
   EXPECT_FALSE(Exists(t.Path() + name));
   EXPECT_FALSE(Misc().RecycleFile((t.Path() + name).c_str()));
+}
+
+// Names outside every code page and paths past the classic limit, through the table's UTF-8.
+const char* const kNames[] = {"\xE3\x83\xAC\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\x88.txt", "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt",
+                              "\xF0\x9F\x98\x80.txt"};
+
+std::string LongFolder(const std::string& base) {
+  std::string f = base;
+  for (int i = 0; f.size() < 320; ++i) f += std::string(90, static_cast<char>('a' + i)) + "\xE6\x97\xA5\\";
+  MakeDirs(f);
+  return f;
+}
+
+TEST(MiscUnicode, SizesAndDeletionsTakeEveryName) {
+  TTempFolder t("unicode");
+  const std::string deep = LongFolder(t.Path() + "tree\\");
+  for (const char* n : kNames) WriteTextFile(t.Path() + "tree\\" + n, "1234");
+  WriteTextFile(deep + kNames[0], "12345678");
+  int64_t size = -1, count = -1;
+  ASSERT_TRUE(Misc().FolderSize((t.Path() + "tree").c_str(), &size, &count));
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(size, 3 * 4 + 8);
+  EXPECT_TRUE(Misc().RemoveFile((t.Path() + "tree\\" + kNames[1]).c_str()));
+  EXPECT_FALSE(Exists(t.Path() + "tree\\" + kNames[1]));
+  EXPECT_TRUE(Misc().RemoveFile((deep + kNames[0]).c_str())) << "a long path, deleted directly";
+  EXPECT_FALSE(Exists(deep + kNames[0]));
+  EXPECT_TRUE(Misc().DelTree((t.Path() + "tree").c_str()));
+  EXPECT_FALSE(Exists(t.Path() + "tree"));
+}
+
+TEST(MiscUnicode, RecycleTakesUnicodeNamesButNoLongPath) {
+  TTempFolder t("unicode-bin");
+  const std::string name = t.Path() + StrFormat("%lu-", ::GetCurrentProcessId()) + kNames[2];
+  WriteTextFile(name, "x");
+  EXPECT_TRUE(Misc().RecycleFile(name.c_str()));
+  EXPECT_FALSE(Exists(name));
+  // The shell's operation takes no "\\?\" path: refused, and the file is left, not deleted.
+  const std::string deep = LongFolder(t.Path()) + "old.txt";
+  WriteTextFile(deep, "x");
+  EXPECT_FALSE(Misc().RecycleFile(deep.c_str()));
+  EXPECT_TRUE(Exists(deep));
+}
+
+// Made on the Linux side (CMakeLists.txt): names\plain.txt, names\colon:x.txt, names\inner\q?.txt.
+TEST(MiscUnicode, NamesWindowsCannotHoldAreNeverHandedToADeletion) {
+  const std::string names = kLinks + "names\\";
+  ASSERT_TRUE(Exists(names + "plain.txt")) << "names fixture";
+  EXPECT_FALSE(Misc().RemoveFile((names + "colon:x.txt").c_str())) << "a stream name";
+  EXPECT_TRUE(Exists(names + "colon:x.txt"));
+  EXPECT_FALSE(Misc().DelTree(names.c_str())) << "what it cannot remove stays, and the folder with it";
+  EXPECT_FALSE(Exists(names + "plain.txt"));
+  EXPECT_TRUE(Exists(names + "colon:x.txt"));
+  // "?" is a pattern to every file call: the listing shows the name is still there.
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileW(Widen(names + "inner\\*.txt").c_str(), &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::wstring(fd.cFileName), L"q?.txt");
+  ::FindClose(h);
 }
 
 TEST(MiscRecycleFile, RefusesRelativeAndWildcardPaths) {

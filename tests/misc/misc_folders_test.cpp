@@ -18,7 +18,7 @@ std::string Folder(int kind) {
 
 TEST(MiscTable, CarriesTheVersionWordAndEveryOperation) {
   const IMisc& t = Misc();
-  EXPECT_EQ(t.Version, 0x1014000u);
+  EXPECT_EQ(t.Version, 0x1015000u);  // UTF-8 texts
   const void* const* ops = reinterpret_cast<const void* const*>(&t.GetFolder);
   size_t n = (sizeof(IMisc) - offsetof(IMisc, GetFolder)) / sizeof(void*);
   EXPECT_EQ(n, 38u);

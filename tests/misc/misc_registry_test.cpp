@@ -38,6 +38,17 @@ TEST(MiscRegistry, ReadsIntegersAndStrings) {
   EXPECT_STREQ(small, "Securit");
 }
 
+TEST(MiscRegistry, TextsAreUtf8BothWays) {
+  const std::string key = std::string(kKey) + "\\\xE6\x97\xA5\xE6\x9C\xAC";  // a key named 日本
+  TTempKey k(HKEY_LOCAL_MACHINE, key);
+  k.SetString("\xD0\xB8\xD0\xBC\xD1\x8F", "C:\\\xE3\x83\xAC\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\x88\\\xF0\x9F\x98\x80");
+  EXPECT_TRUE(Misc().RegKeyExists("machine", key.c_str()));
+  EXPECT_EQ(ReadStr("machine", key.c_str(), "\xD0\xB8\xD0\xBC\xD1\x8F"),
+            "C:\\\xE3\x83\xAC\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\x88\\\xF0\x9F\x98\x80");
+  EXPECT_TRUE(Misc().DeleteRegKey("machine", key.c_str()));
+  EXPECT_FALSE(Misc().RegKeyExists("machine", key.c_str()));
+}
+
 TEST(MiscRegistry, ExistsAndDeletesWholeKeys) {
   TTempKey k(HKEY_LOCAL_MACHINE, kKey);
   TTempKey sub(HKEY_LOCAL_MACHINE, std::string(kKey) + "\\KB1\\Deep");

@@ -53,7 +53,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, MaskTest, ::testing::Values(
   MaskCase{"c:\\system volume information\\", "*system volume information\\", true},
   MaskCase{"user@site[1].txt", "*@*.txt", true},
   MaskCase{"a*b", "a*b", true},
-  MaskCase{"\xe9t\xe9.tmp", "*.tmp", true}
+  MaskCase{"\xe9t\xe9.tmp", "*.tmp", true},
+  // UTF-8: "?" and a set stand for one character whatever its length in bytes.
+  MaskCase{"\xE6\x97\xA5\xE6\x9C\xAC.tmp", "??.tmp", true},           // two Japanese characters
+  MaskCase{"\xE6\x97\xA5\xE6\x9C\xAC.tmp", "?.tmp", false},
+  MaskCase{"\xE6\x97\xA5\xE6\x9C\xAC.tmp", "??????.tmp", false},      // not six bytes
+  MaskCase{"\xF0\x9F\x98\x80.log", "?.log", true},                      // an emoji, four bytes
+  MaskCase{"\xD0\xB6.log", "[\xD0\xB0-\xD1\x8F].log", true},              // Cyrillic range
+  MaskCase{"z.log", "[\xD0\xB0-\xD1\x8F].log", false},
+  MaskCase{"\xD0\xB6.log", "[!\xD0\xB0-\xD1\x8F].log", false},
+  MaskCase{"\xE6\x97\xA5.tmp", "[\xE6\x97\xA5\xE6\x9C\xAC].tmp", true},  // a set of two characters
+  MaskCase{"\xE6\x9C\xAC.tmp", "[\xE6\x97\xA5\xE6\x9C\xAC].tmp", true},
+  MaskCase{"\xE6\x97\xAD.tmp", "[\xE6\x97\xA5\xE6\x9C\xAC].tmp", false},  // shares bytes with both
+  // Full-width letters are other characters than the ASCII ones they look like.
+  MaskCase{"report.\xEF\xBD\x94\xEF\xBD\x8D\xEF\xBD\x90", "*.tmp", false},
+  MaskCase{"report.tmp", "*.\xEF\xBD\x94\xEF\xBD\x8D\xEF\xBD\x90", false},
+  // e and a combining acute accent are two characters.
+  MaskCase{"e\xCC\x81.tmp", "?.tmp", false},
+  MaskCase{"e\xCC\x81.tmp", "??.tmp", true},
+  // A literal byte of the code page never matches half of a UTF-8 character.
+  MaskCase{"\xC3\xA9.tmp", "\xC3*", false},
+  MaskCase{"\xC3\xA9.tmp", "\xC3\xA9*", true}
 ));
 
 TEST(MaskErrors, UnclosedSetIsAnErrorTheCallerSees) {

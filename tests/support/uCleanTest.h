@@ -6,6 +6,7 @@
 #include <map>
 
 #include "uCoreTest.h"
+#include "uUnicode.h"
 
 namespace tnx {
 namespace test {
@@ -24,7 +25,7 @@ class CleanTest : public CoreTest {
     r->Checked = checked;
     r->Count = 1;
     WIN32_FILE_ATTRIBUTE_DATA a{};
-    if (::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) {
+    if (::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &a)) {
       r->Attributes = a.dwFileAttributes;
       r->Size = static_cast<int64_t>((static_cast<uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow);
     }

@@ -6,8 +6,10 @@
 
 #include "uDateTime.h"
 #include "uMiscLoad.h"
+#include "uFileIO.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 namespace test {
@@ -23,13 +25,17 @@ TTestTrace::TTestTrace(const std::string& suffix) {
 }
 
 TTestTrace::~TTestTrace() {
+  file_ = trace_->FileName();
   trace_.reset();
-  ::DeleteFileA(file_.c_str());
+  ::DeleteFileW(WidePath(file_).c_str());
 }
 
 std::vector<TTestTrace::TLine> TTestTrace::Lines() {
   std::vector<TLine> lines;
-  std::ifstream in(file_, std::ios::binary);
+  std::string bytes;
+  DWORD error = 0;
+  ReadFileBytes(trace_->FileName(), bytes, error);
+  std::istringstream in(bytes);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -69,50 +75,54 @@ void MakeDirs(const std::string& folder) {
   std::string path = ExcludeTrailingBackslash(folder);
   if (path.empty() || DirectoryExists(path)) return;
   MakeDirs(ExtractFilePath(path));
-  ::CreateDirectoryA(path.c_str(), nullptr);
+  ::CreateDirectoryW(WidePath(path).c_str(), nullptr);
 }
 
 void WriteFile(const std::string& path, const std::string& content) {
   MakeDirs(ExtractFilePath(path));
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
+  HANDLE h = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  DWORD n = 0;
+  ::WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &n, nullptr);
+  ::CloseHandle(h);
 }
 
 bool Exists(const std::string& path) {
-  return ::GetFileAttributesA(ExcludeTrailingBackslash(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return ::GetFileAttributesW(WidePath(ExcludeTrailingBackslash(path)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void RemoveTree(const std::string& folder) {
   const std::string dir = IncludeTrailingBackslash(folder);
-  const DWORD attrs = ::GetFileAttributesA(ExcludeTrailingBackslash(dir).c_str());
+  const DWORD attrs = ::GetFileAttributesW(WidePath(ExcludeTrailingBackslash(dir)).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) return;
   if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA((dir + "*").c_str(), &fd);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileW(WidePath(dir + "*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
       do {
-        const std::string name = fd.cFileName;
+        const std::string name = Narrow(fd.cFileName);
         if (name == "." || name == "..") continue;
-        const std::string path = dir + name;
+        const std::wstring path = WidePath(dir + name);
         if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-          RemoveTree(path);
+          RemoveTree(dir + name);
         } else {
-          ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-          if (!::DeleteFileA(path.c_str())) ::RemoveDirectoryA(path.c_str());
+          ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+          if (!::DeleteFileW(path.c_str())) ::RemoveDirectoryW(path.c_str());
         }
-      } while (::FindNextFileA(h, &fd));
+      } while (::FindNextFileW(h, &fd));
       ::FindClose(h);
     }
   }
-  ::RemoveDirectoryA(ExcludeTrailingBackslash(dir).c_str());
+  ::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(dir)).c_str());
 }
 
 void SetAgeHours(const std::string& path, double accessedHoursAgo, double writtenHoursAgo) {
-  const DWORD attrs = ::GetFileAttributesA(path.c_str());
+  const DWORD attrs = ::GetFileAttributesW(WidePath(path).c_str());
   const DWORD flags = (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY))
                           ? FILE_FLAG_BACKUP_SEMANTICS
                           : FILE_ATTRIBUTE_NORMAL;
-  HANDLE h = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE h = ::CreateFileW(WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
   const TDateTime now = NowDateTime();

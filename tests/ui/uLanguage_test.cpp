@@ -15,6 +15,7 @@
 #include "uLngFile.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx {
 namespace {
@@ -56,6 +57,30 @@ TEST_F(LanguageFiles, ABrokenFileInTheMiddleIsLeftOut) {
   EXPECT_EQ(lng.VersionOf(1), "2.0.1");
   EXPECT_EQ(lng.GetString(1, "bbScan"), "Scan of third.lng");
   lng.CloseAll();
+}
+
+// The library takes ANSI paths: a folder outside the code page is reached by its short form, and
+// the file name the language gives is UTF-8 in the program.
+TEST_F(LanguageFiles, APathOutsideTheCodePageOpensAndTheFileNameIsUtf8) {
+  const std::string folder = dir_ + "\xE6\x97\xA5\xE6\x9C\xAC-\xD0\xB4\\";  // 日本-д
+  ASSERT_TRUE(::CreateDirectoryW(WidePath(folder).c_str(), nullptr));
+  const std::string path = folder + "fran\xC3\xA7" "ais.lng";
+  const std::string bytes =
+      "[2.0.1]\r\n[Language]\r\nName=Fran\xE7" "ais\r\nFile=fran\xE7" "ais.lng\r\nLangId=040C\r\n[Texts]\r\nbbScan=Analyser\r\n";
+  {
+    THandle f(::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(f.Valid());
+    DWORD n = 0;
+    ::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+  }
+  TLanguage lng;
+  EXPECT_TRUE(lng.Open(path));
+  EXPECT_EQ(lng.FileOf(0), "fran\xC3\xA7" "ais.lng");
+  EXPECT_EQ(lng.IndexOfFile("fran\xC3\xA7" "ais.lng"), 0);
+  EXPECT_EQ(lng.NameOf(0), "Fran\xE7" "ais") << "texts stay in the language's code page";
+  lng.CloseAll();
+  ::DeleteFileW(WidePath(path).c_str());
+  ::RemoveDirectoryW(WidePath(folder).c_str());
 }
 
 TEST_F(LanguageFiles, NullTextBeforeAnyLanguageIsOpen) {

@@ -2,7 +2,9 @@
    the library. Compiled by both sides; plain C types only, so nothing C++ crosses the boundary.
 
    Conventions of every operation:
-   - calling convention IMISC_CALL (stdcall), ANSI paths, BOOL results (nonzero = success);
+   - calling convention IMISC_CALL (stdcall), BOOL results (nonzero = success);
+   - every text, paths and names included, is UTF-8 (NUL-terminated), in both directions; a
+     caller of an older version passed ANSI, so the version word changed with the texts;
    - a text result is written into the caller's buffer (buf, bufLen) and the operation returns
      the length of the whole text without its NUL, or -1 on failure; a result of bufLen or more
      means the text was cut and the caller asks again with a larger buffer;
@@ -14,7 +16,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#define IMISC_VERSION 0x1014000u
+#define IMISC_VERSION 0x1015000u
 #define IMISC_CALL __stdcall
 #define IMISC_EXPORT_NAME "GetIMisc"
 
