@@ -15,7 +15,9 @@ endforeach()
 # program folder of its own, T:\tests\<name>\, so that tests running side by side never share
 # "tarnix.xml", "traces" or "defines\". RUNTIME copies the named binaries (misc, lng, ...) next to
 # it after each build. DISPLAY marks a test that needs an X display; the test command then
-# starts Xvfb for the run.
+# starts Xvfb for the run. Such a test gets the windowed programs' manifest (common controls v6)
+# and holds the resource lock tnx_display: window tests share the virtual desktop, the focus and
+# whole-screen screenshots, so they never run side by side.
 function(tarnix_add_test name)
   cmake_parse_arguments(T "DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;DEPENDS;RUNTIME" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -35,6 +37,8 @@ function(tarnix_add_test name)
   set(labels wine ${T_LABELS})
   if(T_DISPLAY)
     list(APPEND labels display)
+    tarnix_manifest(${name})
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK tnx_display)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
