@@ -217,17 +217,23 @@ void TForm::ClickControl(TControl* c) {
 }
 
 bool TForm::Accelerator(wchar_t ch) {
-  ch = static_cast<wchar_t>(std::towupper(ch));
-  for (const TLayoutItem& item : layout_) {
-    TControl* c = item.control;
-    if (!c->Exists() || !c->Showing() || !c->Enabled()) continue;
-    const int n = ::GetWindowTextLengthW(c->Handle());
-    if (n <= 0) continue;
-    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(c->Handle(), &text[0], n + 1)));
-    if (AcceleratorOf(text) == ch && c->Accelerate()) return true;
-  }
-  return false;
+  // Every window of the form in z-order, the layout's controls and any made beside it.
+  TAcceleratorSearch search{static_cast<wchar_t>(std::towupper(ch)), nullptr};
+  ::EnumChildWindows(Handle(), FindAccelerator, reinterpret_cast<LPARAM>(&search));
+  return search.found && search.found->Accelerate();
+}
+
+BOOL CALLBACK TForm::FindAccelerator(HWND h, LPARAM lp) {
+  TAcceleratorSearch* s = reinterpret_cast<TAcceleratorSearch*>(lp);
+  TWindow* w = TWindow::FromHandle(h);
+  if (!w || !::IsWindowVisible(h) || !::IsWindowEnabled(h)) return TRUE;
+  const int n = ::GetWindowTextLengthW(h);
+  if (n <= 0) return TRUE;
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(h, &text[0], n + 1)));
+  if (AcceleratorOf(text) != s->ch) return TRUE;
+  s->found = w;
+  return FALSE;
 }
 
 bool TForm::PreTranslate(MSG& msg) {

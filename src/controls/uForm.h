@@ -88,6 +88,11 @@ class TForm : public TWindow {
 
  private:
   bool Accelerator(wchar_t ch);
+  struct TAcceleratorSearch {
+    wchar_t ch;
+    TWindow* found;
+  };
+  static BOOL CALLBACK FindAccelerator(HWND h, LPARAM lp);
   void ApplyLayout();
   void MakeFonts();
   void ClickControl(TControl* c);

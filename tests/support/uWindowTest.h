@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "uApplication.h"
@@ -89,7 +90,9 @@ inline std::string ShotDir() { return ProgramFolder() + "screenshots\\"; }
 inline void Shot(HWND hwnd, const std::string& name) {
   ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
   Pump();
-  EXPECT_TRUE(WritePng(CaptureWindow(hwnd), ShotDir() + name + ".png")) << name;
+  const std::string path = ShotDir() + name + ".png";
+  EXPECT_TRUE(WritePng(CaptureWindow(hwnd), path)) << path;
+  std::printf("screenshot: %s\n", path.c_str());
 }
 
 }  // namespace test
