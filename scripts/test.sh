@@ -47,7 +47,10 @@ wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
 status=0
 "$ROOT/scripts/fuzz.sh" "$FUZZ_SECONDS" >"$BUILD_DIR/fuzz.log" 2>&1 &
 FUZZ_PID=$!
-ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure || status=1
+# The 100,000-round window soak takes hours under Wine: it runs when TNX_SOAK=1 asks for it.
+SKIP_SOAK="-LE soak"
+[ "${TNX_SOAK:-0}" = 1 ] && SKIP_SOAK=""
+ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure $SKIP_SOAK || status=1
 if wait "$FUZZ_PID"; then
   tail -n 20 "$BUILD_DIR/fuzz.log"
 else

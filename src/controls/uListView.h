@@ -50,6 +50,8 @@ class TListView : public TControl {
   int ItemIndex() const;  // the selected row, -1 for none
   void SetItemIndex(int row);
 
+  bool TakesWheel() const override { return true; }
+
   std::function<void(int row)> OnItemChecked;  // the user or SetChecked changed a check mark
   std::function<void(int row)> OnSelect;       // the selected row changed
 

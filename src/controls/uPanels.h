@@ -33,6 +33,7 @@ class TScrollBox : public TControl {
   void SetWheelStep(int px) { wheelStep_ = px; }
   void SetBounds(int x, int y, int width, int height) override;
   void SetColor(TColor c) override;
+  bool TakesWheel() const override { return true; }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;

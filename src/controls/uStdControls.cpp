@@ -330,6 +330,7 @@ class TSpinEdit::TUpDown : public TControl {
   }
 };
 
+TSpinEdit::TSpinEdit() = default;
 TSpinEdit::~TSpinEdit() { DestroyHandle(); }
 
 bool TSpinEdit::Create(HWND parent, int id, const RECT& r) {

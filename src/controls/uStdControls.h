@@ -143,6 +143,7 @@ class TComboBox : public TControl {
   // -1 selects nothing. Like a user's choice it fires OnChange only when `notify` is set.
   void SetItemIndex(int index, bool notify = false);
   bool Accelerate() override;
+  bool TakesWheel() const override { return true; }
 
  protected:
   bool OnCommand(WORD code) override;
@@ -163,6 +164,7 @@ class TListBox : public TControl {
   int ItemIndex() const;
   void SetItemIndex(int index);
   bool Accelerate() override;
+  bool TakesWheel() const override { return true; }
 
  protected:
   bool OnCommand(WORD code) override;
@@ -171,6 +173,7 @@ class TListBox : public TControl {
 // A number box with up and down arrows, its value kept in [Min, Max].
 class TSpinEdit : public TControl {
  public:
+  TSpinEdit();
   ~TSpinEdit() override;
   bool Create(HWND parent, int id, const RECT& r) override;
   void SetBounds(int x, int y, int width, int height) override;

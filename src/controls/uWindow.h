@@ -63,6 +63,9 @@ class TWindow {
   void SetParentColor(bool on);
   bool ParentColor() const { return parentColor_; }
 
+  // The mouse wheel over this window (or a child that does not take it) scrolls it.
+  virtual bool TakesWheel() const { return false; }
+
   // Called for an accelerator ("&x" in the text) pressed on the form; true if handled.
   virtual bool Accelerate() { return false; }
 
