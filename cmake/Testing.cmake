@@ -48,3 +48,22 @@ function(tarnix_add_test name)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
 endfunction()
+
+# tarnix_add_window_test(<name> SCRIPT <file.tnx> [DEPENDS targets...] [TIMEOUT s])
+# An end-to-end window test: the driver tnxdrive (tests/driver) runs the script against the real
+# programs of the program folder in the test prefix, on the test display. The script is copied to
+# T:\tests\driver\<name>.tnx; its screenshots land in <build>/bin/screenshots/<name>/ with a
+# contact sheet (contact-sheet.png) of them all.
+function(tarnix_add_window_test name)
+  cmake_parse_arguments(W "" "SCRIPT;TIMEOUT" "DEPENDS" ${ARGN})
+  get_filename_component(_script ${W_SCRIPT} ABSOLUTE)
+  configure_file(${_script} ${TARNIX_PROGRAM_DIR}/tests/driver/${name}.tnx COPYONLY)
+  add_test(NAME ${name}
+           COMMAND sh ${TARNIX_SOURCE_DIR}/tests/driver/run-driver.sh ${CMAKE_BINARY_DIR}/wine-run
+                   ${TARNIX_PROGRAM_DIR} ${name})
+  if(NOT W_TIMEOUT)
+    set(W_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "wine;display;e2e" TIMEOUT ${W_TIMEOUT}
+                       RESOURCE_LOCK tnx_display ENVIRONMENT TNX_WINE_CAPTURE=1)
+endfunction()

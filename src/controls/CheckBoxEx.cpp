@@ -160,7 +160,9 @@ void TCheckBoxEx::Paint(HDC dc, const RECT& client) {
   // The control sizes itself to its text: the width without word break, the height always.
   if (Exists() && !sizing_) {
     const RECT b = Bounds();
-    const int w = wordBreak_ ? b.right - b.left : (tr.right - tr.left) + (left - 2) + 2;
+    // Text left of the glyph: room for the glyph after the text, which it would cover else.
+    const int glyphRoom = alignment_ == taLeftJustify ? GLYPH + 2 : 0;
+    const int w = wordBreak_ ? b.right - b.left : (tr.right - tr.left) + (left - 2) + 2 + glyphRoom;
     if (w != b.right - b.left || height != b.bottom - b.top) {
       sizing_ = true;
       ::SetWindowPos(Handle(), nullptr, 0, 0, w, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -54,14 +54,20 @@ void TLabelEx::Paint(HDC dc, const RECT& clientIn) {
   SIZE ext{};
   ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ext);
   const int w = ext.cx;
-  if (showLine_) tr.right = w;
+  const int cw = client.right;
+  TTextAlignment a = alignment_;
+  if (rtl_ && a != alCenter) a = a == alLeft ? alRight : alLeft;
+  if (showLine_) {
+    // The text takes its own width where the alignment puts it, and the rules the rest: a
+    // text box [0, w] for every alignment would draw a centred or right rule through the text.
+    tr.left = a == alLeft ? 0 : a == alRight ? cw - w : (cw - w) / 2;
+    tr.right = tr.left + w;
+  }
   ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, flags);
   if (!showLine_) return;
   TPen pen(::CreatePen(PS_SOLID, lineWidth_, ColorToRGB(lineColor_)));
   TSelect sp(dc, pen.Get());
-  const int y = client.bottom / 2, cw = client.right;
-  TTextAlignment a = alignment_;
-  if (rtl_ && a != alCenter) a = a == alLeft ? alRight : alLeft;
+  const int y = client.bottom / 2;
   auto rule = [&](int x1, int x2) {
     ::MoveToEx(dc, x1, y, nullptr);
     ::LineTo(dc, x2, y);

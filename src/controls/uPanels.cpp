@@ -75,6 +75,7 @@ void TScrollBox::ScrollTo(int pos) {
   if (pos == pos_) return;
   pos_ = pos;
   UpdateBar();
+  if (OnChange) OnChange();
 }
 
 LRESULT TScrollBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

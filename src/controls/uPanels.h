@@ -27,7 +27,7 @@ class TScrollBox : public TControl {
   HWND ContainerHandle() const override { return area_.Handle(); }
   void SetRange(int height96);
   int Range() const { return range_; }  // device pixels
-  void ScrollTo(int pos);
+  void ScrollTo(int pos);  // OnChange follows a change of the position
   int Position() const { return pos_; }
   // Pixels one wheel notch moves (device pixels); 0 for the system's three lines.
   void SetWheelStep(int px) { wheelStep_ = px; }

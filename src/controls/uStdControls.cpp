@@ -393,6 +393,9 @@ bool TSpinEdit::OnCommand(WORD code) {
   if (code == EN_CHANGE) {
     text_ = Text();
     if (OnChange) OnChange();
+  } else if (code == EN_KILLFOCUS) {
+    // Leaving the box shows the value it stands for.
+    SetValue(Value());
   }
   return true;
 }

@@ -192,23 +192,17 @@ TEST_F(CheckBoxExTest, SizesItselfToTheText) {
   box.SetText("Check &me");
   PaintControl(box);
   EXPECT_EQ(box.TextRect().right - box.TextRect().left, accel.cx - amp.cx);
-  // Text left, glyph right: text width + 3, the glyph over the text's end at the right edge.
+  // Text left, glyph right: text width + 3, and room for the glyph after the text so that it
+  // covers none of it.
   box.SetText("Check me");
   box.SetAlignment(taLeftJustify);
   box.SetChecked(true);
   PaintControl(box);  // the paint that sizes the control; the next one draws at the new size
   const TPixels p = PaintControl(box);
-  EXPECT_EQ(box.Width(), text.cx + 3);
+  EXPECT_EQ(box.Width(), text.cx + 3 + 18);
   EXPECT_EQ(box.TextRect().left, 3);
-  // The glyph lies over the text's end: its opaque pixels are the strip's, the rest shows text.
-  const TPixels painted = Crop(p, box.ClientWidth() - 16, (box.ClientHeight() - 16) / 2), glyph = ExpectedGlyph(0);
-  int opaque = 0;
-  for (size_t i = 0; i < glyph.rgb.size(); ++i)
-    if (glyph.rgb[i] != Rgb(kBack)) {
-      ++opaque;
-      EXPECT_EQ(painted.rgb[i], glyph.rgb[i]) << i;
-    }
-  EXPECT_GT(opaque, 40);
+  EXPECT_LE(box.TextRect().right, box.ClientWidth() - 16);
+  EXPECT_EQ(Crop(p, box.ClientWidth() - 16, (box.ClientHeight() - 16) / 2).rgb, ExpectedGlyph(0).rgb);
 }
 
 TEST_F(CheckBoxExTest, WordBreakKeepsTheWidthAndGrowsTheHeight) {

@@ -69,6 +69,12 @@ TEST_F(LabelExTest, RightAndCentreRules) {
   ASSERT_FALSE(xs.empty());
   EXPECT_EQ(xs.front(), 0);
   EXPECT_EQ(xs.back(), 300 - w - 4 - 1);
+  label.SetFontColor(RGB(0, 0, 0));
+  {
+    const TPixels p = PaintControl(label);
+    for (int x = 0; x < 300 - w - 1; ++x)
+      for (int y = 0; y < p.height; ++y) ASSERT_NE(p.At(x, y), 0u) << "right-aligned text at x " << x;
+  }
   label.SetAlignment(alCenter);
   xs = RuleColumns(PaintControl(label));
   const int side = (300 - w) / 2;
@@ -82,6 +88,18 @@ TEST_F(LabelExTest, RightAndCentreRules) {
   EXPECT_EQ(leftEnd, side - 4 - 1);
   EXPECT_EQ(rightStart, 300 - side + 4);
   EXPECT_EQ(xs.back(), 299);
+  // The text sits between the rules, not under one.
+  label.SetFontColor(RGB(0, 0, 0));
+  const TPixels p = PaintControl(label);
+  int first = -1, last = -1;
+  for (int x = 0; x < p.width; ++x)
+    for (int y = 0; y < p.height; ++y)
+      if (p.At(x, y) == 0) {
+        if (first < 0) first = x;
+        last = x;
+      }
+  EXPECT_GE(first, side - 1);
+  EXPECT_LE(last, 300 - side + 1);
   // Right-to-left swaps left and right.
   label.SetAlignment(alLeft);
   label.SetRightToLeft(true);
