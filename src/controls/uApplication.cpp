@@ -3,18 +3,20 @@
 
 #include <commctrl.h>
 
+#include <mutex>
+
 #include "uForm.h"
 
 namespace tnx {
 namespace app {
 
 void InitControls() {
-  static bool done = false;
-  if (done) return;
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES |
-                                           ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
-  ::InitCommonControlsEx(&icc);
-  done = true;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES |
+                                             ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&icc);
+  });
 }
 
 bool PreTranslate(MSG& msg) {

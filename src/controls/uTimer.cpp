@@ -5,9 +5,9 @@
 
 namespace tnx {
 namespace {
-// Timers of the window thread only; the map is never touched from another thread.
+// A thread timer belongs to the thread that set it: each thread keeps its own map.
 std::map<UINT_PTR, TTimer*>& Timers() {
-  static std::map<UINT_PTR, TTimer*> m;
+  thread_local std::map<UINT_PTR, TTimer*> m;
   return m;
 }
 }  // namespace

@@ -1,5 +1,5 @@
 // TTimer: a thread timer (no window of its own) that calls OnTimer every Interval ms while
-// enabled; the messages of the thread's loop deliver it.
+// enabled; the message loop of the thread that enabled it delivers it.
 #pragma once
 
 #include <windows.h>

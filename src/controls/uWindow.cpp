@@ -71,7 +71,8 @@ bool TWindow::CreateOwn(const wchar_t* className, HWND parent, DWORD style, DWOR
     wc.hInstance = inst;
     wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.lpszClassName = className;
-    if (!::RegisterClassExW(&wc)) return false;
+    // Another thread may have registered it meanwhile.
+    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   }
   own_ = true;
   HMENU menuOrId = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)) : nullptr;

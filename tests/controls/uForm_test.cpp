@@ -2,6 +2,8 @@
 // accelerators), modal and modeless showing, closing, and the id lookup the driver uses.
 #include "uForm.h"
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include "uPanels.h"
@@ -205,6 +207,43 @@ TEST_F(FormTest, ModalScreenshot) {
   };
   shot.SetEnabled(true);
   dialog.ShowModal();
+}
+
+TEST_F(FormTest, ANewDpiScalesTheLayoutAndTheFont) {
+  RECT r;
+  ::GetWindowRect(form.Handle(), &r);
+  ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(form.Dpi(), 144);
+  EXPECT_EQ(form.ClientWidth(), 450);
+  EXPECT_EQ(form.ClientHeight(), 240);
+  const RECT b = form.eName.Bounds();
+  EXPECT_EQ(b.left, 108);
+  EXPECT_EQ(b.right - b.left, 300);
+  LOGFONTW lf{};
+  ::GetObjectW(form.eName.Font(), sizeof lf, &lf);
+  EXPECT_EQ(lf.lfHeight, ::MulDiv(-11, 144, 96));
+}
+
+// The manifest of a windowed program: common controls 6, per-monitor DPI, Vista to 11.
+TEST(ManifestTest, WindowedProgramsCarryTheirManifest) {
+  HRSRC res = ::FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(res, nullptr);
+  const char* data = static_cast<const char*>(::LockResource(::LoadResource(nullptr, res)));
+  const std::string text(data, ::SizeofResource(nullptr, res));
+  EXPECT_NE(text.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+  EXPECT_NE(text.find("PerMonitorV2"), std::string::npos);
+  EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
+  for (const char* os : {"e2011457-1546-43c5-a5fe-008deee3d3f0", "35138b9a-5d96-4fbd-8e2d-a2440225f93a",
+                         "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38", "1f676c76-80e1-4239-95bb-83d0f6d0da78",
+                         "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+    EXPECT_NE(text.find(os), std::string::npos) << os;
+  // And the system took it: buttons are those of common controls 6, which know their ideal size.
+  test::THostForm host(100, 60);
+  HWND b = ::CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD, 0, 0, 75, 25, host.Handle(), nullptr, nullptr, nullptr);
+  SIZE ideal{};
+  EXPECT_TRUE(::SendMessageW(b, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+  EXPECT_GT(ideal.cx, 0);
+  ::DestroyWindow(b);
 }
 
 TEST(MainFormTest, ClosingTheMainFormEndsTheLoop) {

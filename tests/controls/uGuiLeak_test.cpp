@@ -187,12 +187,14 @@ void FormRounds(int rounds, int showEvery, int reportEvery = 0) {
 
 TEST(FormLeakTest, HundredRoundsShownAndPainted) { FormRounds(100, 10); }
 
-// The long loop: its own ctest entry (controls_soak) runs it with a long timeout.
+// The long loop: its own ctest entry (controls_soak) runs it with a long timeout, as several
+// processes that share the rounds (tests/controls/soak.sh): under Wine each window costs round
+// trips to the server, which waits on them more than it works.
 TEST(FormLeakTest, DISABLED_HundredThousandRounds) {
   const char* env = std::getenv("TNX_SOAK_ROUNDS");
   const int rounds = env ? std::atoi(env) : 100000;
   const ULONGLONG start = ::GetTickCount64();
-  FormRounds(rounds, 0, 5000);
+  FormRounds(rounds, 0, 1000);
   std::printf("%d rounds of a form with every control: %.1f s\n", rounds, (::GetTickCount64() - start) / 1000.0);
 }
 
