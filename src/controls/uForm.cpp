@@ -111,7 +111,9 @@ bool TForm::Build(const TLayout& layout) {
     if (item.text) item.control->SetText(item.text);
     item.control->SetFont(FormFont());
     HWND parent = item.parent ? item.parent->ContainerHandle() : Handle();
-    if (!item.control->Create(parent, item.id, Scale(item.x, item.y, item.width, item.height))) ok = false;
+    // A parent must come earlier in the table; without its window the control would be a
+    // top-level window of its own.
+    if (!parent || !item.control->Create(parent, item.id, Scale(item.x, item.y, item.width, item.height))) ok = false;
     item.control->SetFont(FormFont());
     byId_[item.id] = item.control;
     layout_.push_back(item);
