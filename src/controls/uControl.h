@@ -12,6 +12,8 @@ class TControl : public TWindow {
  public:
   // Creates the window in `parent` (the parent's container) at device pixels `r`.
   virtual bool Create(HWND parent, int id, const RECT& r) = 0;
+  // The form's default button (Enter) shows it; other controls ignore it.
+  virtual void SetDefault(bool on) { (void)on; }
   // The window children of this control are created in (a scroll box's scrolled area).
   virtual HWND ContainerHandle() const { return Handle(); }
   // The text set before creation is the window's first text.

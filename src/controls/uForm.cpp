@@ -145,6 +145,12 @@ TControl* TForm::ControlById(int id) const {
   return it == byId_.end() ? nullptr : it->second;
 }
 
+void TForm::SetDefaultButton(TControl* button) {
+  if (default_) default_->SetDefault(false);
+  default_ = button;
+  if (default_) default_->SetDefault(true);
+}
+
 void TForm::CenterOnScreen() {
   RECT work{};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);

@@ -62,7 +62,7 @@ class TForm : public TWindow {
   void Close();
 
   // Enter clicks the default button, Esc the cancel button.
-  void SetDefaultButton(TControl* button) { default_ = button; }
+  void SetDefaultButton(TControl* button);
   void SetCancelButton(TControl* button) { cancel_ = button; }
   // A form whose closing ends the program's message loop.
   void SetMainForm(bool on) { mainForm_ = on; }

@@ -93,6 +93,10 @@ void TButton::Click() {
     if (TForm* f = FormOf(Handle())) f->EndModal(modalResult_);
 }
 
+void TButton::SetDefault(bool on) {
+  if (Exists()) ::SendMessageW(Handle(), BM_SETSTYLE, on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
 bool TButton::Accelerate() {
   SetFocus();
   Click();

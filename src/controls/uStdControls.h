@@ -46,6 +46,7 @@ class TButton : public TControl {
   void SetModalResult(int result) { modalResult_ = result; }
   int ModalResultValue() const { return modalResult_; }
   bool Accelerate() override;
+  void SetDefault(bool on) override;
 
  protected:
   bool OnCommand(WORD code) override;
@@ -79,6 +80,7 @@ class TImageButton : public TButton {
 
  protected:
   DWORD ButtonStyle() const override { return BS_OWNERDRAW; }
+  void SetDefault(bool) override {}  // an owner-drawn button keeps its style
   bool OnDrawItem(DRAWITEMSTRUCT* dis) override;
   void OnMouseEnter() override;
   void OnMouseLeave() override;

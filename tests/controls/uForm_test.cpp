@@ -107,6 +107,8 @@ TEST_F(FormTest, EnterClicksTheDefaultButtonAndEscTheCancelButton) {
   test::PressKey(VK_ESCAPE);
   EXPECT_EQ(form.cancelClicks, 1);
   EXPECT_EQ(form.applyClicks, 0);
+  EXPECT_EQ(::GetWindowLongW(form.btnOK.Handle(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(::GetWindowLongW(form.btnCancel.Handle(), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
   // A disabled default button takes no Enter.
   form.btnOK.SetEnabled(false);
   form.eName.SetFocus();
@@ -244,6 +246,19 @@ TEST(ManifestTest, WindowedProgramsCarryTheirManifest) {
   EXPECT_TRUE(::SendMessageW(b, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
   EXPECT_GT(ideal.cx, 0);
   ::DestroyWindow(b);
+}
+
+TEST(ManifestTest, AdminProgramsRequireTheAdministrator) {
+  const std::wstring path = Widen(ProgramFolder() + "manifest_admin_probe.exe");
+  HMODULE m = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(m, nullptr);
+  HRSRC res = ::FindResourceW(m, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(res, nullptr);
+  const char* data = static_cast<const char*>(::LockResource(::LoadResource(m, res)));
+  const std::string text(data, ::SizeofResource(m, res));
+  EXPECT_NE(text.find("level=\"requireAdministrator\""), std::string::npos);
+  EXPECT_NE(text.find("PerMonitorV2"), std::string::npos);
+  ::FreeLibrary(m);
 }
 
 TEST(MainFormTest, ClosingTheMainFormEndsTheLoop) {
