@@ -69,12 +69,16 @@ class TWindow {
   // Called for an accelerator ("&x" in the text) pressed on the form; true if handled.
   virtual bool Accelerate() { return false; }
 
+  // Our own classes draw here: into the off-screen buffer of their WM_PAINT, a WM_PRINTCLIENT
+  // DC, or a test's memory DC. The DC holds the control's font.
+  virtual void Paint(HDC dc, const RECT& client);
+
   // Events that most controls raise; each control says which it fires.
   std::function<void()> OnClick;
   std::function<void()> OnChange;
 
  protected:
-  // Our own class (registered on first use). `params` reaches WM_NCCREATE as this object.
+  // Our own class (registered on first use); this object reaches WM_NCCREATE as its parameter.
   bool CreateOwn(const wchar_t* className, HWND parent, DWORD style, DWORD exStyle, int id,
                  const RECT& r, const std::string& text = std::string(), UINT classStyle = CS_DBLCLKS);
   // A system or common-control class, subclassed at once.
@@ -86,10 +90,6 @@ class TWindow {
   // buffer; everything else goes to DefaultHandler.
   virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT DefaultHandler(UINT msg, WPARAM wp, LPARAM lp);
-  // Our own classes draw here (into the off-screen buffer, or a test's DC).
- public:
-  virtual void Paint(HDC dc, const RECT& client);
- protected:
   // Notifications this control sent to its parent, reflected back to it. Return true if handled.
   virtual bool OnCommand(WORD code) { (void)code; return false; }
   virtual bool OnNotify(NMHDR* nm, LRESULT& result) { (void)nm; (void)result; return false; }
