@@ -264,6 +264,7 @@ TEST_F(StdControlsTest, ImageButtonShowsTheHoverImage) {
   EXPECT_EQ(btn.CurrentImage(), 1);
   EXPECT_EQ(enters, 1);
   EXPECT_EQ(centre(), 0x00C800u);
+  test::Shot(form.Handle(), "image-button-hot");
   test::SendMouseLeave(btn.Handle());
   EXPECT_EQ(btn.CurrentImage(), 0);
   ::SendMessageW(btn.Handle(), BM_CLICK, 0, 0);

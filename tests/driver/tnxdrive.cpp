@@ -16,6 +16,10 @@
 //                                   ("*" for any class or title); it becomes the current window
 //   gone CLASS TITLE [TIMEOUT]      wait until no such window shows
 //   click CTL                       click a control (buttons, check boxes: as BM_CLICK)
+//   rclick CTL                      right-click a control (its context menu follows)
+//   hover CTL                       move the mouse pointer over a control's centre (under Wine
+//                                   the leave that follows comes late or not at all: hover
+//                                   states are tested in-process)
 //   check CTL 0|1|2                 click a check box until its state is unchecked/checked/grayed
 //   type CTL TEXT                   set an edit's text (its change notification follows)
 //   select CTL INDEX|=TEXT          select a combo box or list box entry (the owner is told)
@@ -348,6 +352,27 @@ void TDriver::Execute(const std::vector<std::string>& a) {
   } else if (c == "click") {
     Need(a, 2);
     PostClick(Control(a[1]));
+  } else if (c == "rclick") {
+    Need(a, 2);
+    HWND h = Control(a[1]);
+    RECT r;
+    ::GetClientRect(h, &r);
+    const LPARAM pt = MAKELPARAM(r.right / 2, r.bottom / 2);
+    POINT sp{r.right / 2, r.bottom / 2};
+    ::ClientToScreen(h, &sp);
+    ::PostMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, pt);
+    ::PostMessageW(h, WM_RBUTTONUP, 0, pt);
+    ::PostMessageW(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(sp.x, sp.y));
+  } else if (c == "hover") {
+    Need(a, 2);
+    RECT r;
+    ::GetWindowRect(Control(a[1]), &r);
+    const POINT target{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::SetCursorPos(target.x, target.y);
+    POINT now{};
+    if (!WaitFor([&] { return ::GetCursorPos(&now) && now.x == target.x && now.y == target.y; }, kDefaultTimeout))
+      throw TFail{"the mouse pointer does not move there"};
+    Settle();
   } else if (c == "check") {
     Need(a, 3);
     HWND h = Control(a[1]);

@@ -26,6 +26,8 @@ class THostForm : public TForm {
     TFormStyle st;
     EXPECT_TRUE(CreateForm(nullptr, caption, w, h, st));
     ::SetWindowPos(Handle(), nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // The real pointer stays off the test windows: the tests make the mouse states they need.
+    ::SetCursorPos(1010, 750);
     Show();
     Pump();
   }

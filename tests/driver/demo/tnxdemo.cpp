@@ -73,7 +73,7 @@ class TDemoForm : public TForm {
   TImageButton bbControls, bbGallery, bbScroll, bbHelp, sDrop;
   TPanel pControls, pGallery, pScroll;
   // Standard controls page.
-  TLabel lbName, lbChoice, lbFolders, lbApps, lbDays, lbStatus, lbTicks;
+  TLabel lbName, lbChoice, lbFolders, lbApps, lbDays, lbStatus, lbTicks, lbHover;
   TEdit eName;
   TCheckBox cbNative;
   TComboBox cbxChoice;
@@ -156,7 +156,8 @@ bool TDemoForm::Make() {
       {&bbSave, &pControls, 124, 262, 110, 25, "bbSave", "Sa&ve file..."},
       {&bbFolder, &pControls, 240, 262, 110, 25, "bbFolder", "&Folder..."},
       {&bbModal, &pControls, 356, 262, 110, 25, "bbModal", "D&ialog..."},
-      {&lbStatus, &pControls, 8, 380, 608, 16, "lbStatus", "Ready"},
+      {&lbStatus, &pControls, 8, 380, 400, 16, "lbStatus", "Ready"},
+      {&lbHover, &pControls, 416, 380, 200, 16, "lbHover", ""},
 
       {&gbCustom, &pGallery, 8, 8, 196, 84, "gbCustom", "Gradient custom"},
       {&gbVistaGradient, &pGallery, 212, 8, 196, 84, "gbVistaGradient", "Gradient Vista"},
@@ -223,6 +224,8 @@ bool TDemoForm::Make() {
   pmDemo.Add("pmExit", "E&xit", [this] { Close(); });
   sDrop.OnClick = [this] { pmDemo.PopupBelow(bbHelp.Handle()); };
   bbHelp.OnClick = [this] { pmDemo.PopupBelow(bbHelp.Handle()); };
+  bbControls.OnMouseEnterEvent = [this] { lbHover.SetText("Hover: Controls"); };
+  bbControls.OnMouseLeaveEvent = [this] { lbHover.SetText("Left: Controls"); };
 
   // Standard controls.
   for (const char* s : {"Default scan", "Fast scan", "Full scan", "Internet scan"}) cbxChoice.Add(s);
