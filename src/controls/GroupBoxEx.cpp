@@ -40,8 +40,12 @@ void GradientRect(HDC dc, const RECT& r, COLORREF from, COLORREF to, bool vertic
 }
 
 bool TGroupBoxBase::Create(HWND parent, int id, const RECT& r) {
-  return CreateOwn(L"TnxGroupBoxEx", parent, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                   WS_EX_CONTROLPARENT, id, r, InitialText());
+  if (!CreateOwn(L"TnxGroupBoxEx", parent, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                 WS_EX_CONTROLPARENT, id, r, InitialText()))
+    return false;
+  // A caption height set before the window existed meets its clamp now.
+  SetCaptionHeight(captionHeight_);
+  return true;
 }
 
 void TGroupBoxBase::SetCaptionColor(TColor c) {
@@ -50,8 +54,11 @@ void TGroupBoxBase::SetCaptionColor(TColor c) {
 }
 
 void TGroupBoxBase::SetCaptionHeight(int h) {
-  const int quarter = RoundHalfEven(Height(), 4);
-  captionHeight_ = h > quarter ? quarter : h;
+  if (Exists()) {
+    const int quarter = RoundHalfEven(Height(), 4);
+    if (h > quarter) h = quarter;
+  }
+  captionHeight_ = h;
   Invalidate();
 }
 

@@ -17,7 +17,8 @@ class TGroupBoxBase : public TControl {
   TColor CaptionColor() const { return captionColor_; }
   void SetCaptionColor(TColor c);
   int CaptionHeight() const { return captionHeight_; }
-  // At most a quarter of the height, rounded (halves to even).
+  // At most a quarter of the height, rounded (halves to even); a value set before the window
+  // exists is clamped when it is created.
   void SetCaptionHeight(int h);
   void SetCtl3D(bool on) { ctl3D_ = on; Invalidate(); }
   bool Ctl3D() const { return ctl3D_; }

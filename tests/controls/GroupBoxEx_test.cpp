@@ -57,6 +57,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaptionHeightTest,
                                            TClamp{96, 25, 24}, TClamp{90, 30, 22},  // 22.5 -> 22
                                            TClamp{98, 30, 24}));                     // 24.5 -> 24
 
+TEST_F(GroupBoxTest, CaptionHeightSetBeforeCreationIsClampedThen) {
+  TGroupBoxEx g;
+  g.SetCaptionHeight(22);
+  EXPECT_EQ(g.CaptionHeight(), 22);
+  Make(g, 150, 77, "Group");
+  EXPECT_EQ(g.CaptionHeight(), 19);
+}
+
 TEST_F(GroupBoxTest, Defaults) {
   TGroupBoxEx g;
   EXPECT_EQ(g.BorderColor(), clBtnShadow);
