@@ -2,6 +2,9 @@
 #include "uTimer.h"
 
 #include <map>
+#include <stdexcept>
+
+#include "uWindow.h"
 
 namespace tnx {
 namespace {
@@ -34,7 +37,13 @@ void TTimer::SetEnabled(bool on) {
 
 void CALLBACK TTimer::Proc(HWND, UINT, UINT_PTR id, DWORD) {
   const auto it = Timers().find(id);
-  if (it != Timers().end() && it->second->OnTimer) it->second->OnTimer();
+  if (it == Timers().end() || !it->second->OnTimer) return;
+  // The call comes from inside DispatchMessage: no exception may leave it.
+  try {
+    it->second->OnTimer();
+  } catch (const std::exception& e) {
+    ReportWindowException(e.what());
+  }
 }
 
 }  // namespace tnx

@@ -26,7 +26,26 @@ void SetWindowTextUtf8(HWND hwnd, const std::string& text) { ::SetWindowTextW(hw
 
 namespace {
 bool gClassicLook = false;
+
+std::function<void(const std::string&)>& ExceptionHandler() {
+  static std::function<void(const std::string&)> h;
+  return h;
 }
+
+void ReportException(const char* what) {
+  if (ExceptionHandler())
+    ExceptionHandler()(what);
+  else
+    ::OutputDebugStringA((std::string("window exception: ") + what + "\n").c_str());
+}
+
+}  // namespace
+
+void SetWindowExceptionHandler(std::function<void(const std::string& message)> handler) {
+  ExceptionHandler() = std::move(handler);
+}
+
+void ReportWindowException(const char* message) { ReportException(message); }
 
 bool VisualStylesOn() { return !gClassicLook && ::IsThemeActive() && ::IsAppThemed(); }
 void SetClassicLook(bool on) { gClassicLook = on; }
@@ -102,7 +121,13 @@ LRESULT CALLBACK TWindow::OwnProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (self) self->Bind(hwnd);
   }
   if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
-  const LRESULT r = self->Dispatch(msg, wp, lp);
+  LRESULT r = 0;
+  try {
+    r = self->Dispatch(msg, wp, lp);
+  } catch (const std::exception& e) {
+    ReportException(e.what());
+    r = ::DefWindowProcW(hwnd, msg, wp, lp);
+  }
   if (msg == WM_NCDESTROY) self->Unbind();
   return r;
 }
@@ -110,7 +135,13 @@ LRESULT CALLBACK TWindow::OwnProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT CALLBACK TWindow::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
   TWindow* self = reinterpret_cast<TWindow*>(ref);
   if (!self || self->hwnd_ != hwnd) return ::DefSubclassProc(hwnd, msg, wp, lp);
-  const LRESULT r = self->Dispatch(msg, wp, lp);
+  LRESULT r = 0;
+  try {
+    r = self->Dispatch(msg, wp, lp);
+  } catch (const std::exception& e) {
+    ReportException(e.what());
+    r = ::DefSubclassProc(hwnd, msg, wp, lp);
+  }
   if (msg == WM_NCDESTROY) self->Unbind();
   return r;
 }

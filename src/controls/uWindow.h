@@ -132,6 +132,11 @@ class TWindow {
 bool VisualStylesOn();
 void SetClassicLook(bool on);
 
+// An exception must not unwind through Windows' code: the window procedures stop every one and
+// hand its message here (the program traces it). Without a handler it goes to the debugger output.
+void SetWindowExceptionHandler(std::function<void(const std::string& message)> handler);
+void ReportWindowException(const char* message);
+
 // Helpers for the wide calls.
 std::string WindowTextUtf8(HWND hwnd);
 void SetWindowTextUtf8(HWND hwnd, const std::string& text);

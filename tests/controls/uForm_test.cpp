@@ -261,6 +261,24 @@ TEST(ManifestTest, AdminProgramsRequireTheAdministrator) {
   ::FreeLibrary(m);
 }
 
+TEST(WindowExceptionTest, AnExceptionStopsAtTheWindowProcedure) {
+  // A colour no conversion takes, painted: the paint's range error must not unwind into Windows.
+  std::string reported;
+  SetWindowExceptionHandler([&](const std::string& m) { reported = m; });
+  {
+    test::THostForm form(100, 60);
+    TPanel p;
+    ASSERT_TRUE(p.Create(form.Handle(), 1, RECT{0, 0, 50, 50}));
+    p.SetColor(0x12345678u);
+    p.Invalidate();
+    ::UpdateWindow(p.Handle());
+    test::Pump();
+    EXPECT_TRUE(p.Exists());
+  }
+  SetWindowExceptionHandler(nullptr);
+  EXPECT_EQ(reported, "Range check error");
+}
+
 TEST(MainFormTest, ClosingTheMainFormEndsTheLoop) {
   TSampleForm form;
   ASSERT_TRUE(form.Make());
