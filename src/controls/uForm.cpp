@@ -244,23 +244,24 @@ BOOL CALLBACK TForm::FindAccelerator(HWND h, LPARAM lp) {
   return FALSE;
 }
 
+bool TForm::RouteWheel(MSG& msg) {
+  // The wheel scrolls what is under the mouse, whichever control has the focus.
+  const POINT pt{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+  HWND under = ::WindowFromPoint(pt);
+  if (!under || ::GetAncestor(under, GA_ROOT) != Handle()) under = msg.hwnd;
+  for (HWND w = under; w && w != Handle(); w = ::GetParent(w)) {
+    TWindow* o = FromHandle(w);
+    if (o && o->TakesWheel()) {
+      ::SendMessageW(w, WM_MOUSEWHEEL, msg.wParam, msg.lParam);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool TForm::PreTranslate(MSG& msg) {
   if (!Exists()) return false;
-  if (msg.message == WM_MOUSEWHEEL) {
-    // The wheel scrolls what is under the mouse, whichever control has the focus: the nearest
-    // window from there up that takes it (a list, or the scroll box of a page).
-    const POINT pt{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
-    HWND under = ::WindowFromPoint(pt);
-    if (!under || ::GetAncestor(under, GA_ROOT) != Handle()) under = msg.hwnd;
-    for (HWND w = under; w && w != Handle(); w = ::GetParent(w)) {
-      TWindow* o = FromHandle(w);
-      if (o && o->TakesWheel()) {
-        ::SendMessageW(w, WM_MOUSEWHEEL, msg.wParam, msg.lParam);
-        return true;
-      }
-    }
-    return false;
-  }
+  if (msg.message == WM_MOUSEWHEEL) return RouteWheel(msg);
   if (msg.message == WM_SYSCHAR && Accelerator(static_cast<wchar_t>(msg.wParam))) return true;
   if (msg.message == WM_CHAR && msg.wParam > L' ') {
     // Without Alt an accelerator works where the focused control takes no typing.

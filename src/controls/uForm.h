@@ -83,6 +83,10 @@ class TForm : public TWindow {
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   // Closing: false keeps the form. The default: true.
   virtual bool CanClose() { return true; }
+  // A mouse-wheel message of this form's thread, before it is dispatched; true when used. The
+  // default sends it to the nearest window under the pointer (from there up) that takes the
+  // wheel: a list, or a page's scroll box. A form with its own rule for the wheel overrides it.
+  virtual bool RouteWheel(MSG& msg);
   // After the form and its controls have been laid out at a new DPI.
   virtual void OnDpiChanged() {}
 

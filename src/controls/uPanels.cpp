@@ -69,6 +69,8 @@ void TScrollBox::UpdateBar() {
   area_.SetBounds(0, -pos_, ClientWidth(), std::max(range_, ClientHeight()));
 }
 
+int TScrollBox::LineStep() const { return ::MulDiv(lineStep96_, WindowDpi(Handle()), 96); }
+
 void TScrollBox::ScrollTo(int pos) {
   pos = std::min(pos, std::max(range_ - Page(), 0));
   pos = std::max(pos, 0);
@@ -81,7 +83,7 @@ void TScrollBox::ScrollTo(int pos) {
 LRESULT TScrollBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_VSCROLL: {
-      const int line = ::MulDiv(16, WindowDpi(Handle()), 96);
+      const int line = LineStep();
       switch (LOWORD(wp)) {
         case SB_LINEUP: ScrollTo(pos_ - line); break;
         case SB_LINEDOWN: ScrollTo(pos_ + line); break;
@@ -101,6 +103,7 @@ LRESULT TScrollBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_MOUSEWHEEL: {
+      if (!wheelScrolls_) break;
       // Notches may come in parts (precision wheels): keep the rest for the next message.
       wheelRest_ += GET_WHEEL_DELTA_WPARAM(wp);
       const int notches = wheelRest_ / WHEEL_DELTA;
@@ -109,8 +112,7 @@ LRESULT TScrollBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (!step) {
         UINT lines = 3;
         ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-        step = static_cast<int>(lines == WHEEL_PAGESCROLL ? static_cast<UINT>(Page()) / 16 : lines) *
-               ::MulDiv(16, WindowDpi(Handle()), 96);
+        step = lines == WHEEL_PAGESCROLL ? Page() : static_cast<int>(lines) * LineStep();
       }
       ScrollTo(pos_ - notches * step);
       return 0;

@@ -29,11 +29,16 @@ class TScrollBox : public TControl {
   int Range() const { return range_; }  // device pixels
   void ScrollTo(int pos);  // OnChange follows a change of the position
   int Position() const { return pos_; }
-  // Pixels one wheel notch moves (device pixels); 0 for the system's three lines.
+  // Pixels one wheel notch moves (device pixels); 0 for the system's wheel-scroll lines.
   void SetWheelStep(int px) { wheelStep_ = px; }
+  // A line of the scroll bar's arrows (SB_LINEUP, SB_LINEDOWN), at 96 DPI; 8 unless set.
+  void SetLineStep(int px96) { lineStep96_ = px96; }
+  int LineStep() const;  // device pixels
+  // Off: the box ignores the wheel, for a form that routes the wheel itself.
+  void SetWheelScrolls(bool on) { wheelScrolls_ = on; }
   void SetBounds(int x, int y, int width, int height) override;
   void SetColor(TColor c) override;
-  bool TakesWheel() const override { return true; }
+  bool TakesWheel() const override { return wheelScrolls_; }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -47,6 +52,8 @@ class TScrollBox : public TControl {
   int pos_ = 0;
   int wheelStep_ = 0;
   int wheelRest_ = 0;
+  int lineStep96_ = 8;
+  bool wheelScrolls_ = true;
 };
 
 }  // namespace tnx

@@ -225,6 +225,10 @@ TEST_F(StdControlsTest, ScrollBoxScrollsByWheelOverAChild) {
   EXPECT_EQ(si.nPos, sb.Position());
   ::SendMessageW(sb.Handle(), WM_VSCROLL, SB_TOP, 0);
   EXPECT_EQ(sb.Position(), 0);
+  ::SendMessageW(sb.Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  ::SendMessageW(sb.Handle(), WM_VSCROLL, SB_ENDSCROLL, 0);
+  EXPECT_EQ(sb.Position(), sb.LineStep());
+  ::SendMessageW(sb.Handle(), WM_VSCROLL, SB_TOP, 0);
   sb.SetWheelStep(40);
   ::SendMessageW(sb.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA), 0);
   EXPECT_EQ(sb.Position(), 80);
@@ -232,6 +236,10 @@ TEST_F(StdControlsTest, ScrollBoxScrollsByWheelOverAChild) {
   ::SendMessageW(sb.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA / 2), 0);
   EXPECT_EQ(sb.Position(), 80);
   ::SendMessageW(sb.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA / 2), 0);
+  EXPECT_EQ(sb.Position(), 40);
+  // A form that routes the wheel itself can turn the box's own handling off.
+  sb.SetWheelScrolls(false);
+  ::SendMessageW(sb.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
   EXPECT_EQ(sb.Position(), 40);
 }
 
