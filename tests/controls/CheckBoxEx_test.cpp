@@ -215,6 +215,24 @@ TEST_F(CheckBoxExTest, WordBreakKeepsTheWidthAndGrowsTheHeight) {
   EXPECT_LE(box.TextRect().right, box.ClientWidth());
 }
 
+TEST_F(CheckBoxExTest, FocusRectangleFramesTheTextWhenAsked) {
+  // The column two pixels left of the text holds the dotted frame only while focused.
+  auto frameDots = [&] {
+    const TPixels p = PaintControl(box);
+    const int x = box.TextRect().left - 2;
+    int dots = 0;
+    for (int y = 0; y < p.height; ++y)
+      if (p.At(x, y) != Rgb(kBack)) ++dots;
+    return dots;
+  };
+  PaintControl(box);  // sized
+  EXPECT_EQ(frameDots(), 0);
+  box.SetFocus();
+  EXPECT_GT(frameDots(), 3);
+  box.SetDrawFocusRect(false);
+  EXPECT_EQ(frameDots(), 0);
+}
+
 TEST_F(CheckBoxExTest, DisabledTextIsGrey) {
   box.SetEnabled(false);
   const TPixels p = PaintControl(box);
