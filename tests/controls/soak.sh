@@ -21,7 +21,7 @@ done
 status=0
 for p in $pids; do wait "$p" || status=1; done
 for f in "$LOGS"/*.log; do
-  grep -E "rounds of|Failure|Expected|GDI|FAILED" "$f" | grep -v "^about" || true
+  grep -E "rounds of a form|Failure|Expected|Which is|FAILED" "$f" || true
 done
 echo "$ROUNDS rounds in $PROCS processes: $(( $(date +%s) - start )) s"
 [ $status -eq 0 ] || { echo "soak FAILED"; cat "$LOGS"/*.log; }
