@@ -69,6 +69,18 @@ void TScrollBox::UpdateBar() {
   area_.SetBounds(0, -pos_, ClientWidth(), std::max(range_, ClientHeight()));
 }
 
+void TScrollBox::ScrollIntoView(HWND inside) {
+  if (!Exists() || !inside || !::IsChild(area_.Handle(), inside)) return;
+  RECT r;
+  ::GetWindowRect(inside, &r);
+  ::MapWindowPoints(HWND_DESKTOP, area_.Handle(), reinterpret_cast<POINT*>(&r), 2);
+  // A little room above and below, so that a focus frame drawn around a text shows too.
+  const int margin = ::MulDiv(4, WindowDpi(Handle()), 96);
+  const int top = r.top - margin, bottom = r.bottom + margin;
+  if (top < pos_) ScrollTo(top);
+  else if (bottom > pos_ + Page()) ScrollTo(std::min(top, bottom - Page()));
+}
+
 int TScrollBox::LineStep() const { return ::MulDiv(lineStep96_, WindowDpi(Handle()), 96); }
 
 void TScrollBox::ScrollTo(int pos) {

@@ -39,9 +39,14 @@ class TScrollBox : public TControl {
   void SetBounds(int x, int y, int width, int height) override;
   void SetColor(TColor c) override;
   bool TakesWheel() const override { return wheelScrolls_; }
+  // Scrolls as little as needed for a window inside the area to show whole (its top when it is
+  // taller than the box).
+  void ScrollIntoView(HWND inside);
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  // A control reached by the keyboard comes into view.
+  void OnDescendantFocus(HWND descendant) override { ScrollIntoView(descendant); }
 
  private:
   void UpdateBar();

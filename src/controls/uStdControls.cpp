@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "uForm.h"
@@ -291,9 +292,37 @@ bool TComboBox::OnCommand(WORD code) {
 
 // ---- TListBox
 bool TListBox::Create(HWND parent, int id, const RECT& r) {
-  return CreateCommon(L"LISTBOX", parent,
-                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                      WS_EX_CLIENTEDGE, id, r, InitialText());
+  const DWORD scroll = columns_ > 1 ? (WS_HSCROLL | LBS_MULTICOLUMN) : WS_VSCROLL;
+  if (!CreateCommon(L"LISTBOX", parent, WS_CHILD | WS_VISIBLE | WS_TABSTOP | scroll | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                    WS_EX_CLIENTEDGE, id, r, InitialText()))
+    return false;
+  UpdateColumnWidth();
+  return true;
+}
+
+void TListBox::SetBounds(int x, int y, int width, int height) {
+  TControl::SetBounds(x, y, width, height);
+  UpdateColumnWidth();
+}
+
+void TListBox::UpdateColumnWidth() {
+  if (columns_ > 1 && Exists()) ::SendMessageW(Handle(), LB_SETCOLUMNWIDTH, static_cast<WPARAM>(ClientWidth() / columns_), 0);
+}
+
+int TListBox::ItemAt(int x, int y) const {
+  if (!Exists()) return -1;
+  const LRESULT r = ::SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, MAKELPARAM(x, y));
+  // The high word says the point lies outside every entry (below the last one, say).
+  if (HIWORD(r)) return -1;
+  const int index = LOWORD(r);
+  return index < Count() ? index : -1;
+}
+
+LRESULT TListBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_LBUTTONUP || !OnClickAt) return TControl::HandleMessage(msg, wp, lp);
+  const LRESULT r = TControl::HandleMessage(msg, wp, lp);
+  OnClickAt(ItemAt(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))));
+  return r;
 }
 
 int TListBox::Add(const std::string& item) {
@@ -369,6 +398,20 @@ int TSpinEdit::Value() const {
   return static_cast<int>(std::min<long>(std::max<long>(v, min_), max_));
 }
 
+bool TSpinEdit::TryValue(int& value) const {
+  const std::string t = Text();
+  size_t b = t.find_first_not_of(" \t");
+  if (b == std::string::npos) return false;
+  const size_t e = t.find_last_not_of(" \t") + 1;
+  const std::string n = t.substr(b, e - b);
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(n.c_str(), &end, 10);
+  if (errno != 0 || end != n.c_str() + n.size() || v < min_ || v > max_) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
 void TSpinEdit::SetValue(int v) {
   v = std::min(std::max(v, min_), max_);
   if (updown_ && updown_->Exists()) ::SendMessageW(updown_->Handle(), UDM_SETPOS32, 0, v);
@@ -397,7 +440,7 @@ bool TSpinEdit::OnCommand(WORD code) {
   if (code == EN_CHANGE) {
     text_ = Text();
     if (OnChange) OnChange();
-  } else if (code == EN_KILLFOCUS) {
+  } else if (code == EN_KILLFOCUS && clampOnExit_) {
     // Leaving the box shows the value it stands for.
     SetValue(Value());
   }

@@ -156,7 +156,10 @@ class TComboBox : public TControl {
 
 class TListBox : public TControl {
  public:
+  // Entries in this many columns side by side, filled top to bottom (before Create); 0: one.
+  void SetColumns(int columns) { columns_ = columns; }
   bool Create(HWND parent, int id, const RECT& r) override;
+  void SetBounds(int x, int y, int width, int height) override;
   int Add(const std::string& item);
   void Delete(int index);
   void Clear();
@@ -167,9 +170,19 @@ class TListBox : public TControl {
   void SetItemIndex(int index);
   bool Accelerate() override;
   bool TakesWheel() const override { return true; }
+  // The entry at a point of the client area, -1 where there is none.
+  int ItemAt(int x, int y) const;
+  // A left click in the box, with the entry it landed on (-1 for the empty part); after the
+  // box's own handling of the click.
+  std::function<void(int index)> OnClickAt;
 
  protected:
   bool OnCommand(WORD code) override;
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void UpdateColumnWidth();
+  int columns_ = 0;
 };
 
 // A number box with up and down arrows, its value kept in [Min, Max].
@@ -184,7 +197,12 @@ class TSpinEdit : public TControl {
   int MaxValue() const { return max_; }
   // The text's value clamped to the range; the minimum when the text holds no number.
   int Value() const;
+  // The text is a whole number inside the range (blanks around it allowed): its value.
+  bool TryValue(int& value) const;
   void SetValue(int v);
+  // Off: leaving the box keeps what was typed, for a form that refuses a value out of range
+  // with a message instead of changing it behind the user's back. On by default.
+  void SetClampOnExit(bool on) { clampOnExit_ = on; }
   void SetEnabled(bool enabled) override;
   void SetVisible(bool visible) override;
   HWND UpDownHandle() const;
@@ -197,6 +215,7 @@ class TSpinEdit : public TControl {
   class TUpDown;
   std::unique_ptr<TUpDown> updown_;
   int min_ = 0, max_ = 100;
+  bool clampOnExit_ = true;
 };
 
 }  // namespace tnx

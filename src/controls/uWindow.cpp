@@ -157,6 +157,13 @@ LRESULT TWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
   } else if (msg == WM_MOUSELEAVE) {
     mouseInside_ = false;
     OnMouseLeave();
+  } else if (msg == WM_SETFOCUS && (::GetWindowLongW(hwnd_, GWL_STYLE) & WS_CHILD)) {
+    // Windows tells no parent when a child takes the focus; the containers that care are told
+    // here, before the control handles the message.
+    for (HWND p = ::GetParent(hwnd_); p; p = ::GetParent(p)) {
+      if (TWindow* w = FromHandle(p)) w->OnDescendantFocus(hwnd_);
+      if (!(::GetWindowLongW(p, GWL_STYLE) & WS_CHILD)) break;
+    }
   }
   return HandleMessage(msg, wp, lp);
 }

@@ -104,6 +104,9 @@ class TWindow {
   virtual void OnMouseEnter() {}
   virtual void OnMouseLeave() {}
   bool MouseInside() const { return mouseInside_; }
+  // A window below this one (a child, or a child's child) got the keyboard focus; every bound
+  // ancestor hears of it, nearest first (a scroll box brings a control tabbed to into view).
+  virtual void OnDescendantFocus(HWND descendant) { (void)descendant; }
 
   HFONT font_ = nullptr;
 

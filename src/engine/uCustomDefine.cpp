@@ -46,7 +46,6 @@ const TCustomInternal& TCustomDefine::GetEntry(int32_t n) const {
 }
 
 bool TCustomDefine::SetSelected(bool selected) {
-  Selected = selected;
   try {
     // The file keeps its own encoding: the key is written into its bytes, and the section is
     // looked for in the encoding the file is in.
@@ -57,6 +56,7 @@ bool TCustomDefine::SetSelected(bool selected) {
     TIniText ini(bytes);
     ini.WriteBool(section, "selected", selected);
     WriteTextFile(ScriptFile, ini.Text());
+    Selected = selected;
     return true;
   } catch (const std::exception& e) {
     if (Trace) Trace->Log(LVL_ERROR, "Unable to save custom define " + Section + ": " + e.what());

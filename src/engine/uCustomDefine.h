@@ -31,8 +31,9 @@ class TCustomDefine {
   bool Load();
   // The n-th entry read; an index outside the entries read raises std::out_of_range.
   const TCustomInternal& GetEntry(int32_t n) const;
-  // Sets Selected and writes "selected" into the section of the file at once, leaving the rest
-  // of the file as it is. False (with a trace line) when the file could not be rewritten.
+  // Writes "selected" into the section of the file at once, leaving the rest of the file as it
+  // is, and sets Selected. False (with a trace line) when the file could not be rewritten:
+  // Selected then keeps what the file holds.
   bool SetSelected(bool selected);
 
   std::string ScriptFile;

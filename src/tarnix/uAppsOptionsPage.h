@@ -1,0 +1,61 @@
+// The applications page pAppsOptions: the application scripts of "defines\applications.script"
+// with a check mark each. A changed mark is written into the script at once (its "selected"
+// key); a mark that cannot be written is put back, with an error box.
+#pragma once
+
+#include <string>
+
+#include "ImageEx.h"
+#include "LabelEx.h"
+#include "uAppScripts.h"
+#include "uForm.h"
+#include "uListView.h"
+#include "uPageEnv.h"
+#include "uPanels.h"
+#include "uStdControls.h"
+
+namespace tnx {
+
+class TAppsOptionsPage {
+ public:
+  static constexpr int SCROLL_RANGE = 500;
+
+  TImageEx imgAppsOptions;
+  TLabel lbCapAppsOptions;
+  TScrollBox sbAppsOptions;
+  TPanel aoPanel;
+  TButton bbaoClose;
+  TLabelEx lbOptionsApps;
+  TListView lvApps;
+
+  // `list` owns the definitions; the options' Core.CustomDefines refers to it.
+  TAppsOptionsPage(const TPageEnv& env, TApplicationList& list) : env_(env), list_(list) {}
+  TAppsOptionsPage(const TAppsOptionsPage&) = delete;
+  TAppsOptionsPage& operator=(const TAppsOptionsPage&) = delete;
+
+  bool Build(TForm& form, TPanel& page);
+  // Loads the application scripts of the program folder, registers them (Core.CustomDefines)
+  // and lists them; the name of the script file's first section is its version.
+  void Load();
+  // Empties the list and the application list, so that the script file can be replaced.
+  void Clear();
+  const std::string& ScriptsVersion() const { return list_.Version(); }
+  // Writes the choice of every application whose check mark differs from its definition; false
+  // when one could not be written (its mark is put back).
+  bool SaveChoices();
+  // Shows the page's top (when the page is opened).
+  void Opened() { sbAppsOptions.ScrollTo(0); }
+
+  // After Close: the window shows pSettings.
+  std::function<void()> OnDone;
+
+ private:
+  bool WriteChoice(int row);
+
+  TPageEnv env_;
+  TApplicationList& list_;
+  TForm* form_ = nullptr;
+  bool filling_ = false;
+};
+
+}  // namespace tnx
