@@ -31,9 +31,13 @@ if [ ! -f "$PREFIX/.tarnix-desktop" ]; then
   wineserver -w
   touch "$PREFIX/.tarnix-desktop"
 fi
-if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$PREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
-  mkdir -p "$PREFIX/drive_c/windows/Fonts"
-  cp /usr/share/wine/fonts/marlett.ttf "$PREFIX/drive_c/windows/Fonts/"
-fi
+# Wine does not look into fonts-wine's folder by itself: Marlett draws the caption buttons, and
+# Tahoma (with its bold face) is the font the windows are laid out for.
+for f in marlett.ttf tahoma.ttf tahomabd.ttf; do
+  if [ -f "/usr/share/wine/fonts/$f" ] && [ ! -f "$PREFIX/drive_c/windows/Fonts/$f" ]; then
+    mkdir -p "$PREFIX/drive_c/windows/Fonts"
+    cp "/usr/share/wine/fonts/$f" "$PREFIX/drive_c/windows/Fonts/"
+  fi
+done
 # The program folder of the build is drive T: (Wine reports it as a fixed drive).
 ln -sfn "$PROGRAM_DIR" "$PREFIX/dosdevices/t:"

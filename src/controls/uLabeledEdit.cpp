@@ -10,6 +10,7 @@ TLabeledEdit::TLabeledEdit() { EditLabel.SetFocusControl(this); }
 bool TLabeledEdit::Create(HWND parent, int id, const RECT& r) {
   if (!TEdit::Create(parent, id, r)) return false;
   EditLabel.SetFont(Font());
+  if (!Name().empty()) EditLabel.SetName(Name() + ".Label");
   if (!EditLabel.Create(parent, 0, RECT{0, 0, 0, 0})) return false;
   // The label comes before the box in the tab order, so that its accelerator lands on it.
   ::SetWindowPos(EditLabel.Handle(), Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

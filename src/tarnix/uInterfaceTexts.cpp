@@ -61,8 +61,9 @@ std::string ColumnTarget(const TTextRule& r) { return std::string(r.target) + "[
 int SpinWidth(TSpinEdit& spin) {
   int w = spin.Width();
   if (HWND ud = spin.UpDownHandle()) {
+    // Its own style, not IsWindowVisible: a page that is not in front is laid out too.
     RECT r;
-    if (::IsWindowVisible(ud) && ::GetWindowRect(ud, &r)) w += r.right - r.left;
+    if ((::GetWindowLongW(ud, GWL_STYLE) & WS_VISIBLE) && ::GetWindowRect(ud, &r)) w += r.right - r.left;
   }
   return w;
 }
@@ -80,7 +81,9 @@ int TextWidth(HFONT font, const std::string& text) {
 
 void MoveLeft(TWindow& w, int left) {
   const RECT b = w.Bounds();
-  w.SetBounds(left, b.top, b.right - b.left, b.bottom - b.top);
+  // A number box is placed by its outer width: SetBounds puts the arrows inside the width given.
+  TSpinEdit* spin = dynamic_cast<TSpinEdit*>(&w);
+  w.SetBounds(left, b.top, spin ? SpinWidth(*spin) : b.right - b.left, b.bottom - b.top);
 }
 
 // One adjustment: the number box after the anchor's text (with `extra` for a check box's

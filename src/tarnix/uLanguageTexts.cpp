@@ -28,6 +28,18 @@ UINT TLanguageTexts::CodePageOfFile(const std::string& path) {
   return cp == 0 || !::IsValidCodePage(cp) ? CP_ACP : cp;
 }
 
+int32_t TLanguageTexts::ChooseStartLanguage(std::string& lngFile) {
+  if (!lngFile.empty()) {
+    index_ = languages_.IndexOfFile(lngFile);
+  } else if (languages_.Count() > 0) {
+    index_ = languages_.DefaultIndex();
+    lngFile = languages_.FileOf(index_);
+  } else {
+    index_ = -1;
+  }
+  return index_;
+}
+
 int32_t TLanguageTexts::EffectiveIndex() const {
   const int32_t n = languages_.Count();
   if (n <= 0) return -1;

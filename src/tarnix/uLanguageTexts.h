@@ -32,6 +32,10 @@ class TLanguageTexts {
   // page shows no entry for it); every lookup then uses the layer's default language.
   int32_t Index() const { return index_; }
   void SetIndex(int32_t index) { index_ = index; }
+  // The interface language at start: the one whose file name is `lngFile` (exactly), or when
+  // `lngFile` is empty the language the layer marks as default, whose file name then goes into
+  // `lngFile`. It becomes the current language; -1 when no opened language has that name.
+  int32_t ChooseStartLanguage(std::string& lngFile);
   // The index lookups use: the current one when it is valid, else the default language, else -1.
   int32_t EffectiveIndex() const;
 
