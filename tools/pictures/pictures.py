@@ -5,8 +5,8 @@
 
 Three sets: "tnxres", the twelve bitmaps of the image library tnxres.dll, "checkboxes",
 the seven 128 x 16 check-box strips compiled into the cleaner, and "icon", the program icon
-"tarnix.ico" with one picture drawn for each size Windows asks for (16, 24, 32, 48, 256). Everything is drawn here from
-shapes (signed distance fields, anti-aliased), so a colour or a size is changed in this file and
+"tarnix.ico" with one picture drawn for each size Windows asks for (16, 24, 32, 48, 256).
+Everything is drawn here from shapes (signed distance fields, anti-aliased), so a colour or a size is changed in this file and
 the build draws the pictures again. Python 3 standard library only.
 
 The image library's pictures are written palettised and run-length encoded (BI_RLE8, exact
