@@ -52,7 +52,7 @@ void WriteTextFile(const std::string& path, const std::string& content) {
 std::string ReadTextFile(const std::string& path) {
   std::string bytes;
   DWORD error = 0;
-  ReadFileBytes(path, bytes, error);
+  ReadWholeFile(path, MAX_READ_FILE_BYTES, bytes, error);
   return bytes;
 }
 

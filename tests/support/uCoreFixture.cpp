@@ -34,7 +34,7 @@ std::vector<TTestTrace::TLine> TTestTrace::Lines() {
   std::vector<TLine> lines;
   std::string bytes;
   DWORD error = 0;
-  ReadFileBytes(trace_->FileName(), bytes, error);
+  ReadWholeFile(trace_->FileName(), MAX_READ_FILE_BYTES, bytes, error);
   std::istringstream in(bytes);
   std::string line;
   while (std::getline(in, line)) {
