@@ -406,14 +406,6 @@ void TConfig::LoadFromDocument() {
     XmlFile.SetSection(SectionPath(group));
     const bool present = XmlFile.HasSection();
     for (const TKey& key : group.keys) {
-      if (std::get_if<std::string*>(&key.field) && std::get<std::string*>(key.field) == &Options.Main.LngFile) {
-        Options.Main.ProgramFolder = ProgramFolder();
-        const std::string startup = ReadStartupLanguage();
-        if (!startup.empty()) {
-          Options.Main.LngFile = startup;
-          continue;
-        }
-      }
       const TXmlValue value = present ? XmlFile.GetValue(key.name, key.def) : key.def;
       const std::string* text = std::get_if<std::string>(&value);
       if (!text) {
@@ -454,7 +446,7 @@ bool TConfig::Save() {
 
 void TConfig::SetDefaultGeneral() {
   Options.Main.ProgramFolder = ProgramFolder();
-  Options.Main.LngFile = ReadStartupLanguage();
+  Options.Main.LngFile.clear();  // "tarnix.ini" is TakeStartupLanguage's
   Options.ScanLowPriority = true;
   Options.SelFoundObjs = true;
   Options.RemObjsScanEnd = false;
@@ -492,6 +484,16 @@ std::string TConfig::ReadStartupLanguage() {
   }
   ::DeleteFileW(file.c_str());  // taken once; a failure to delete is not worth stopping for
   return Narrow(buf.data(), buf.size());
+}
+
+bool TConfig::TakeStartupLanguage() {
+  const std::string language = ReadStartupLanguage();
+  if (language.empty()) return false;
+  Options.Main.LngFile = language;
+  // A first start (or a reset) has just written the defaults: written again with the language,
+  // the file holds what that start chose, as if the choice had been part of the defaults.
+  if (LoadResult.DefaultsWritten) Save();
+  return true;
 }
 
 void TConfig::ApplyPreset(int column) {

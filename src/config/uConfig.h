@@ -55,11 +55,18 @@ class TConfig {
   // title or version gives the defaults, which are written to the file at once; a file that
   // existed is first kept aside under a name with the time, so nothing of the user's is lost.
   // LoadResult says which. Runs that load or save the options of one file take turns.
+  // Load never reads or deletes "tarnix.ini": that is TakeStartupLanguage's step.
   void Load();
+  // The window's second step after Load (the console leaves the file for the window): the
+  // language that "tarnix.ini" names replaces Main.LngFile and the file is deleted; when Load
+  // has just written the defaults, they are written again with that language. Together the two
+  // steps give the options a one-step load that takes the start-up file would give. True when
+  // the file named a language.
+  bool TakeStartupLanguage();
   // Rebuilds the whole document from Options and writes the file in one step (a kill leaves the
   // old file or the new one, whole); false when it cannot be written.
   bool Save();
-  // The default general options and the Default scan preset, then Save.
+  // The default general options (Main.LngFile empty) and the Default scan preset, then Save.
   void SetDefaults();
   // The language named by "tarnix.ini" in the program folder, which is deleted once read; empty
   // when there is no such file.
