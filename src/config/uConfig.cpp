@@ -152,19 +152,62 @@ bool ParseBool(const std::string& text, bool& out) {
   return true;
 }
 
+// A plain decimal number ("0", "-2.5", "39828.5", "1e3"), read the same under every locale: the
+// C runtime's readers follow the locale, and the library's floating from_chars alone would make
+// up a tenth of tarnixc.exe. Seventeen significant digits are kept, more than a double holds.
+bool ParsePlainNumber(const std::string& t, double& out) {
+  size_t i = 0;
+  const bool negative = i < t.size() && t[i] == '-';
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  uint64_t mantissa = 0;
+  int digits = 0, exponent = 0;
+  bool any = false;
+  auto take = [&](bool fraction) {
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      any = true;
+      if (mantissa == 0 && t[i] == '0') {
+        if (fraction) --exponent;  // leading zeros of the fraction only move the point
+        continue;
+      }
+      if (digits < 17) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(t[i] - '0');
+        ++digits;
+        if (fraction) --exponent;
+      } else if (!fraction) {
+        ++exponent;
+      }
+    }
+  };
+  take(false);
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    take(true);
+  }
+  if (!any) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    const bool minus = i < t.size() && t[i] == '-';
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    if (i >= t.size()) return false;
+    int e = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+      if (e < 100000) e = e * 10 + (t[i] - '0');
+    exponent += minus ? -e : e;
+  }
+  if (i != t.size()) return false;
+  double v = static_cast<double>(mantissa);
+  if (mantissa != 0) v = exponent < 0 ? v / std::pow(10.0, -exponent) : v * std::pow(10.0, exponent);
+  if (!std::isfinite(v)) return false;
+  out = negative ? -v : v;
+  return true;
+}
+
 // The user's locale as the file was written, or a plain day count ("0", "39828.5"), which reads
 // the same under every locale.
 bool ParseDateTime(const std::string& text, TDateTime& out) {
   const std::string t = Trim(text);
-  if (!t.empty() && t.find_first_not_of("0123456789+-.eE") == std::string::npos) {
-    const char* b = t.data() + (t[0] == '+' ? 1 : 0);
-    double v;
-    auto r = std::from_chars(b, t.data() + t.size(), v);
-    if (r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v)) {
-      out = v;
-      return true;
-    }
-  }
+  if (!t.empty() && t.find_first_not_of("0123456789+-.eE") == std::string::npos && ParsePlainNumber(t, out))
+    return true;
   std::wstring w;
   if (!TryWiden(t, w) || w.empty()) return false;
   DATE d = 0;

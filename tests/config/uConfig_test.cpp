@@ -392,6 +392,41 @@ TEST_F(ConfigTest, UnconvertibleValueTakesItsDefaultAndLoadingGoesOn) {
   EXPECT_EQ(trace.find("of last\\opertime"), std::string::npos);
 }
 
+// Plain day counts in the date fields read the same under every locale, exactly where a double
+// holds them; what is no plain number goes to the locale's reader, which refuses these.
+struct TDayCountCase {
+  const char* text;
+  bool valid;
+  double value;
+};
+
+class ConfigDayCountTest : public ConfigTest, public ::testing::WithParamInterface<TDayCountCase> {};
+
+TEST_P(ConfigDayCountTest, ReadsAsWritten) {
+  const TDayCountCase& c = GetParam();
+  WriteAll(xml_, ValidFile(std::string("<last><opertime>") + c.text + "</opertime></last>"));
+  TConfig config("tarnix.xml");
+  config.Load();
+  if (c.valid) {
+    EXPECT_EQ(config.Options.OperTime, c.value) << c.text;
+    EXPECT_TRUE(config.LoadResult.WrongKeys.empty()) << c.text;
+  } else {
+    EXPECT_EQ(config.Options.OperTime, 0) << c.text;
+    EXPECT_EQ(config.LoadResult.WrongKeys, std::vector<std::string>{"last\\opertime"}) << c.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConfigDayCountTest,
+    ::testing::Values(TDayCountCase{"0", true, 0}, TDayCountCase{"+39828.5", true, 39828.5},
+                      TDayCountCase{" -2.25 ", true, -2.25}, TDayCountCase{"39828.123456789", true, 39828.123456789},
+                      TDayCountCase{"0.1", true, 0.1}, TDayCountCase{"000.0012", true, 0.0012},
+                      TDayCountCase{"5.", true, 5}, TDayCountCase{".5", true, 0.5},
+                      TDayCountCase{"3.9828E4", true, 39828}, TDayCountCase{"2500e-2", true, 25},
+                      TDayCountCase{"123456789012345678901", true, 123456789012345678901.0},
+                      TDayCountCase{"1e400", false, 0}, TDayCountCase{"1e", false, 0}, TDayCountCase{".", false, 0},
+                      TDayCountCase{"--1", false, 0}, TDayCountCase{"1-", false, 0}));
+
 TEST_F(ConfigTest, DateWrittenInTheUsersLocaleReadsBack) {
   TConfig written("tarnix.xml");
   written.Load();
