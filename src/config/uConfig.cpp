@@ -539,8 +539,16 @@ bool TConfig::TakeStartupLanguage() {
   return true;
 }
 
-void TConfig::ApplyPreset(int column) {
-  TCoreOptions& c = Options.Core;
+void ApplyScanPreset(TOptions& options, TScanPreset preset) {
+  int column;
+  switch (preset) {
+    case TScanPreset::Default: column = PRESET_DEFAULT; break;
+    case TScanPreset::Fast: column = PRESET_FAST; break;
+    case TScanPreset::Full: column = PRESET_FULL; break;
+    case TScanPreset::Internet: column = PRESET_INTERNET; break;
+    default: return;
+  }
+  TCoreOptions& c = options.Core;
   for (const TPresetRow& row : kPresets) {
     if (row.value[column] != KEPT) row.field(c) = row.value[column] != 0;
   }
@@ -552,9 +560,9 @@ void TConfig::ApplyPreset(int column) {
   c.System.DaysOlder = 0;
 }
 
-void TConfig::PresetDefaultScan() { ApplyPreset(PRESET_DEFAULT); }
-void TConfig::PresetFastScan() { ApplyPreset(PRESET_FAST); }
-void TConfig::PresetFullScan() { ApplyPreset(PRESET_FULL); }
-void TConfig::PresetInternetScan() { ApplyPreset(PRESET_INTERNET); }
+void TConfig::PresetDefaultScan() { ApplyScanPreset(Options, TScanPreset::Default); }
+void TConfig::PresetFastScan() { ApplyScanPreset(Options, TScanPreset::Fast); }
+void TConfig::PresetFullScan() { ApplyScanPreset(Options, TScanPreset::Full); }
+void TConfig::PresetInternetScan() { ApplyScanPreset(Options, TScanPreset::Internet); }
 
 }  // namespace tnx

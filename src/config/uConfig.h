@@ -44,6 +44,14 @@ struct TConfigLoadResult {
   std::string Describe() const;
 };
 
+// The options page's four scan choices ("Default scan", "Fast scan", "Full scan", "Internet
+// scan"), and none.
+enum class TScanPreset { None, Default, Fast, Full, Internet };
+
+// Overwrites the scan options of `options` with a preset; None leaves them. Core.CustomDefines
+// and every field outside Core stay as they are.
+void ApplyScanPreset(TOptions& options, TScanPreset preset);
+
 class TConfig {
  public:
   // The name is relative to the program folder; the window gives "tarnix.xml".
@@ -85,7 +93,6 @@ class TConfig {
 
  private:
   void SetDefaultGeneral();
-  void ApplyPreset(int column);
   void LoadFromDocument();
   // Renames the file aside ("tarnix.xml.20240115-134502.unreadable"); the new name, or empty.
   std::string KeepAside(const std::string& path, const char* why);
