@@ -20,7 +20,7 @@ std::string ReadAll(const std::string& path) {
 
 class CleanObjectsTest : public CleanTest {
  protected:
-  TTempDir dir_{"clean"};
+  TScratch dir_{"clean", TScratch::DRIVE_C};
 };
 
 TEST_F(CleanObjectsTest, DeletesTheCheckedFilesAndFreesTheirSlots) {

@@ -206,7 +206,7 @@ class EnginePostTest : public CoreTest {};
 
 // A whole scan whose posts the queue refuses for its first 300 ms: nothing is lost.
 TEST_F(EnginePostTest, NothingIsLostWhileTheQueueIsFull) {
-  TTempDir dir("quota");
+  TScratch dir("quota", TScratch::DRIVE_C);
   for (int d = 0; d < 40; ++d)
     for (int f = 0; f < 10; ++f) WriteFile(dir.Path() + StrFormat("d%02d\\f%d.tmp", d, f), std::string(d + 1, 'x'));
   TCOSystem& s = core_.Init.Options.Core.System;

@@ -175,7 +175,7 @@ TEST_F(CoreThreadTest, AScanOfAHundredThousandFilesToAWindowThatDoesNotPump) {
 
 // The clean side: 2,000 files removed while the window does not pump for a second.
 TEST_F(CoreThreadTest, ACleanToAWindowThatDoesNotPump) {
-  TTempDir dir("thread-clean");
+  TScratch dir("thread-clean", TScratch::DRIVE_C);
   const int n = 2000;
   for (int i = 0; i < n; ++i) {
     const std::string path = dir.Path() + StrFormat("d%02d\\f%04d.tmp", i % 20, i);

@@ -10,14 +10,14 @@ using namespace tnx::test;
 namespace {
 
 TEST(MiscRecycleBin, CountsRecycledFilesAndEmpties) {
-  TTempFolder t("bin");
+  TScratch t("bin", TScratch::USER_TEMP);
   ASSERT_TRUE(Misc().EmptyRecycleBin(FALSE, FALSE, TRUE));
   int64_t count = -1, size = -1;
   ASSERT_TRUE(Misc().QueryRecycleBin(&count, &size));
   EXPECT_EQ(count, 0);
   EXPECT_EQ(size, 0);
-  WriteTextFile(t.Path() + "one.txt", std::string(100, '1'));
-  WriteTextFile(t.Path() + "two.txt", std::string(50, '2'));
+  WriteAll(t.Path() + "one.txt", std::string(100, '1'));
+  WriteAll(t.Path() + "two.txt", std::string(50, '2'));
   ASSERT_TRUE(Misc().RecycleFile((t.Path() + "one.txt").c_str()));
   ASSERT_TRUE(Misc().RecycleFile((t.Path() + "two.txt").c_str()));
   ASSERT_TRUE(Misc().QueryRecycleBin(&count, &size));
@@ -69,7 +69,7 @@ TEST(MiscLegacyFeatures, AbsentUnlessOldUninstallFoldersExist) {
   }
   // A file of such a name is no uninstall folder.
   std::string file = EnvVar("windir") + "\\$NtUninstallKB999002$";
-  WriteTextFile(file, "x");
+  WriteAll(file, "x");
   if (!LegacyFolderPresent()) {
     EXPECT_TRUE(Misc().LegacyFeaturesAbsent());
   }
