@@ -23,9 +23,9 @@ constexpr int DELETE_PENDING = 6;     // deleted, but a holder keeps the name un
 // little before that so that it always gets our own answer.
 constexpr DWORD WAIT_BUDGET_MS = 2000;
 
-// Both buffers are far too large for the stack of a small program.
-wchar_t gPath[DELETE_PATH_CAPACITY];
-wchar_t gWide[DELETE_PATH_CAPACITY + 8];
+// The parsed path and its long-path form; taken from the heap: zeroed arrays of this size would
+// be stored in the file as data.
+constexpr size_t WIDE_CAPACITY = DELETE_PATH_CAPACITY + 8;
 
 // The milliseconds since the process was created: a loaded machine may take a while to start
 // us, and the cleaner's wait runs from the creation on. The tick count measures from here on,
@@ -109,8 +109,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const TBudget budget;
   // No error boxes of the system for a missing drive or a broken medium: nobody would see them.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  if (!ParseDeleteCommandLine(::GetCommandLineW(), gPath, DELETE_PATH_CAPACITY) ||
-      !LongPathForm(gPath, gWide, sizeof gWide / sizeof gWide[0]))
+  auto* path = static_cast<wchar_t*>(
+      ::HeapAlloc(::GetProcessHeap(), 0, (DELETE_PATH_CAPACITY + WIDE_CAPACITY) * sizeof(wchar_t)));
+  if (!path) return DELETE_FAILED;
+  wchar_t* wide = path + DELETE_PATH_CAPACITY;
+  if (!ParseDeleteCommandLine(::GetCommandLineW(), path, DELETE_PATH_CAPACITY) ||
+      !LongPathForm(path, wide, WIDE_CAPACITY))
     return DELETE_BAD_ARGS;
-  return Run(gWide, budget);
+  return Run(wide, budget);  // the process's end frees the buffer
 }
