@@ -44,6 +44,14 @@ struct TConfigLoadResult {
   std::string Describe() const;
 };
 
+// The options page's four scan choices ("Default scan", "Fast scan", "Full scan", "Internet
+// scan"), and none.
+enum class TScanPreset { None, Default, Fast, Full, Internet };
+
+// Overwrites the scan options of `options` with a preset; None leaves them. Core.CustomDefines
+// and every field outside Core stay as they are.
+void ApplyScanPreset(TOptions& options, TScanPreset preset);
+
 class TConfig {
  public:
   // The name is relative to the program folder; the window gives "tarnix.xml".
@@ -55,11 +63,18 @@ class TConfig {
   // title or version gives the defaults, which are written to the file at once; a file that
   // existed is first kept aside under a name with the time, so nothing of the user's is lost.
   // LoadResult says which. Runs that load or save the options of one file take turns.
+  // Load never reads or deletes "tarnix.ini": that is TakeStartupLanguage's step.
   void Load();
+  // The window's second step after Load (the console leaves the file for the window): the
+  // language that "tarnix.ini" names replaces Main.LngFile and the file is deleted; when Load
+  // has just written the defaults, they are written again with that language. Together the two
+  // steps give the options a one-step load that takes the start-up file would give. True when
+  // the file named a language.
+  bool TakeStartupLanguage();
   // Rebuilds the whole document from Options and writes the file in one step (a kill leaves the
   // old file or the new one, whole); false when it cannot be written.
   bool Save();
-  // The default general options and the Default scan preset, then Save.
+  // The default general options (Main.LngFile empty) and the Default scan preset, then Save.
   void SetDefaults();
   // The language named by "tarnix.ini" in the program folder, which is deleted once read; empty
   // when there is no such file.
@@ -78,7 +93,6 @@ class TConfig {
 
  private:
   void SetDefaultGeneral();
-  void ApplyPreset(int column);
   void LoadFromDocument();
   // Renames the file aside ("tarnix.xml.20240115-134502.unreadable"); the new name, or empty.
   std::string KeepAside(const std::string& path, const char* why);

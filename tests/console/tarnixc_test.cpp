@@ -394,6 +394,17 @@ TEST_P(TarnixcBadArgsTest, PrintsUsageAndExits2) {
   EXPECT_TRUE(NamesIn(dir_ / "traces").empty());
 }
 
+// The usage on standard output, with what an installation under Program Files needs.
+TEST_F(TarnixcTest, HelpPrintsTheUsageAndStartsNothing) {
+  ::DeleteFileA((dir_ / "tarnix.xml").c_str());
+  const TRun run = Run("--help");
+  EXPECT_EQ(run.Code, 0u);
+  EXPECT_EQ(run.Out.rfind("Usage: tarnixc", 0), 0u) << run.Out;
+  EXPECT_NE(run.Out.find("installed under Program Files it must run as an administrator"), std::string::npos) << run.Out;
+  EXPECT_FALSE(FileExists(dir_ / "tarnix.xml"));
+  EXPECT_TRUE(NamesIn(dir_ / "traces").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TarnixcBadArgsTest,
     ::testing::Values(TBadArgs{"UnknownOption", "scan --bogus", "unknown argument: --bogus"},
