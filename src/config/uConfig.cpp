@@ -352,8 +352,9 @@ std::string TConfigLoadResult::StateName() const {
 
 std::string TConfigLoadResult::Describe() const {
   const std::string kept = KeptAs.empty() ? std::string() : " It was kept as " + KeptAs + ".";
-  const std::string defaults = DefaultsWritten ? " The default options were written in its place."
-                                               : " The default options are used; they could not be written.";
+  const std::string defaults = DefaultsWritten    ? " The default options were written in its place."
+                               : DefaultsNotAsked ? " The default options are used for this run; no file is written."
+                                                  : " The default options are used; they could not be written.";
   switch (State) {
     case TConfigState::Missing:
       return "The options file " + File + " did not exist: " +
@@ -397,6 +398,7 @@ std::string TConfig::KeepAside(const std::string& path, const char* why) {
 
 void TConfig::Load() {
   LoadResult = TConfigLoadResult();
+  LoadResult.DefaultsNotAsked = !WriteDefaults;
   try {
     Options.Main.ProgramFolder = ProgramFolder();
     const std::string path = XmlFile.FullFileName();
@@ -404,8 +406,8 @@ void TConfig::Load() {
     TOptionsLock lock(path);
     if (!FileExists(path)) {
       LoadResult.State = TConfigState::Missing;
-      SetDefaults();
-      LoadResult.DefaultsWritten = FileExists(path);
+      TakeDefaults();
+      LoadResult.DefaultsWritten = WriteDefaults && FileExists(path);
       return;
     }
     if (!XmlFile.Load()) {
@@ -419,10 +421,10 @@ void TConfig::Load() {
         PresetDefaultScan();
         return;
       }
-      TraceLine(LVL_WARNING, "Configuration file unreadable, defaults written: " + path);
+      if (WriteDefaults) TraceLine(LVL_WARNING, "Configuration file unreadable, defaults written: " + path);
       TraceLine(LVL_WARNING, "Configuration file unreadable (" + LoadResult.Problem + "), kept as " + LoadResult.KeptAs);
-      SetDefaults();
-      LoadResult.DefaultsWritten = FileExists(path);
+      TakeDefaults();
+      LoadResult.DefaultsWritten = WriteDefaults && FileExists(path);
       return;
     }
     const TXmlValue title = XmlFile.GetAttribute("application", "title", std::string());
@@ -432,8 +434,14 @@ void TConfig::Load() {
       LoadResult.KeptAs = KeepAside(path, "other");
       if (!LoadResult.KeptAs.empty())
         TraceLine(LVL_WARNING, "Configuration file of another title or version kept as " + LoadResult.KeptAs);
-      SetDefaults();
-      LoadResult.DefaultsWritten = FileExists(path);
+      // A file that could not be kept aside is not replaced either.
+      if (LoadResult.KeptAs.empty()) {
+        SetDefaultGeneral();
+        PresetDefaultScan();
+        return;
+      }
+      TakeDefaults();
+      LoadResult.DefaultsWritten = WriteDefaults && FileExists(path);
       return;
     }
     LoadResult.State = TConfigState::Read;
@@ -508,6 +516,15 @@ void TConfig::SetDefaults() {
   SetDefaultGeneral();
   PresetDefaultScan();
   Save();
+}
+
+void TConfig::TakeDefaults() {
+  if (WriteDefaults) {
+    SetDefaults();
+  } else {
+    SetDefaultGeneral();
+    PresetDefaultScan();
+  }
 }
 
 std::string TConfig::ReadStartupLanguage() {

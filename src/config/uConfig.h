@@ -13,10 +13,10 @@ namespace tnx {
 // Where the options of the last Load came from.
 enum class TConfigState {
   None,        // not loaded yet
-  Missing,     // no file: the first start; the defaults were written
+  Missing,     // no file: the first start; the defaults were written (when WriteDefaults)
   Read,        // read from the user's file
-  Unreadable,  // the file could not be read: kept aside, the defaults were written in its place
-  Reset,       // a file of another title or version: kept aside, replaced by the defaults
+  Unreadable,  // the file could not be read: kept aside, the defaults in its place (when WriteDefaults)
+  Reset,       // a file of another title or version: kept aside, the defaults in its place
 };
 
 // What Load found, for the start-up of both programs: the window shows it in a message box, the
@@ -28,6 +28,7 @@ struct TConfigLoadResult {
   std::string Problem;  // why an unreadable file could not be read ("it is not well-formed XML")
   std::string KeptAs;   // where the file that was not used was kept; empty when it could not be
   bool DefaultsWritten = false;  // Load wrote the defaults to the file
+  bool DefaultsNotAsked = false; // Load was told not to write them (TConfig::WriteDefaults)
   // The keys whose stored value has the wrong type ("core\system\daysolder"), each of which took
   // its default; and of them those the engine reads, whose default may widen a scan or a clean.
   std::vector<std::string> WrongKeys;
@@ -60,8 +61,9 @@ class TConfig {
   TConfig& operator=(const TConfig&) = delete;
 
   // Fills Options from the file. A missing file, one that cannot be read, or one of another
-  // title or version gives the defaults, which are written to the file at once; a file that
-  // existed is first kept aside under a name with the time, so nothing of the user's is lost.
+  // title or version gives the defaults, which are written to the file at once when
+  // WriteDefaults is set; a file that existed is first kept aside under a name with the time,
+  // so nothing of the user's is lost.
   // LoadResult says which. Runs that load or save the options of one file take turns.
   // Load never reads or deletes "tarnix.ini": that is TakeStartupLanguage's step.
   void Load();
@@ -86,6 +88,11 @@ class TConfig {
   void PresetFullScan();
   void PresetInternetScan();
 
+  // Whether Load writes the defaults when the file gives none (the window's first start, whose
+  // user then sees and saves the options). The console clears it: a defaults file it wrote would
+  // pass, at its next run, for options the user chose, and a scheduled clean would then remove
+  // with defaults nobody picked.
+  bool WriteDefaults = true;
   std::string FileName;
   TXMLFile XmlFile;
   TOptions Options;
@@ -93,6 +100,8 @@ class TConfig {
 
  private:
   void SetDefaultGeneral();
+  // The defaults in memory, and in the file when WriteDefaults.
+  void TakeDefaults();
   void LoadFromDocument();
   // Renames the file aside ("tarnix.xml.20240115-134502.unreadable"); the new name, or empty.
   std::string KeepAside(const std::string& path, const char* why);

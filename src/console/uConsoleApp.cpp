@@ -122,8 +122,9 @@ bool TConsoleApp::StartUp() {
     return false;
   }
   startup_.CreateTrace();
-  // Load alone: the one-shot language of "tarnix.ini" is the window's to take.
-  outcome_.Config = startup_.LoadConfig();
+  // Load alone: the one-shot language of "tarnix.ini" is the window's to take. No defaults are
+  // written: a file the console made would pass for the user's options at the next run.
+  outcome_.Config = startup_.LoadConfig(CONFIG_FILE_NAME, false);
   const std::string note = outcome_.Config.Describe();
   if (!note.empty()) err_.Write("tarnixc: " + note + "\n");
 

@@ -32,9 +32,10 @@ TTrace& TStartup::CreateTrace() {
   return *trace_;
 }
 
-const TConfigLoadResult& TStartup::LoadConfig(const std::string& fileName) {
+const TConfigLoadResult& TStartup::LoadConfig(const std::string& fileName, bool writeDefaults) {
   Log(LVL_DEBUG, "Set default inits...");
   config_ = std::make_unique<TConfig>(fileName);
+  config_->WriteDefaults = writeDefaults;
   config_->Load();
   TOptions& o = config_->Options;
   o.Main.OutlookEnabled = misc::OutlookAvailable();

@@ -58,7 +58,9 @@ class TStartup {
   // TConfig), Main.OutlookEnabled and Main.UpdateOptionsOff from misc.dll. The result says where
   // the options came from: the window shows Describe() when it is not empty, the console prints
   // it and refuses to clean with options that are not the user's.
-  const TConfigLoadResult& LoadConfig(const std::string& fileName = CONFIG_FILE_NAME);
+  // The console passes writeDefaults false (TConfig::WriteDefaults): it never makes an options
+  // file of its own that a later run would take for the user's.
+  const TConfigLoadResult& LoadConfig(const std::string& fileName = CONFIG_FILE_NAME, bool writeDefaults = true);
   // The window only, right after LoadConfig: the one-shot language of "tarnix.ini".
   bool TakeStartupLanguage();
   // Core.CustomDefines set to the (empty) application list, FoundObjects emptied, "Creating core

@@ -741,6 +741,42 @@ TEST_F(ConfigTest, FileOfAnotherVersionIsKeptAsideBeforeItIsReplaced) {
   EXPECT_EQ(SavedFile(), DefaultFile());
 }
 
+// A run that must not make options of its own (the console) gets the defaults in memory only:
+// a missing file stays missing, an unusable one is still kept aside and nothing takes its place,
+// so the next load says the same again instead of reading defaults as the user's file.
+TEST_F(ConfigTest, WithoutWriteDefaultsNoFileTakesTheUsersPlace) {
+  const struct {
+    const char* label;
+    const char* bytes;  // null: no file
+    TConfigState state;
+  } cases[] = {
+      {"missing", nullptr, TConfigState::Missing},
+      {"unreadable", "<application title=\"tarnix pro\"", TConfigState::Unreadable},
+      {"another version", "<application title=\"tarnix pro\" version=\"1.1\"><options/></application>",
+       TConfigState::Reset},
+  };
+  for (const auto& c : cases) {
+    ::DeleteFileA(xml_.c_str());
+    for (const std::string& k : KeptFiles()) ::DeleteFileA(k.c_str());
+    if (c.bytes) WriteAll(xml_, c.bytes);
+    for (int run = 0; run < 2; ++run) {
+      TConfig config("tarnix.xml");
+      config.WriteDefaults = false;
+      config.Load();
+      const TConfigLoadResult& r = config.LoadResult;
+      EXPECT_EQ(r.State, run == 0 ? c.state : TConfigState::Missing) << c.label << " run " << run;
+      EXPECT_FALSE(r.FromUserFile()) << c.label;
+      EXPECT_FALSE(r.DefaultsWritten) << c.label;
+      EXPECT_FALSE(FileExists(xml_)) << c.label << " run " << run;
+      EXPECT_EQ(config.Options.LogLevel, 6) << "the defaults, in memory";
+      if (run == 0 && c.bytes) {
+        EXPECT_NE(r.Describe().find("no file is written"), std::string::npos) << r.Describe();
+      }
+    }
+    EXPECT_EQ(KeptFiles().size(), c.bytes ? 1u : 0u) << c.label;
+  }
+}
+
 // A value of the wrong type takes its key's default; where the engine reads the key, the
 // default may widen a scan or a clean, and the options are no longer the user's.
 TEST_F(ConfigTest, ValuesOfTheWrongTypeAreNamedAndScanOnesMakeTheOptionsNotTheUsers) {

@@ -160,6 +160,10 @@ TEST_F(CoreThreadTest, ShutdownDuringALongScanEndsWithinTheWait) {
   EXPECT_TRUE(sink_.Last().Item.Aborted);
 }
 
+// What the message protocol may post in a run of `ms`: one progress text and one merged sum per
+// 50 ms, plus what each stage flushes at its end and the end message.
+size_t MessagesAllowedFor(DWORD ms) { return 2 * (static_cast<size_t>(ms) / 50 + 1) + 20; }
+
 // 100,000 files found while the window is busy elsewhere (a modal dialog) for the whole scan:
 // every count arrives, the end message last, in a few hundred messages.
 TEST_F(CoreThreadTest, AScanOfAHundredThousandFilesToAWindowThatDoesNotPump) {
@@ -177,8 +181,11 @@ TEST_F(CoreThreadTest, AScanOfAHundredThousandFilesToAWindowThatDoesNotPump) {
   EXPECT_EQ(sink_.SumSize(WM_CORE_FOUND), kBigFiles);
   EXPECT_EQ(sink_.Last().Message, WM_CORE_SCANEND);
   EXPECT_FALSE(sink_.Last().Item.Aborted);
+  // Progress and merged sums leave at most once per 50 ms each, whatever the machine's load:
+  // far fewer messages than objects, and no more than the run's length allows.
   const size_t messages = sink_.Messages().size();
-  EXPECT_LT(messages, 1000u);
+  EXPECT_LE(messages, MessagesAllowedFor(spent));
+  EXPECT_LT(messages, static_cast<size_t>(kBigFiles / 20));
   EXPECT_GT(messages, 2u);
   std::printf("scan of %lld files: %u ms, %u messages (%u progress, %u found)\n", static_cast<long long>(kBigFiles),
               static_cast<unsigned>(spent), static_cast<unsigned>(messages),
@@ -203,6 +210,7 @@ TEST_F(CoreThreadTest, ACleanToAWindowThatDoesNotPump) {
   }
   thread_.SetOperation(OPTYPE_CLEAN);
   BusyUntilPosted(WM_CORE_CLEANEND);
+  const DWORD start = ::GetTickCount();
   Go();
   ASSERT_EQ(::WaitForSingleObject(posted_.Get(), 120000), static_cast<DWORD>(WAIT_OBJECT_0));
   ASSERT_TRUE(sink_.WaitFor(WM_CORE_CLEANEND, 10000));
@@ -211,7 +219,9 @@ TEST_F(CoreThreadTest, ACleanToAWindowThatDoesNotPump) {
   EXPECT_EQ(sink_.SumCount(WM_CORE_CLEANED), n);
   EXPECT_EQ(sink_.SumSize(WM_CORE_CLEANED), 3 * n);
   EXPECT_EQ(sink_.Last().Message, WM_CORE_CLEANEND);
-  EXPECT_LT(sink_.Messages().size(), 200u);
+  const DWORD spent = ::GetTickCount() - start;
+  EXPECT_LE(sink_.Messages().size(), MessagesAllowedFor(spent));
+  EXPECT_LT(sink_.Messages().size(), static_cast<size_t>(n / 4)) << "the removals are merged";
 }
 
 }  // namespace
