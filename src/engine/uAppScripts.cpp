@@ -21,6 +21,7 @@ void Log(TTrace* trace, int32_t level, const std::string& text) {
 }  // namespace
 
 void TApplicationList::Clear() {
+  // The list refers to the definitions: it goes first.
   list_.clear();
   owned_.clear();
   version_.clear();

@@ -23,7 +23,7 @@ class TApplicationList {
   // reason in `error` and in the trace log, when the script cannot be read: the list is then
   // empty and a scan goes on without applications.
   bool Load(const std::string& programFolder, TTrace* trace, std::string& error);
-  // Frees every definition and empties the list (before the script file is replaced).
+  // Frees every application; the list is empty afterwards.
   void Clear();
 
   // What Core.CustomDefines refers to.
