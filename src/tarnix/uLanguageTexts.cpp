@@ -18,7 +18,7 @@ bool TLanguageTexts::Open(const std::string& path) {
 UINT TLanguageTexts::CodePageOfFile(const std::string& path) {
   std::string bytes;
   DWORD error = 0;
-  if (!ReadFileBytes(path, bytes, error, LNG_MAX_FILE_SIZE)) return CP_ACP;
+  if (!ReadWholeFile(path, LNG_MAX_FILE_SIZE, bytes, error)) return CP_ACP;
   TLngFileData data;
   if (ParseLngFile(bytes, data) != TLngError::None || data.LangId == 0) return CP_ACP;
   wchar_t buf[8] = {};

@@ -124,6 +124,7 @@ TEST_F(CustomDefineTest, SetSelectedRewritesOnlyThatKey) {
 TEST_F(CustomDefineTest, SetSelectedOnAMissingFileFails) {
   TCustomDefine d(dir_.Path() + "missing.script", "X");
   EXPECT_FALSE(d.SetSelected(false));
+  EXPECT_TRUE(d.Selected) << "the choice that could not be written is not taken";
   EXPECT_FALSE(Exists(dir_.Path() + "missing.script"));
 }
 

@@ -1,0 +1,182 @@
+// Tests of the link label, the labelled edit, the hints, the strict reading of a number box,
+// list box clicks and columns, and the scroll box that brings the focused control into view.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "uLabeledEdit.h"
+#include "uLinkLabel.h"
+#include "uPanels.h"
+#include "uStdControls.h"
+#include "uToolTip.h"
+#include "uWindowTest.h"
+
+namespace tnx {
+namespace {
+
+class LinksTest : public ::testing::Test {
+ protected:
+  test::THostForm form{480, 360};
+};
+
+TEST_F(LinksTest, LinkLabelFollowsMouseKeysAndUnderlinesWhileHotOrFocused) {
+  TLinkLabel link, other;
+  TButton button;
+  int clicks = 0;
+  link.OnClick = [&] { ++clicks; };
+  ASSERT_TRUE(form.Build({{&link, nullptr, 10, 10, 200, 18, "lbLink", "Scan options"},
+                          {&other, nullptr, 10, 40, 200, 18, "lbOther", "Other"},
+                          {&button, nullptr, 10, 70, 80, 25, "btnOk", "OK"}}));
+  form.SetDefaultButton(&button);
+  int okClicks = 0;
+  button.OnClick = [&] { ++okClicks; };
+  EXPECT_FALSE(link.Underlined());
+  test::SendMouseMove(link.Handle(), 5, 5);
+  EXPECT_TRUE(link.Hot());
+  EXPECT_TRUE(link.Underlined());
+  EXPECT_EQ(link.DrawFont(), form.FormFont(false, true));
+  test::SendMouseLeave(link.Handle());
+  EXPECT_FALSE(link.Underlined());
+
+  test::SendClick(link.Handle(), 5, 5);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(link.Focused());
+  EXPECT_TRUE(link.Underlined()) << "the focus shows as the underline";
+  test::Shot(form.Handle(), "link-focused");
+  test::PressKey(VK_SPACE);
+  EXPECT_EQ(clicks, 2);
+  test::PressKey(VK_RETURN);
+  EXPECT_EQ(clicks, 3) << "Enter follows the focused link";
+  EXPECT_EQ(okClicks, 0) << "not the default button";
+  ::SendMessageW(link.Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(clicks, 4);
+  // The link is a tab stop.
+  test::PressKey(VK_TAB);
+  EXPECT_TRUE(other.Focused());
+  link.SetEnabled(false);
+  ::SendMessageW(link.Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(clicks, 4) << "a disabled link does nothing";
+}
+
+TEST_F(LinksTest, LabeledEditCarriesItsLabel) {
+  TLabeledEdit edit;
+  ASSERT_TRUE(form.Build({{&edit, nullptr, 20, 60, 200, 21, "leFile"}}));
+  edit.SetLabelText("File:");
+  EXPECT_EQ(edit.LabelText(), "File:");
+  EXPECT_EQ(edit.EditLabel.Name(), "leFile.Label");
+  const RECT e = edit.Bounds(), l = edit.EditLabel.Bounds();
+  EXPECT_EQ(l.left, e.left);
+  EXPECT_EQ(l.right, e.right);
+  EXPECT_LE(l.bottom, e.top) << "above the box";
+  edit.SetBounds(40, 120, 150, 21);
+  EXPECT_EQ(edit.EditLabel.Bounds().left, 40);
+  EXPECT_LE(edit.EditLabel.Bounds().bottom, 120);
+  edit.SetEnabled(false);
+  EXPECT_FALSE(edit.EditLabel.Enabled());
+  edit.SetEnabled(true);
+  edit.SetVisible(false);
+  EXPECT_FALSE(edit.EditLabel.Visible());
+  edit.SetVisible(true);
+  EXPECT_TRUE(edit.EditLabel.Accelerate());
+  EXPECT_TRUE(edit.Focused()) << "the label's accelerator lands on its box";
+}
+
+TEST_F(LinksTest, HintsAreSetChangedAndRemoved) {
+  TToolTip tips;
+  TLabel target;
+  ASSERT_TRUE(form.Build({{&target, nullptr, 10, 10, 100, 16, "lbTarget", "Bin"}}));
+  ASSERT_TRUE(tips.Create(form.Handle()));
+  tips.SetHint(target, "Objects: 3\r\nSize: 1 KB");
+  EXPECT_EQ(tips.Hint(target), "Objects: 3\r\nSize: 1 KB");
+  EXPECT_EQ(::SendMessageW(tips.Handle(), TTM_GETTOOLCOUNT, 0, 0), 1);
+  tips.SetHint(target, "Empty");
+  EXPECT_EQ(tips.Hint(target), "Empty");
+  EXPECT_EQ(::SendMessageW(tips.Handle(), TTM_GETTOOLCOUNT, 0, 0), 1) << "changed, not added";
+  tips.SetHint(target, "");
+  EXPECT_EQ(tips.Hint(target), "");
+  EXPECT_EQ(::SendMessageW(tips.Handle(), TTM_GETTOOLCOUNT, 0, 0), 0);
+}
+
+TEST_F(LinksTest, SpinEditReadsItsTextStrictly) {
+  TSpinEdit spin;
+  TButton other;
+  ASSERT_TRUE(form.Build({{&spin, nullptr, 10, 10, 60, 21, "seDays"}, {&other, nullptr, 10, 40, 80, 25, "btnOther", "x"}}));
+  spin.SetRange(7, 60);
+  struct TCase {
+    const char* text;
+    bool ok;
+    int value;
+  } cases[] = {{"7", true, 7}, {"60", true, 60}, {" 30 ", true, 30}, {"6", false, 0}, {"61", false, 0},
+               {"", false, 0},  {"1x", false, 0}, {"x", false, 0},    {"99999999999", false, 0}};
+  for (const TCase& c : cases) {
+    spin.SetText(c.text);
+    int v = -1;
+    EXPECT_EQ(spin.TryValue(v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+  // Leaving the box keeps what was typed when it does not clamp.
+  spin.SetClampOnExit(false);
+  spin.SetFocus();
+  spin.SetText("99");
+  other.SetFocus();
+  test::Pump();
+  EXPECT_EQ(spin.Text(), "99");
+  spin.SetClampOnExit(true);
+  spin.SetFocus();
+  other.SetFocus();
+  test::Pump();
+  EXPECT_EQ(spin.Text(), "60");
+}
+
+TEST_F(LinksTest, ListBoxTellsWhereAClickLandedAndShowsColumns) {
+  TListBox list, columns;
+  columns.SetColumns(3);
+  ASSERT_TRUE(form.Build({{&list, nullptr, 10, 10, 200, 120, "lbxFolders"},
+                          {&columns, nullptr, 220, 10, 240, 60, "lbxDefExts"}}));
+  list.Add("C:\\a\\");
+  list.Add("D:\\b\\");
+  std::vector<int> clicks;
+  list.OnClickAt = [&](int index) { clicks.push_back(index); };
+  const int rowH = static_cast<int>(::SendMessageW(list.Handle(), LB_GETITEMHEIGHT, 0, 0));
+  test::SendClick(list.Handle(), 20, rowH / 2);
+  test::SendClick(list.Handle(), 20, rowH + rowH / 2);
+  test::SendClick(list.Handle(), 20, rowH * 5);
+  EXPECT_EQ(clicks, (std::vector<int>{0, 1, -1}));
+  EXPECT_NE(::GetWindowLongW(columns.Handle(), GWL_STYLE) & LBS_MULTICOLUMN, 0);
+  for (int i = 0; i < 12; ++i) columns.Add("*.ext" + std::to_string(i));
+  RECT first, later;
+  const int rows = static_cast<int>(columns.ClientHeight() / ::SendMessageW(columns.Handle(), LB_GETITEMHEIGHT, 0, 0));
+  ::SendMessageW(columns.Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  ::SendMessageW(columns.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(rows), reinterpret_cast<LPARAM>(&later));
+  EXPECT_EQ(later.left - first.left, columns.ClientWidth() / 3) << "the next column starts a third further";
+  test::Shot(form.Handle(), "list-columns");
+}
+
+TEST_F(LinksTest, ScrollBoxBringsTheFocusedControlIntoView) {
+  TScrollBox box;
+  TCheckBox top, middle, bottom;
+  ASSERT_TRUE(form.Build({{&box, nullptr, 10, 10, 300, 150, "sbBox"},
+                          {&top, &box, 10, 10, 200, 20, "cbTop", "Top"},
+                          {&middle, &box, 10, 300, 200, 20, "cbMiddle", "Middle"},
+                          {&bottom, &box, 10, 560, 200, 20, "cbBottom", "Bottom"}}));
+  box.SetRange(600);
+  top.SetFocus();
+  EXPECT_EQ(box.Position(), 0);
+  test::PressKey(VK_TAB);
+  ASSERT_TRUE(middle.Focused());
+  RECT m, b;
+  ::GetWindowRect(middle.Handle(), &m);
+  ::GetWindowRect(box.Handle(), &b);
+  EXPECT_GE(m.top, b.top);
+  EXPECT_LE(m.bottom, b.top + box.ClientHeight()) << "the middle box shows whole";
+  bottom.SetFocus();
+  EXPECT_EQ(box.Position(), box.Range() - box.ClientHeight());
+  top.SetFocus();
+  EXPECT_EQ(box.Position(), 0) << "back up for a control above";
+}
+
+}  // namespace
+}  // namespace tnx
