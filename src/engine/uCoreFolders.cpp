@@ -115,6 +115,7 @@ bool TCore::CompileFolders() {
     BuildIEUpdates();
     BuildPrefetch();
     BuildCustomDefines();
+    BuildCommunity();
     BuildOutlookExpress();
     Log(LVL_DEBUG, "Item FireFox...");
     BuildMozilla("Mozilla\\Firefox\\", Init.Options.Core.FirefoxCache, Init.Options.Core.FirefoxCookies, CAT_FFCACHE,
