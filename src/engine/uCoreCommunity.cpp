@@ -274,7 +274,10 @@ bool TCore::RemoveCommunityObject(const TFileRec& rec) {
   const TEmptyFolderResult r = RemoveEmptyFolders(
       rec.Path, [&keep](const std::string& f) { return KeptFolder(f, keep); }, [this] { return IsStopped(); });
   for (const std::string& f : r.Failed) Log(LVL_WARNING, "Deltree failed: " + f);
-  return !DirectoryExists(ExcludeTrailingBackslash(rec.Path));
+  // Done when every folder that was emptied went: the folder itself may stay, holding what the
+  // entry keeps or what the user unchecked. Nothing emptied at all is nothing done.
+  if (!r.Failed.empty() || IsStopped()) return false;
+  return r.Removed > 0 || !DirectoryExists(ExcludeTrailingBackslash(rec.Path));
 }
 
 }  // namespace tnx
