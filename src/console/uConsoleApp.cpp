@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "uCommunityOptions.h"
 #include "uConsoleReport.h"
 #include "uDefFiles.h"
 #include "uFileIO.h"
@@ -244,6 +245,10 @@ bool TConsoleApp::StartUp() {
   if (!apps_.Load(o.Main.ProgramFolder, trace_.get(), error))
     err_.Write("tarnixc: warning: no application scripts: " + error + "\n");
   o.Core.CustomDefines = &apps_.List();
+  const TCommunityLoad community = LoadCommunityDefinitions(o, trace_.get());
+  if (!community.Error.empty())
+    err_.Write("tarnixc: warning: no community definitions: " + community.Error + "\n");
+  o.Core.Community.Defs = community.Defs;
 
   // The preset changes this run's copy only; the configuration keeps its own scan options.
   const TOptions saved = o;
@@ -256,6 +261,27 @@ bool TConsoleApp::StartUp() {
   }
   runOptions_ = o;
   o = saved;
+
+  // The command line's entries and keep list, for this run only as well.
+  if (args_.EntriesGiven) {
+    TCOCommunity& c = runOptions_.Core.Community;
+    const TCommunityDefs* defs = c.Defs.get();
+    for (const std::string& name : args_.Entries) {
+      bool known = false;
+      for (size_t i = 0; defs && !known && i < defs->Entries.size(); ++i) known = SameTextAZ(defs->Entries[i].Name, name);
+      if (!known) {
+        err_.Write("tarnixc: --entries: " + community.File + " has no entry named \"" + name + "\"\n");
+        startupCode_ = EXIT_BAD_ARGS;
+        return false;
+      }
+    }
+    TCommunityChoice only(TCOCommunity{});
+    for (const std::string& name : args_.Entries) only.Set(name, true);
+    only.Store(c);
+    c.OnlyEnabled = true;
+    Log(LVL_NOTICE, "Community entries of this run: " + (c.Enabled.empty() ? std::string("none") : c.Enabled));
+  }
+  if (args_.KeepCookiesGiven) runOptions_.Core.Cookies.KeepDomains = args_.KeepCookies;
   return true;
 }
 
@@ -413,7 +439,7 @@ std::string TConsoleApp::CleanRefusal() {
 int TConsoleApp::RunOperations() {
   if (!StartUp()) {
     ::SetEvent(finished_.Get());
-    return EXIT_FAILED;
+    return startupCode_;
   }
   // The JSON file's folder is tried before anything is removed: a name that cannot be written is
   // a bad command line, found before the clean rather than after it. The result goes into a
