@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "uCommunityDetect.h"
 #include "uDefFiles.h"
 #include "uDelimited.h"
 #include "uStrUtils.h"
@@ -53,6 +54,15 @@ TCommunityLoad LoadCommunityDefinitions(const TOptions& o, TTrace* trace) {
                              std::to_string(defs->Entries.size()) + " entries");
   r.Defs = std::move(defs);
   return r;
+}
+
+std::vector<size_t> DetectedCommunityEntries(const TCommunityDefs& defs) {
+  std::vector<size_t> out;
+  if (defs.Entries.empty()) return out;
+  const TCommunityEnvironment env = TCommunityEnvironment::OfSystem();
+  for (size_t i = 0; i < defs.Entries.size(); ++i)
+    if (IsCommunityEntryDetected(defs.Entries[i], env)) out.push_back(i);
+  return out;
 }
 
 TCommunityChoice::TCommunityChoice(const TCOCommunity& options) : onlyEnabled_(options.OnlyEnabled) {

@@ -30,6 +30,11 @@ struct TCommunityLoad {
 // is traced at LVL_INFO and is no error.
 TCommunityLoad LoadCommunityDefinitions(const TOptions& o, TTrace* trace);
 
+// The entries this machine has, by their detection alone, in file order: what the applications
+// page lists. It asks the disk and the registry (for 4,000 entries about half a second under
+// Wine), so a page fills its list once rather than per paint.
+std::vector<size_t> DetectedCommunityEntries(const TCommunityDefs& defs);
+
 // Which entries are on. Built once from the options for a scan or for the applications page,
 // which changes the choices through Set and writes them back with Store. Names compare as the
 // file's names do: without regard to the case of A to Z.

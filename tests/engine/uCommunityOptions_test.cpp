@@ -122,6 +122,18 @@ TEST_F(CommunityLoadTest, AnsiFileReadWithItsSkippedLinesTraced) {
   EXPECT_TRUE(trace_.Has(LVL_NOTICE, "Community definitions version 240101: 2 entries"));
 }
 
+// What the applications page lists: the entries this machine has, by their detection.
+TEST_F(CommunityLoadTest, DetectedEntriesInFileOrder) {
+  test::MakeDirs(dir_ / "present\\");
+  test::WriteFile(dir_ / "rules.ini", "[Everywhere *]\r\n[Absent *]\r\nDetectFile=" + dir_.Path() +
+                                          "absent\r\n[Present *]\r\nDetectFile=" + dir_.Path() +
+                                          "pres*\r\n[Old Windows *]\r\nDetectOS=|5.1\r\n");
+  const TCommunityLoad r = LoadCommunityDefinitions(Options("rules.ini"), trace_.Get());
+  ASSERT_NE(r.Defs, nullptr);
+  EXPECT_EQ(DetectedCommunityEntries(*r.Defs), (std::vector<size_t>{0, 2}));
+  EXPECT_TRUE(DetectedCommunityEntries(TCommunityDefs()).empty());
+}
+
 TEST_F(CommunityLoadTest, UnreadableFileSaysWhy) {
   test::WriteFile(dir_ / "held.ini", "[A *]\r\n");
   // Another program holds it open and lets nobody read it.
