@@ -182,6 +182,7 @@ void TCore::FreeItems() {
 bool TCore::LoadCookieDefs() {
   Log(LVL_NOTICE, "Loading Cookies list...");
   CookieDefs.clear();
+  KeepCookieDomains.clear();
   Log(LVL_DEBUG, "Cleared list...");
   TCoreOptions& core = Init.Options.Core;
   // Flock's cookie tests use the same definitions as Firefox's.
