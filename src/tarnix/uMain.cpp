@@ -813,9 +813,13 @@ void TFormMain::HeaderClick(int column) {
   vtReport.GroupsMoved(order);
 }
 
+void TFormMain::UpdateReportMenu(const TTreeRow& row) {
+  pmVirtualTree.SetEnabled(pmVirtualTree.IdOf("pmOpenFolder"), row.Valid() && !row.IsGroup());
+  pmVirtualTree.SetEnabled(pmVirtualTree.IdOf("pmSaveList"), true);
+}
+
 void TFormMain::ContextMenu(const TTreeRow& row, POINT screen) {
-  const int open = pmVirtualTree.IdOf("pmOpenFolder");
-  pmVirtualTree.SetEnabled(open, row.Valid() && !row.IsGroup());
+  UpdateReportMenu(row);
   pmVirtualTree.Popup(Handle(), screen.x, screen.y);
 }
 

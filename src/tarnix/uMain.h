@@ -188,6 +188,8 @@ class TFormMain : public TForm {
   // The report's header click (column 0 does nothing).
   void HeaderClick(int column);
   void OpenFolderOf(const TTreeRow& row);
+  // The report menu as it opens over `row` (the row under the mouse, invalid for none).
+  void UpdateReportMenu(const TTreeRow& row);
   // The save dialog and then the list written; `path` given skips the dialog (tests, driver).
   bool SaveList(const std::string& path = std::string());
   void ShowWaitText(const std::string& key);

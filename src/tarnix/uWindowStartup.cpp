@@ -123,12 +123,22 @@ DWORD TWindowStartup::EndCoreThread(DWORD timeoutMs) {
     // Destroying it would wait for its end, which does not come: the thread keeps its engine,
     // the records, the options and the trace log it works with until the process ends.
     abandoned_ = true;
-    (void)thread_.release();
+    abandonedThread_ = thread_.release();
     return r;
   }
   thread_.reset();
   DrainEngineMessages();
   return r;
+}
+
+bool TWindowStartup::ReclaimAbandonedThread(DWORD timeoutMs) {
+  if (!abandonedThread_) return !abandoned_;
+  if (abandonedThread_->WaitFor(timeoutMs) != WAIT_OBJECT_0) return false;
+  delete abandonedThread_;
+  abandonedThread_ = nullptr;
+  abandoned_ = false;
+  DrainEngineMessages();
+  return true;
 }
 
 void TWindowStartup::FreeEngine() {

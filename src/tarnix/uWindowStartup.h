@@ -62,6 +62,9 @@ class TWindowStartup {
   // Shutdown leave those alone): the caller then ends the process. Returns the wait's result.
   DWORD EndCoreThread(DWORD timeoutMs = CORE_THREAD_SHUTDOWN_MS);
   bool ThreadAbandoned() const { return abandoned_; }
+  // For a caller that can wait after all (a test): waits at most `timeoutMs` for the abandoned
+  // thread's end, then destroys it, so that FreeEngine and Shutdown free the rest again.
+  bool ReclaimAbandonedThread(DWORD timeoutMs);
   // The application list emptied, FoundObjects freed, the configuration freed (not saved).
   void FreeEngine();
   // Everything still up, in the order of the close; misc.dll unloaded, the trace log freed.
@@ -83,6 +86,7 @@ class TWindowStartup {
   TApplicationList apps_;
   HWND wnd_ = nullptr;
   std::unique_ptr<TCoreThread> thread_;
+  TCoreThread* abandonedThread_ = nullptr;  // never freed unless reclaimed
 };
 
 }  // namespace tnx
