@@ -84,6 +84,10 @@ const char* ConsoleUsage() {
          "  --json FILE     write the result as UTF-8 JSON to FILE; with - it goes to standard\n"
          "                  output in place of the text\n"
          "\n"
+         "tarnixc keeps its options (tarnix.xml), traces and saved lists in its program folder:\n"
+         "installed under Program Files it must run as an administrator (as a scheduled task\n"
+         "of the system does), or it cannot write them there.\n"
+         "\n"
          "Exit codes: 0 done, 1 engine failure or clean refused, 2 bad command line, 3 stopped.\n";
 }
 

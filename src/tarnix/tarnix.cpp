@@ -9,7 +9,7 @@
 #include "uDialogs.h"
 #include "uMain.h"
 #include "uStrUtils.h"
-#include "uWindowStartup.h"
+#include "uStartup.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace tnx;
@@ -19,10 +19,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   app::InitControls();
   int code = 0;
   {
-    TWindowStartup startup;
+    TStartup startup;
     const TMiscLoadResult bound = startup.BindMisc();
     if (bound != TMiscLoadResult::Ok) {
-      MessageBoxUtf8(nullptr, TWindowStartup::MiscFailureText(bound), MISC_ERR_CAPTION, MB_OK | MB_ICONERROR);
+      MessageBoxUtf8(nullptr, MiscLoadFailureText(bound), MISC_ERR_CAPTION, MB_OK | MB_ICONERROR);
       return 1;
     }
     TTrace& trace = startup.CreateTrace();

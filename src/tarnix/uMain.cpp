@@ -84,7 +84,7 @@ UINT LanguageFileCodePage(const std::string& path) {
   std::string bytes;
   DWORD error = 0;
   TLngFileData data;
-  if (!ReadFileBytes(path, bytes, error, LNG_MAX_FILE_SIZE) || ParseLngFile(bytes, data) != TLngError::None ||
+  if (!ReadWholeFile(path, LNG_MAX_FILE_SIZE, bytes, error) || ParseLngFile(bytes, data) != TLngError::None ||
       data.LangId == 0)
     return CP_ACP;
   DWORD cp = 0;
@@ -112,12 +112,6 @@ std::string LocaleText(LCTYPE type, const char* fallback) {
   wchar_t buf[16] = {};
   if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buf, 16) <= 0) return fallback;
   return Narrow(buf);
-}
-
-bool AnyRecordLeft() {
-  for (const TFileRec* r : FoundObjects)
-    if (r) return true;
-  return false;
 }
 
 // The first section's name of an INI-style definition file, empty when it has none.
@@ -152,7 +146,7 @@ LRESULT TEngineSink::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---- creation
 
-TFormMain::TFormMain(TWindowStartup& startup) : startup_(startup) {}
+TFormMain::TFormMain(TStartup& startup) : startup_(startup) {}
 
 TFormMain::~TFormMain() {
   if (made_ && !closing_) CloseWindow();
@@ -168,6 +162,7 @@ bool TFormMain::Make() {
   // "Set default inits...": the configuration first; the window it belongs to next, since the
   // engine is told the window it posts to.
   startup_.LoadConfig();
+  startup_.TakeStartupLanguage();
   TFormStyle st;
   st.border = TFormBorder::Single;
   st.minimizeBox = true;
@@ -598,7 +593,7 @@ void TFormMain::StartScan() {
   gbStartupStatus.SetVisible(false);
   currFolder_.clear();
   ShowRunScreen();
-  startup_.StartScan(Options());
+  if (TRunControl* runs = startup_.Runs()) runs->StartScan(Options());
   vScanStartTime.SetText(ClockText(run_.StartTime(), false));
   vScanObjFound.SetText("0");
   vSCanObjSize.SetText(misc::FormatSize(0));
@@ -607,7 +602,9 @@ void TFormMain::StartScan() {
 }
 
 void TFormMain::StartClean() {
-  if (!run_.CanClean() || closing_) return;
+  // The report is in view, and the shared rule agrees: a scan that did not fail left records.
+  TRunControl* runs = startup_.Runs();
+  if (!run_.CanClean() || !runs || !runs->CanClean() || closing_) return;
   report_.Clear();
   vtReport.Reset();
   run_.CleanStarted(NowDateTime());
@@ -615,7 +612,7 @@ void TFormMain::StartClean() {
   currFolder_.clear();
   ShowRunScreen();
   ShowPage(pRunning);
-  startup_.StartClean(Options());
+  runs->StartClean(Options());
   vScanStartTime.SetText(ClockText(run_.StartTime(), false));
   ShowElapsed();
 }
@@ -700,52 +697,44 @@ void TFormMain::ShowFinalStatus() {
 }
 
 void TFormMain::OnEngineMessage(UINT msg, WPARAM wp) {
-  // The record is ours from here on, whatever happens below.
-  std::unique_ptr<TUpdateItem> item(reinterpret_cast<TUpdateItem*>(wp));
-  if (closing_ || !made_) return;
+  TRunControl* runs = startup_.Runs();
+  if (!runs || closing_ || !made_) {
+    delete reinterpret_cast<TUpdateItem*>(wp);
+    return;
+  }
+  // The shared run control takes the record (and frees it), traces it and keeps its totals.
+  TUpdateItem item;
+  if (!runs->Handle(msg, wp, item)) return;
   switch (msg) {
     case WM_CORE_PROGRESS:
-      if (!item) return;
-      Log(LVL_TRASH, "Update CurrPath " + item->Text);
-      currFolder_ = item->Text;
+      currFolder_ = item.Text;
       countersDirty_ = true;
       return;
     case WM_CORE_FOUND:
-      if (!item) return;
-      Log(LVL_DEBUG, "Update Scan " + StrFormat("count +%u, size +%u", static_cast<unsigned>(item->Count),
-                                                static_cast<unsigned>(item->Size)));
-      run_.Found(item->Count, item->Size);
+      run_.Found(item.Count, item.Size);
       countersDirty_ = true;
       return;
     case WM_CORE_CLEANED:
-      if (!item) return;
-      Log(LVL_DEBUG, "Update Clean " + StrFormat("count -%u, size -%u", static_cast<unsigned>(item->Count),
-                                                 static_cast<unsigned>(item->Size)));
-      run_.Cleaned(item->Count, item->Size);
+      run_.Cleaned(item.Count, item.Size);
       countersDirty_ = true;
       return;
     case WM_CORE_SCANEND:
-    case WM_CORE_CLEANEND: {
-      // An end always carries a record; one without says nothing of success, so it counts as a
-      // failure and offers nothing to clean.
-      TUpdateItem end;
-      if (item) end = *item;
-      else end.Failed = true;
-      if (msg == WM_CORE_SCANEND && run_.Phase() == TRunPhase::Scanning) OnScanEnd(end);
-      if (msg == WM_CORE_CLEANEND && run_.Phase() == TRunPhase::Cleaning) OnCleanEnd(end);
+    case WM_CORE_CLEANEND:
+      // An end without a record says nothing of success: it counts as a failure and offers
+      // nothing to clean.
+      if (!wp) item.Failed = true;
+      if (msg == WM_CORE_SCANEND && run_.Phase() == TRunPhase::Scanning) OnScanEnd(item);
+      if (msg == WM_CORE_CLEANEND && run_.Phase() == TRunPhase::Cleaning) OnCleanEnd(item);
       return;
-    }
     default:
       return;
   }
 }
 
 void TFormMain::OnScanEnd(const TUpdateItem& item) {
-  Log(LVL_DEBUG, "Scan end...");
   const bool report = run_.ScanEnded(item.Aborted, item.Failed);
   ShowCurrentStatus();
   if (report) {
-    Log(LVL_NOTICE, "fTotObjs > 0");
     BuildReport();
     ShowReport(true);
   } else {
@@ -759,7 +748,6 @@ void TFormMain::OnScanEnd(const TUpdateItem& item) {
 }
 
 void TFormMain::OnCleanEnd(const TUpdateItem& item) {
-  Log(LVL_DEBUG, "Clean end...");
   const bool allRemoved = !AnyRecordLeft();
   const bool report = run_.CleanEnded(item.Aborted, item.Failed, allRemoved);
   ShowRunScreen();
@@ -768,7 +756,6 @@ void TFormMain::OnCleanEnd(const TUpdateItem& item) {
   vScanCurrFolder.SetText("");
   ShowCurrentStatus();
   if (report) {
-    Log(LVL_NOTICE, "List count > 0");
     ShowReport(true);
     BuildReport();
   } else {
@@ -783,15 +770,9 @@ void TFormMain::OnCleanEnd(const TUpdateItem& item) {
 }
 
 void TFormMain::StoreLastOperation() {
-  TOptions& o = Options();
-  const TLastOperation& l = run_.LastOperation();
-  o.OperTime = l.OperTime;
-  o.ObjsFound = l.ObjsFound;
-  o.SizeFound = l.SizeFound;
-  o.ObjsRem = l.ObjsRem;
-  o.SizeRem = l.SizeRem;
   // UpdateTime stays: the reminder to check for updates depends on the last check alone.
-  if (!Config().Save()) Log(LVL_ERROR, "Cannot save the configuration " + Config().FileName);
+  TRunControl* runs = startup_.Runs();
+  if (runs && !runs->StoreLastOperation(Config())) Log(LVL_ERROR, "Cannot save the configuration " + Config().FileName);
 }
 
 // ---- the report
@@ -1040,13 +1021,8 @@ void TFormMain::CloseWindow() {
   if (Exists()) ::ShowWindow(Handle(), SW_HIDE);
   FormMessage.HideText();
   TDownloader::StopAll(5000);
-  if (startup_.EndCoreThread(shutdownWait_) == WAIT_TIMEOUT) {
-    // The engine still runs and holds the records, the options and the trace log: nothing of it
-    // may be freed, and the process ends here.
-    if (hooks_.AbandonProcess) hooks_.AbandonProcess(*this);
-    else ::ExitProcess(0);
-    return;
-  }
+  // A time-out is traced; the engine is waited for all the same before anything it uses goes.
+  startup_.EndCoreThread(shutdownWait_);
   if (made_) ClearApplicationsStep();
   Log(LVL_DEBUG, "Unloading languages...");
   if (languages_) languages_->CloseAll();

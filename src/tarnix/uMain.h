@@ -56,7 +56,7 @@
 #include "uStdControls.h"
 #include "uTimer.h"
 #include "uTreeList.h"
-#include "uWindowStartup.h"
+#include "uStartup.h"
 
 namespace tnx {
 
@@ -90,9 +90,6 @@ struct TMainWindowHooks {
   std::function<void(TFormMain&)> EmptyRecycleBinOnClose;
   std::function<void(TFormMain&, TRecycleBinCommand)> RecycleBinCommand;
   std::function<TUpdateDialogResult(TFormMain&, const TUpdateDialogRequest&)> ShowUpdateDialog;
-  // The close found the engine still running after its wait: the process must end without
-  // freeing what the engine uses. The default ends it (exit code 0); tests set their own.
-  std::function<void(TFormMain&)> AbandonProcess;
 };
 
 // The engine's messages arrive at a message-only window of the form: the form's own window
@@ -108,7 +105,7 @@ class TEngineSink : public TWindow {
 
 class TFormMain : public TForm {
  public:
-  explicit TFormMain(TWindowStartup& startup);
+  explicit TFormMain(TStartup& startup);
   ~TFormMain() override;
 
   // Algorithms of the window's creation; false when the program must end (no language file).
@@ -158,7 +155,7 @@ class TFormMain : public TForm {
   TFormMessage FormMessage;
 
   TMainWindowHooks& Hooks() { return hooks_; }
-  TWindowStartup& Startup() { return startup_; }
+  TStartup& Startup() { return startup_; }
   TConfig& Config() { return *startup_.Config(); }
   TOptions& Options() { return startup_.Config()->Options; }
   TLanguage* Languages() { return languages_.get(); }
@@ -207,7 +204,8 @@ class TFormMain : public TForm {
   void DefaultStartupStatus();
   // Engine messages, as the sink hands them on (tests post to EngineWindow()).
   void OnEngineMessage(UINT msg, WPARAM wp);
-  // The wait for the engine at close (10000 ms; tests shorten it).
+  // The wait for the engine at close before its time-out is traced (10000 ms; tests shorten it);
+  // the close then waits for the engine's end all the same.
   void SetShutdownWait(DWORD ms) { shutdownWait_ = ms; }
   // The texts kept for the updater program: caption, "Update.Close", "Update.Update",
   // "Update.Restart" as the texts were last applied.
@@ -240,7 +238,7 @@ class TFormMain : public TForm {
   void LoadApplicationsStep();
   void ClearApplicationsStep();
 
-  TWindowStartup& startup_;
+  TStartup& startup_;
   TMainWindowHooks hooks_;
   TEngineSink sink_;
   std::unique_ptr<TLanguage> languages_;

@@ -1,6 +1,6 @@
 // The run state the main window keeps for one scan-and-clean cycle: the totals the engine's
-// messages raise and lower, the end flags, the final-status rules, the figures of the last
-// operation, and what the window shows in each state (which page is in front, which buttons
+// messages raise and lower (as the shared run control counts them), the end flags, the
+// final-status rules, the figures of the last operation, and what the window shows in each state (which page is in front, which buttons
 // are usable, which of Stop and Next is on top, the report or the final status). No window
 // code: the form applies the screen it describes, and the tests drive it with synthetic events.
 #pragma once
@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "uDateTime.h"
+#include "uRunControl.h"
 
 namespace tnx {
 
@@ -29,15 +30,6 @@ enum class TFinalStatus { OperError, FreeSpace, OperAbort, NoFound, MajorObjs, A
 
 // What the home page shows below the top bar once a cycle has begun.
 enum class THomeContent { Status, Report, Final };
-
-// The figures a scan and the cleans after it store into the options.
-struct TLastOperation {
-  TDateTime OperTime = 0;
-  int64_t ObjsFound = 0;
-  int64_t SizeFound = 0;
-  int64_t ObjsRem = 0;
-  int64_t SizeRem = 0;
-};
 
 class TRunState {
  public:

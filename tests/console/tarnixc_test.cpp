@@ -394,6 +394,17 @@ TEST_P(TarnixcBadArgsTest, PrintsUsageAndExits2) {
   EXPECT_TRUE(NamesIn(dir_ / "traces").empty());
 }
 
+// The usage on standard output, with what an installation under Program Files needs.
+TEST_F(TarnixcTest, HelpPrintsTheUsageAndStartsNothing) {
+  ::DeleteFileA((dir_ / "tarnix.xml").c_str());
+  const TRun run = Run("--help");
+  EXPECT_EQ(run.Code, 0u);
+  EXPECT_EQ(run.Out.rfind("Usage: tarnixc", 0), 0u) << run.Out;
+  EXPECT_NE(run.Out.find("installed under Program Files it must run as an administrator"), std::string::npos) << run.Out;
+  EXPECT_FALSE(FileExists(dir_ / "tarnix.xml"));
+  EXPECT_TRUE(NamesIn(dir_ / "traces").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TarnixcBadArgsTest,
     ::testing::Values(TBadArgs{"UnknownOption", "scan --bogus", "unknown argument: --bogus"},
@@ -510,6 +521,12 @@ TEST_P(TarnixcBadConfigTest, CleanIsRefusedAndTheFileIsKept) {
   EXPECT_TRUE(StartsWith(kept, dir_ / "tarnix.xml.")) << kept;
   EXPECT_TRUE(ReadAll(kept) == bytes) << "kept whole";
   EXPECT_NE(run.Err.find(kept), std::string::npos) << "standard error says where";
+  // No defaults took the file's place: the next run (tomorrow's scheduled clean) refuses too.
+  EXPECT_FALSE(FileExists(dir_ / "tarnix.xml"));
+  const TRun again = Run("clean --yes --json result.json");
+  EXPECT_EQ(again.Code, 1u) << again.Err;
+  EXPECT_EQ(FilesBelow(Tree()), before);
+  EXPECT_TRUE(bak.Intact());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -528,7 +545,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const std::string& good) { return good + "<!--" + std::string(5u << 20, 'x') + "-->"; }}),
     [](const ::testing::TestParamInfo<TBadConfigCase>& i) { return std::string(i.param.name); });
 
-TEST_F(TarnixcTest, FirstStartRefusesTheCleanAndWritesTheDefaults) {
+TEST_F(TarnixcTest, FirstStartRefusesTheCleanAndWritesNoDefaults) {
   TDocumentsBak bak;
   ::DeleteFileW(WidePath(dir_ / "tarnix.xml").c_str());
   const std::set<std::string> before = FilesBelow(Tree());
@@ -539,7 +556,10 @@ TEST_F(TarnixcTest, FirstStartRefusesTheCleanAndWritesTheDefaults) {
   EXPECT_EQ(FilesBelow(Tree()), before);
   EXPECT_TRUE(bak.Intact());
   EXPECT_EQ(Json()["config"]["state"].String, "missing");
-  EXPECT_TRUE(FileExists(dir_ / "tarnix.xml")) << "the first start writes the defaults";
+  // A defaults file of the console's would pass for the user's options at the next run.
+  EXPECT_FALSE(FileExists(dir_ / "tarnix.xml"));
+  EXPECT_EQ(Run("clean --yes").Code, 1u);
+  EXPECT_EQ(FilesBelow(Tree()), before);
 }
 
 // A scan option of the wrong type takes its default, which may widen the clean: the key is

@@ -120,11 +120,10 @@ class MainWindowTest : public ::testing::Test {
   }
 
   TFormMain& Open() {
-    startup_ = std::make_unique<TWindowStartup>();
+    startup_ = std::make_unique<TStartup>();
     EXPECT_EQ(startup_->BindMisc(), TMiscLoadResult::Ok);
     startup_->CreateTrace();
     form_ = std::make_unique<TFormMain>(*startup_);
-    form_->Hooks().AbandonProcess = [this](TFormMain&) { abandoned_ = true; };
     EXPECT_TRUE(form_->Make());
     form_->ShowMain();
     test::Pump();
@@ -158,9 +157,8 @@ class MainWindowTest : public ::testing::Test {
     return TTreeRow();
   }
 
-  std::unique_ptr<TWindowStartup> startup_;
+  std::unique_ptr<TStartup> startup_;
   std::unique_ptr<TFormMain> form_;
-  bool abandoned_ = false;
 };
 
 TEST_F(MainWindowTest, ScanUncheckCleanFinish) {
@@ -441,32 +439,32 @@ TEST_F(MainWindowTest, CloseDuringAScanWaitsFreesAndSavesNothing) {
   f.StartScan();
   ASSERT_TRUE(app::WaitUntil([&] { return f.Runs().TotObjs() > 0; }, kRunTimeout));
   f.Close();
-  EXPECT_FALSE(abandoned_);
+  EXPECT_FALSE(f.Showing());
   EXPECT_EQ(startup_->Thread(), nullptr) << "the engine ended and was freed";
   EXPECT_EQ(startup_->Config(), nullptr);
   EXPECT_EQ(FoundObjects.Count(), 0u);
   EXPECT_EQ(test::ReadAll(Here() + "tarnix.xml"), before) << "nothing is saved on close";
   const std::string trace = TraceText();
-  EXPECT_NE(trace.find("Freeing core thread..."), std::string::npos);
-  EXPECT_NE(trace.find("CoreThread.Terminate"), std::string::npos);
-  EXPECT_NE(trace.find("Unloading languages..."), std::string::npos);
+  for (const char* line : {"Freeing core thread...", "CoreThread.Terminate", "Unloading languages..."})
+    EXPECT_NE(trace.find(line), std::string::npos) << line;
   EXPECT_EQ(trace.find("WAIT_TIMEOUT"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, CloseWhileTheEngineDoesNotEndInTime) {
   WriteConfig(gFix.big);
+  const std::string before = test::ReadAll(Here() + "tarnix.xml");
   TFormMain& f = Open();
   f.StartScan();
   ASSERT_TRUE(app::WaitUntil([&] { return f.Runs().TotObjs() > 0; }, kRunTimeout));
-  // No wait at all: the engine cannot have ended when the close looks.
+  // No wait at all before the time-out: the engine cannot have ended when the close looks. The
+  // time-out is traced, and the close still waits for the engine before it frees anything.
   f.SetShutdownWait(0);
   f.Close();
-  EXPECT_TRUE(abandoned_) << "the process is told to end";
-  EXPECT_TRUE(startup_->ThreadAbandoned());
-  EXPECT_NE(startup_->Config(), nullptr) << "nothing the engine uses is freed";
-  EXPECT_NE(TraceText().find("WaitForSingleObject(CoreThread.Handle, 10000) = WAIT_TIMEOUT"), std::string::npos);
-  // Here the test waits after all, and then frees it.
-  EXPECT_TRUE(startup_->ReclaimAbandonedThread(kRunTimeout));
+  EXPECT_NE(TraceText().find(") = WAIT_TIMEOUT"), std::string::npos);
+  EXPECT_EQ(startup_->Thread(), nullptr);
+  EXPECT_EQ(startup_->Config(), nullptr);
+  EXPECT_EQ(FoundObjects.Count(), 0u);
+  EXPECT_EQ(test::ReadAll(Here() + "tarnix.xml"), before);
 }
 
 }  // namespace

@@ -15,12 +15,7 @@
 namespace tnx {
 namespace {
 
-std::string Bytes(const std::string& path) {
-  std::string b;
-  DWORD e = 0;
-  ReadFileBytes(path, b, e);
-  return b;
-}
+std::string Bytes(const std::string& path) { return test::ReadAll(path); }
 
 TEST(SavedLists, ProposedNameHasTheHour) {
   SYSTEMTIME t{};
