@@ -10,9 +10,15 @@
 namespace tnx {
 
 bool TLanguageTexts::Open(const std::string& path) {
-  if (!languages_.Open(path)) return false;
-  codePages_[languages_.Count() - 1] = CodePageOfFile(path);
+  if (!languages_ || !languages_->Open(path)) return false;
+  codePages_[languages_->Count() - 1] = CodePageOfFile(path);
   return true;
+}
+
+void TLanguageTexts::Adopt(TLanguage& languages, const std::string& folder) {
+  languages_ = &languages;
+  codePages_.clear();
+  for (int32_t i = 0; i < languages.Count(); ++i) codePages_[i] = CodePageOfFile(folder + languages.FileOf(i));
 }
 
 UINT TLanguageTexts::CodePageOfFile(const std::string& path) {
@@ -29,11 +35,13 @@ UINT TLanguageTexts::CodePageOfFile(const std::string& path) {
 }
 
 int32_t TLanguageTexts::ChooseStartLanguage(std::string& lngFile) {
-  if (!lngFile.empty()) {
-    index_ = languages_.IndexOfFile(lngFile);
-  } else if (languages_.Count() > 0) {
-    index_ = languages_.DefaultIndex();
-    lngFile = languages_.FileOf(index_);
+  if (!languages_) {
+    index_ = -1;
+  } else if (!lngFile.empty()) {
+    index_ = languages_->IndexOfFile(lngFile);
+  } else if (languages_->Count() > 0) {
+    index_ = languages_->DefaultIndex();
+    lngFile = languages_->FileOf(index_);
   } else {
     index_ = -1;
   }
@@ -41,10 +49,11 @@ int32_t TLanguageTexts::ChooseStartLanguage(std::string& lngFile) {
 }
 
 int32_t TLanguageTexts::EffectiveIndex() const {
-  const int32_t n = languages_.Count();
+  if (!languages_) return -1;
+  const int32_t n = languages_->Count();
   if (n <= 0) return -1;
   if (index_ >= 0 && index_ < n) return index_;
-  const int32_t d = languages_.DefaultIndex();
+  const int32_t d = languages_->DefaultIndex();
   return d >= 0 && d < n ? d : 0;
 }
 
@@ -56,22 +65,22 @@ UINT TLanguageTexts::CodePageOf(int32_t index) const {
 std::string TLanguageTexts::Text(const std::string& key) const {
   const int32_t i = EffectiveIndex();
   if (i < 0) return LNG_NULL_TEXT;
-  return LanguageTextToUtf8(languages_.GetString(i, key), CodePageOf(i));
+  return LanguageTextToUtf8(languages_->GetString(i, key), CodePageOf(i));
 }
 
 std::string TLanguageTexts::NameOf(int32_t index) const {
-  if (index < 0 || index >= languages_.Count()) return std::string();
-  return LanguageTextToUtf8(languages_.NameOf(index), CodePageOf(index));
+  if (index < 0 || index >= Count()) return std::string();
+  return LanguageTextToUtf8(languages_->NameOf(index), CodePageOf(index));
 }
 
 std::string TLanguageTexts::FileOf(int32_t index) const {
-  if (index < 0 || index >= languages_.Count()) return std::string();
-  return languages_.FileOf(index);
+  if (index < 0 || index >= Count()) return std::string();
+  return languages_->FileOf(index);
 }
 
 std::string TLanguageTexts::VersionOf(int32_t index) const {
-  if (index < 0 || index >= languages_.Count()) return std::string();
-  return languages_.VersionOf(index);
+  if (index < 0 || index >= Count()) return std::string();
+  return languages_->VersionOf(index);
 }
 
 }  // namespace tnx

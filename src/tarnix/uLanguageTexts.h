@@ -20,13 +20,19 @@ using TTextFn = std::function<std::string(const std::string& key)>;
 
 class TLanguageTexts {
  public:
-  explicit TLanguageTexts(TLanguage& languages) : languages_(languages) {}
+  explicit TLanguageTexts(TLanguage& languages) : languages_(&languages) {}
+  // Without a language layer until Adopt: every lookup answers as with no language open.
+  TLanguageTexts() = default;
+
+  // Takes a language layer whose files another part opened from `folder`: their code pages are
+  // read from the files again.
+  void Adopt(TLanguage& languages, const std::string& folder);
 
   // Opens a language file through the language layer and notes its code page; false when the
   // layer refuses it.
   bool Open(const std::string& path);
-  TLanguage& Languages() { return languages_; }
-  int32_t Count() const { return languages_.Count(); }
+  TLanguage* Languages() { return languages_; }
+  int32_t Count() const { return languages_ ? languages_->Count() : 0; }
 
   // The current language. An index outside the opened languages is kept as given (the options
   // page shows no entry for it); every lookup then uses the layer's default language.
@@ -56,7 +62,7 @@ class TLanguageTexts {
   static UINT CodePageOfFile(const std::string& path);
 
  private:
-  TLanguage& languages_;
+  TLanguage* languages_ = nullptr;
   int32_t index_ = -1;
   std::map<int32_t, UINT> codePages_;
 };

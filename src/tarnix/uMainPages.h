@@ -1,0 +1,44 @@
+// The option pages, the home page's status and the interface texts plugged into the main
+// window: what its hooks run at start, on the page buttons, on a language switch and at close.
+#pragma once
+
+#include <memory>
+
+#include "uHomeStatus.h"
+#include "uLanguageTexts.h"
+#include "uMain.h"
+#include "uOptionsPages.h"
+#include "uToolTip.h"
+
+namespace tnx {
+
+class TMainPages {
+ public:
+  // Sets the form's hooks; the pages are made when the form is. `env` supplies the message box
+  // and the folder dialog (empty: the real ones); its configuration and texts are the form's.
+  explicit TMainPages(TFormMain& form, TPageEnv env = TPageEnv());
+  TMainPages(const TMainPages&) = delete;
+  TMainPages& operator=(const TMainPages&) = delete;
+
+  TOptionsPages& Pages() { return *pages_; }
+  THomeStatus& Home() { return *home_; }
+  TLanguageTexts& Texts() { return texts_; }
+  TToolTip& Hints() { return hints_; }
+  // The rules whose control was missing at the last application of the texts.
+  const std::vector<std::string>& MissingTexts() const { return missing_; }
+
+ private:
+  bool Build();
+  void ApplyTexts();
+
+  TFormMain& form_;
+  TPageEnv env_;
+  TLanguageTexts texts_;
+  TToolTip hints_;
+  std::unique_ptr<TOptionsPages> pages_;
+  std::unique_ptr<THomeStatus> home_;
+  std::vector<std::string> missing_;
+  bool started_ = false;
+};
+
+}  // namespace tnx
