@@ -4,6 +4,7 @@
 #include "uLabeledEdit.h"
 #include "uListView.h"
 #include "uStdControls.h"
+#include "uTreeList.h"
 #include "uTrace.h"
 #include "uUnicode.h"
 
@@ -46,6 +47,8 @@ TTextRules MakeMainRules() {
       {"bbClose", "bbaoClose"},
       {"cbDBCache", "cbDBcache"},
       {"leCookiesDef", "leCookiesDef", K::EditLabel},
+      {"leKeepDomains", "leKeepDomains", K::EditLabel},
+      {"lbKeepDomainsNote", "lbKeepDomainsNote"},
       {"pdAddFolders", "pdAddFolders", K::Field},
   };
   rules.insert(rules.end(), others.begin(), others.end());
@@ -183,14 +186,22 @@ std::vector<std::string> ApplyTextRules(const TTextRules& rules, const TTextFn& 
           done = true;
         }
         break;
-      case K::Column:
-        if (auto* lv = window.form ? dynamic_cast<TListView*>(window.form->FindControl(r.target)) : nullptr) {
+      case K::Column: {
+        TControl* c = window.form ? window.form->FindControl(r.target) : nullptr;
+        if (auto* lv = dynamic_cast<TListView*>(c)) {
           if (r.column < lv->ColumnCount()) {
             lv->SetColumnCaption(r.column, t);
             done = true;
           }
+        } else if (auto* tl = dynamic_cast<TTreeList*>(c)) {
+          // The report is a tree with columns.
+          if (r.column < tl->ColumnCount()) {
+            tl->SetColumnCaption(r.column, t);
+            done = true;
+          }
         }
         break;
+      }
       case K::MenuItem:
         for (TPopupMenu* m : window.menus) {
           const int id = m->IdOf(r.target);

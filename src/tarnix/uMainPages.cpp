@@ -10,8 +10,6 @@ TMainPages::TMainPages(TFormMain& form, TPageEnv env) : form_(form), env_(std::m
   TMainWindowHooks& h = form.Hooks();
   h.BuildOptionPages = [this](TFormMain&) { return Build(); };
   h.LoadMainOptionsPage = [this](TFormMain&) {
-    // The languages are open by now: the pages read them through the window's language layer.
-    if (TLanguage* l = form_.Languages()) texts_.Adopt(*l, form_.Options().Main.ProgramFolder + "languages\\");
     texts_.SetIndex(form_.CurrentLanguage());
     pages_->Main.FillLanguages();
     pages_->Main.Load();
@@ -73,6 +71,9 @@ bool TMainPages::Build() {
 
 void TMainPages::ApplyTexts() {
   if (!pages_) return;
+  // The languages are open by the first time: the pages read them through the window's layer.
+  if (!texts_.Languages() && form_.Languages())
+    texts_.Adopt(*form_.Languages(), form_.Options().Main.ProgramFolder + "languages\\");
   texts_.SetIndex(form_.CurrentLanguage());
   TInterfaceWindows w;
   w.main.form = &form_;
@@ -82,7 +83,7 @@ void TMainPages::ApplyTexts() {
   };
   w.about.form = &form_.AboutBox;
   w.message.form = &form_.FormMessage;
-  w.languageVersion = [this] { return texts_.VersionOf(texts_.EffectiveIndex()); };
+  w.languageVersion = [this] { return texts_.VersionOf(form_.CurrentLanguage()); };
   missing_.clear();
   ApplyInterfaceTexts(w, env_.text, &missing_);
   // What the home page says in words follows the language at once.

@@ -22,7 +22,7 @@ class TAppsOptionsPage;
 
 class TScanOptionsPage {
  public:
-  static constexpr int SCROLL_RANGE = 1100;  // the scroll area's height at 96 DPI
+  static constexpr int SCROLL_RANGE = 1122;  // the scroll area's height at 96 DPI
 
   // The preset box's fixed entries, in the order of the presets.
   static const char* const PresetNames[4];
@@ -38,7 +38,8 @@ class TScanOptionsPage {
   TLabelEx lbOptionsUser, lbOptionsWin, lbSystem;
   TGroupBoxEx gbCookies, gbIE, gbTemp, gbOffice, gbOther;
   TCheckBoxEx cbTrackCookies, cbEraseAll, cbCookiesIndexDat, cbUseDef, cbFireFoxCookies, cbFlockCookies;
-  TLabeledEdit leCookiesDef;
+  TLabeledEdit leCookiesDef, leKeepDomains;
+  TLabel lbKeepDomainsNote;
   TButton bbBrowseCookies;
   TCheckBoxEx cbCache, cbForceDel, cbShowFiles, cbIEIndexDat, cbIEUpdates, cbHistory, cbAddressBarUrls,
       cbOleDeleted;

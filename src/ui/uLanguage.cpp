@@ -56,7 +56,7 @@ const std::vector<std::string>& LanguageKeys() {
       "pmHelp", "pmUpdates", "pmAbout", "pmExit", "pmOpenFolder", "pmSaveList", "pmOpenRB", "pmUpdateRB",
       "pmEmptyRB",
       // Keys shared by several controls, or not named after their control.
-      "bbSave", "bbCancel", "bbClose", "cbDBCache", "leCookiesDef", "pdAddFolders",
+      "bbSave", "bbCancel", "bbClose", "cbDBCache", "leCookiesDef", "leKeepDomains", "lbKeepDomainsNote", "pdAddFolders",
       "vtReport.Name", "vtReport.Count", "vtReport.Size", "lvApps.Name", "lvApps.Version",
       // About box and wait window.
       "wlbshop", "wlbsite", "wlbblog", "wlbforum", "btnAboutOK", "lbAboutCopyright", "lbAboutVersion",

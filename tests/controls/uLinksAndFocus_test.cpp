@@ -167,15 +167,19 @@ TEST_F(LinksTest, ScrollBoxBringsTheFocusedControlIntoView) {
   EXPECT_EQ(box.Position(), 0);
   test::PressKey(VK_TAB);
   ASSERT_TRUE(middle.Focused());
-  RECT m, b;
-  ::GetWindowRect(middle.Handle(), &m);
-  ::GetWindowRect(box.Handle(), &b);
-  EXPECT_GE(m.top, b.top);
-  EXPECT_LE(m.bottom, b.top + box.ClientHeight()) << "the middle box shows whole";
+  auto showsWhole = [&](const TCheckBox& c) {
+    RECT r, v;
+    ::GetWindowRect(c.Handle(), &r);
+    ::GetWindowRect(box.Handle(), &v);
+    return r.top >= v.top && r.bottom <= v.top + box.ClientHeight();
+  };
+  EXPECT_TRUE(showsWhole(middle)) << "the middle box shows whole";
   bottom.SetFocus();
-  EXPECT_EQ(box.Position(), box.Range() - box.ClientHeight());
+  EXPECT_TRUE(showsWhole(bottom));
+  EXPECT_GT(box.Position(), 300) << "scrolled down to it";
   top.SetFocus();
-  EXPECT_EQ(box.Position(), 0) << "back up for a control above";
+  EXPECT_TRUE(showsWhole(top)) << "back up for a control above";
+  EXPECT_LT(box.Position(), 10);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ const TRow kScanTable[] = {
     {"cbCookiesIndexDat", {"core", "cookies"}, "indexdat", kCheck, "true", "false"},
     {"leCookiesDef", {"core", "cookies"}, "defsfile", kText, "C:\\Defs\\mine.def", ""},
     {"cbUseDef", {"core", "cookies"}, "usedefault", kCheck, "true", "false"},
+    {"leKeepDomains", {"core", "cookies"}, "keepdomains", kText, "mail.example.com, bank.example", ""},
     {"cbTemp", {"core", "temp"}, "temp", kCheck, "true", "false"},
     {"cbMRUHistory", {"core", "temp"}, "mru", kCheck, "true", "false"},
     {"cbCache", {"core", "iexp"}, "cache", kCheck, "true", "false"},
@@ -317,6 +318,7 @@ TEST_F(ScanPageTest, SaveIsEnabledOnlyAfterAChangeAndCancelRestores) {
       {"the extensions", [&] { page().eAddExts.SetText("*.bak"); }},
       {"a number", [&] { page().sepfDays.SetText("33"); }},
       {"the cookie definitions file", [&] { page().leCookiesDef.SetText("C:\\other.def"); }},
+      {"the cookie keep list", [&] { page().leKeepDomains.SetText("bank.example"); }},
       {"a folder added",
        [&] {
          folders.push_back("C:\\Added");
@@ -333,6 +335,7 @@ TEST_F(ScanPageTest, SaveIsEnabledOnlyAfterAChangeAndCancelRestores) {
     EXPECT_EQ(page().eAddExts.Text(), before.Core.System.AddExts) << c.what;
     EXPECT_EQ(page().sepfDays.Text(), std::to_string(before.Core.PrefetchDays)) << c.what;
     EXPECT_EQ(page().leCookiesDef.Text(), before.Core.Cookies.DefsFile) << c.what;
+    EXPECT_EQ(page().leKeepDomains.Text(), before.Core.Cookies.KeepDomains) << c.what;
     EXPECT_EQ(page().lbxFolders.Count(), 0) << c.what;
   }
   EXPECT_EQ(Xml(), stored);

@@ -1,0 +1,234 @@
+// The real main window with its option pages and home status plugged in, in this process: every
+// page in every shipped language after a live switch (every text set, none clipped, a
+// screenshot of each and a contact sheet per language), and options changed on each page kept
+// through a save, a close and the next start.
+#include "uMainPages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "uConfig.h"
+#include "uScreenshot.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uTestFiles.h"
+#include "uTextFit.h"
+#include "uWindowTest.h"
+
+namespace tnx {
+namespace {
+
+std::string Here() { return ProgramFolder(); }
+std::string ShippedFolder() { return ExtractFilePath(ExcludeTrailingBackslash(ExtractFilePath(ExcludeTrailingBackslash(Here())))); }
+
+void CopyFolder(const std::string& from, const std::string& to) {
+  ::CreateDirectoryW(WidePath(to).c_str(), nullptr);
+  for (const std::string& n : test::NamesIn(from))
+    ASSERT_TRUE(::CopyFileW(WidePath(from + n).c_str(), WidePath(to + n).c_str(), FALSE)) << from + n;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// Screenshots side by side at half size, three to a row, for one look at a language.
+TPixels ContactSheet(const std::vector<TPixels>& shots) {
+  const int cols = 3, gap = 8;
+  int cellW = 0, cellH = 0;
+  for (const TPixels& p : shots) {
+    cellW = std::max(cellW, p.width / 2);
+    cellH = std::max(cellH, p.height / 2);
+  }
+  const int rows = (static_cast<int>(shots.size()) + cols - 1) / cols;
+  TPixels sheet;
+  sheet.width = cols * (cellW + gap) + gap;
+  sheet.height = rows * (cellH + gap) + gap;
+  sheet.rgb.assign(static_cast<size_t>(sheet.width) * static_cast<size_t>(sheet.height), 0x808080);
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const TPixels& p = shots[i];
+    const int ox = gap + static_cast<int>(i % cols) * (cellW + gap), oy = gap + static_cast<int>(i / cols) * (cellH + gap);
+    for (int y = 0; y < p.height / 2; ++y)
+      for (int x = 0; x < p.width / 2; ++x) {
+        // The average of each 2 x 2 block, channel by channel.
+        uint32_t sum[3] = {};
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) {
+            const uint32_t c = p.At(2 * x + dx, 2 * y + dy);
+            sum[0] += (c >> 16) & 0xFF;
+            sum[1] += (c >> 8) & 0xFF;
+            sum[2] += c & 0xFF;
+          }
+        sheet.rgb[static_cast<size_t>(oy + y) * static_cast<size_t>(sheet.width) + static_cast<size_t>(ox + x)] =
+            ((sum[0] / 4) << 16) | ((sum[1] / 4) << 8) | (sum[2] / 4);
+      }
+  }
+  return sheet;
+}
+
+class MainPagesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CopyFolder(ShippedFolder() + "languages\\", Here() + "languages\\");
+    CopyFolder(ShippedFolder() + "defines\\", Here() + "defines\\");
+  }
+
+  void SetUp() override {
+    ::SetCursorPos(1010, 750);
+    test::RemoveTree(Here() + "traces");
+    ::CopyFileW(WidePath(ShippedFolder() + "defines\\applications.script").c_str(),
+                WidePath(Here() + "defines\\applications.script").c_str(), FALSE);
+    TConfig cfg("tarnix.xml");
+    cfg.SetDefaults();
+    cfg.Options.Main.LngFile = "english.lng";
+    ASSERT_TRUE(cfg.Save());
+  }
+  void TearDown() override { Close(); }
+
+  TFormMain& Open() {
+    startup_ = std::make_unique<TStartup>();
+    EXPECT_EQ(startup_->BindMisc(), TMiscLoadResult::Ok);
+    startup_->CreateTrace();
+    form_ = std::make_unique<TFormMain>(*startup_);
+    TPageEnv env;
+    // No box may wait for a click: each is noted and answered No / OK.
+    env.message = [this](const std::string& text, const std::string&, UINT flags) {
+      messages_.push_back(text);
+      return (flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+    };
+    env.pickFolder = [](const std::string&, std::string&) { return false; };
+    pages_ = std::make_unique<TMainPages>(*form_, env);
+    EXPECT_TRUE(form_->Make());
+    form_->ShowMain();
+    test::Pump();
+    return *form_;
+  }
+  void Close() {
+    if (form_) form_->Close();
+    test::Pump();
+    form_.reset();
+    pages_.reset();
+    startup_.reset();
+  }
+  TOptionsPages& Pages() { return pages_->Pages(); }
+  int LanguageIndex(const std::string& file) { return form_->Languages()->IndexOfFile(file); }
+  void ChooseLanguage(int index) {
+    Pages().Main.cbxLanguage.SetItemIndex(index, true);
+    test::Pump();
+  }
+
+  std::unique_ptr<TStartup> startup_;
+  std::unique_ptr<TFormMain> form_;
+  std::unique_ptr<TMainPages> pages_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(MainPagesTest, EveryPageInEveryLanguageAfterALiveSwitch) {
+  TFormMain& f = Open();
+  ASSERT_EQ(test::RealizedFace(f.FormFont()), "Tahoma") << "the layout is made for Tahoma (fonts-wine)";
+  EXPECT_TRUE(pages_->MissingTexts().empty()) << JoinLines(pages_->MissingTexts());
+  const std::string englishSettings = f.bbSettings.Text();
+  f.SettingsClick();
+  Pages().OpenMainOptions();
+  std::string report;
+  const std::vector<std::string> files = {"english.lng", "dutch.lng", "italian.lng", "portbr.lng", "spanish.lng"};
+  for (const std::string& file : files) {
+    const int index = LanguageIndex(file);
+    ASSERT_GE(index, 0) << file;
+    const std::string lang = file.substr(0, file.find('.'));
+    ChooseLanguage(index);
+    ASSERT_EQ(f.CurrentLanguage(), index) << lang << ": the choice switches the language at once";
+    EXPECT_TRUE(pages_->MissingTexts().empty()) << lang << ": " << JoinLines(pages_->MissingTexts());
+    // Texts of the window, of each page and of the menus follow without a restart.
+    for (const char* key : {"bbHome", "lbCapScanOptions", "lbCapOptions", "lbCapAppsOptions", "bbMainOptions",
+                            "lbLastScan", "btnScanNow"})
+      EXPECT_EQ(f.FindControl(key)->Text(), f.Lng(key)) << lang << " " << key;
+    EXPECT_EQ(Pages().Scan.leKeepDomains.LabelText(), f.Lng("leKeepDomains")) << lang;
+    EXPECT_EQ(f.pmRecycleBin.Caption(f.pmRecycleBin.IdOf("pmEmptyRB")), f.Lng("pmEmptyRB")) << lang;
+    EXPECT_EQ(f.FindControl("lbLngFileVersion")->Text(), "v" + f.Languages()->VersionOf(index)) << lang;
+    if (file != "english.lng") {
+      EXPECT_NE(f.bbSettings.Text(), englishSettings) << lang;
+    }
+
+    struct TPage {
+      const char* name;
+      TPanel* panel;
+    } shown[] = {{"home", &f.pDefault},
+                 {"settings", &f.pSettings},
+                 {"scan-options", &f.pScanOptions},
+                 {"main-options", &f.pMainOptions},
+                 {"apps-options", &f.pAppsOptions}};
+    std::vector<TPixels> sheet;
+    for (const TPage& pg : shown) {
+      f.ShowPage(*pg.panel);
+      test::Pump();
+      const auto misfits = test::FindTextMisfits(pg.panel->Handle());
+      if (!misfits.empty()) report += "[" + lang + " " + pg.name + "]\n" + test::DescribeMisfits(misfits);
+      test::Shot(f.Handle(), "window-" + lang + "-" + pg.name);
+      sheet.push_back(CaptureWindow(f.Handle()));
+      if (pg.panel == &f.pScanOptions) {
+        for (int pos : {360, 720, TScanOptionsPage::SCROLL_RANGE}) {
+          Pages().Scan.sbScanOptions.ScrollTo(pos);
+          test::Shot(f.Handle(), "window-" + lang + "-" + pg.name + "-" + std::to_string(pos));
+          sheet.push_back(CaptureWindow(f.Handle()));
+        }
+        Pages().Scan.sbScanOptions.ScrollTo(0);
+      }
+    }
+    EXPECT_TRUE(WritePng(ContactSheet(sheet), test::ShotDir() + "window-" + lang + "-sheet.png"));
+    f.ShowPage(f.pMainOptions);
+  }
+  EXPECT_TRUE(report.empty()) << report;
+  // And back: the first language's texts again.
+  ChooseLanguage(LanguageIndex("english.lng"));
+  EXPECT_EQ(f.bbSettings.Text(), englishSettings);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+TEST_F(MainPagesTest, OptionsSavedOnEachPageAreKeptAtTheNextStart) {
+  bool temp = false, hidePath = false, app = false;
+  {
+    TFormMain& f = Open();
+    f.SettingsClick();
+    Pages().OpenScanOptions();
+    temp = !Pages().Scan.cbTemp.Checked();
+    Pages().Scan.cbTemp.Click();
+    Pages().Scan.leKeepDomains.SetText("mail.example.com, bank.example");
+    ASSERT_TRUE(Pages().Scan.bbcoSave.Enabled());
+    Pages().Scan.bbcoSave.Click();
+    EXPECT_EQ(form_->FindControl("pSettings")->Visible(), true) << "back to the settings page";
+
+    Pages().OpenMainOptions();
+    hidePath = !Pages().Main.cbHidePath.Checked();
+    Pages().Main.cbHidePath.Click();
+    ChooseLanguage(LanguageIndex("italian.lng"));
+    Pages().Main.bbmoSave.Click();
+
+    Pages().OpenAppsOptions();
+    ASSERT_GT(Pages().Apps.lvApps.Count(), 0) << "the shipped script lists applications";
+    app = !Pages().Apps.lvApps.Checked(0);
+    Pages().Apps.lvApps.SetChecked(0, app);
+    test::Pump();
+    Pages().Apps.bbaoClose.Click();
+    Close();
+  }
+  TFormMain& g = Open();
+  EXPECT_EQ(Pages().Scan.cbTemp.Checked(), temp);
+  EXPECT_EQ(Pages().Scan.leKeepDomains.Text(), "mail.example.com, bank.example");
+  EXPECT_EQ(g.Options().Core.Cookies.KeepDomains, "mail.example.com, bank.example");
+  EXPECT_EQ(Pages().Main.cbHidePath.Checked(), hidePath);
+  EXPECT_EQ(g.CurrentLanguage(), LanguageIndex("italian.lng"));
+  EXPECT_EQ(g.bbHome.Text(), g.Lng("bbHome"));
+  EXPECT_EQ(Pages().Main.cbxLanguage.ItemIndex(), LanguageIndex("italian.lng"));
+  ASSERT_GT(Pages().Apps.lvApps.Count(), 0);
+  EXPECT_EQ(Pages().Apps.lvApps.Checked(0), app);
+  test::Shot(g.Handle(), "window-kept-italian");
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+}  // namespace
+}  // namespace tnx
