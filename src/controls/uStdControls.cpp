@@ -145,7 +145,7 @@ bool TImageButton::OnDrawItem(DRAWITEMSTRUCT* dis) {
   TSelect font(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-  const std::wstring text = Widen(Text());
+  const std::wstring text = captionShown_ ? Widen(Text()) : std::wstring();
   int textLeft = 6;
   const int img = CurrentImage();
   if (img >= 0) {

@@ -72,6 +72,12 @@ class TImageButton : public TButton {
     flat_ = on;
     Invalidate();
   }
+  // An image-only button keeps its caption as its name (and its hint) but draws none.
+  void SetCaptionShown(bool on) {
+    captionShown_ = on;
+    Invalidate();
+  }
+  bool CaptionShown() const { return captionShown_; }
   // The image the button shows now: 1 while hot (when the list holds it), else 0; -1 for none.
   int CurrentImage() const;
   bool Hot() const { return MouseInside(); }
@@ -89,6 +95,7 @@ class TImageButton : public TButton {
  private:
   const TImageList* images_ = nullptr;
   bool arrow_ = false;
+  bool captionShown_ = true;
   bool flat_ = true;
   TBufferCanvas canvas_;
 };

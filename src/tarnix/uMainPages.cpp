@@ -48,6 +48,8 @@ bool TMainPages::Build() {
   pages_->Main.OnLanguageChanged = [this] { form_.SetCurrentLanguage(texts_.Index()); };
   pages_->Main.OnShowLastScan = [this] { home_->ShowLastScan(); };
   hints_.Create(form_.Handle());
+  // The help button is a picture: its caption names it and shows as its hint.
+  form_.bbHelp.SetCaptionShown(false);
   THomeControls c;
   c.gbStartupStatus = &form_.gbStartupStatus;
   c.lbStartupStatus = &form_.lbStartupStatus;
@@ -86,6 +88,7 @@ void TMainPages::ApplyTexts() {
   w.languageVersion = [this] { return texts_.VersionOf(form_.CurrentLanguage()); };
   missing_.clear();
   ApplyInterfaceTexts(w, env_.text, &missing_);
+  hints_.SetHint(form_.bbHelp, form_.bbHelp.Text());
   // What the home page says in words follows the language at once.
   if (started_) {
     if (form_.gbStartupStatus.Visible()) home_->ShowStartupStatus();

@@ -162,7 +162,7 @@ std::vector<TTextMisfit> FindTextMisfits(HWND root) {
           Add(out, name, utf8, SIZE{16 + t.cx, t.cy}, SIZE{bw, group->CaptionHeight()}, "caption too small");
       }
     } else if (auto* ib = dynamic_cast<TImageButton*>(w)) {
-      if (!text.empty()) {
+      if (!text.empty() && ib->CaptionShown()) {
         const SIZE t = Measure(font, text, DT_SINGLELINE, 0);
         const int left = ib->CurrentImage() >= 0 ? 4 + 32 + 4 : 6;
         if (left + t.cx + 4 > bw) Add(out, name, utf8, SIZE{left + t.cx + 4, t.cy}, SIZE{bw, bh}, "too narrow");

@@ -147,6 +147,7 @@ TEST_F(MainPagesTest, EveryPageInEveryLanguageAfterALiveSwitch) {
     for (const char* key : {"bbHome", "lbCapScanOptions", "lbCapOptions", "lbCapAppsOptions", "bbMainOptions",
                             "lbLastScan", "btnScanNow"})
       EXPECT_EQ(f.FindControl(key)->Text(), f.Lng(key)) << lang << " " << key;
+    EXPECT_EQ(pages_->Hints().Hint(f.bbHelp), f.Lng("bbHelp")) << lang << ": the picture button's name as its hint";
     EXPECT_EQ(Pages().Scan.leKeepDomains.LabelText(), f.Lng("leKeepDomains")) << lang;
     EXPECT_EQ(f.pmRecycleBin.Caption(f.pmRecycleBin.IdOf("pmEmptyRB")), f.Lng("pmEmptyRB")) << lang;
     EXPECT_EQ(f.FindControl("lbLngFileVersion")->Text(), "v" + f.Languages()->VersionOf(index)) << lang;
@@ -166,7 +167,8 @@ TEST_F(MainPagesTest, EveryPageInEveryLanguageAfterALiveSwitch) {
     for (const TPage& pg : shown) {
       f.ShowPage(*pg.panel);
       test::Pump();
-      const auto misfits = test::FindTextMisfits(pg.panel->Handle());
+      // The whole window: the top bar with the page in front.
+      const auto misfits = test::FindTextMisfits(f.Handle());
       if (!misfits.empty()) report += "[" + lang + " " + pg.name + "]\n" + test::DescribeMisfits(misfits);
       test::Shot(f.Handle(), "window-" + lang + "-" + pg.name);
       sheet.push_back(CaptureWindow(f.Handle()));
