@@ -147,6 +147,7 @@ TEST_F(MainPagesTest, EveryPageInEveryLanguageAfterALiveSwitch) {
     for (const char* key : {"bbHome", "lbCapScanOptions", "lbCapOptions", "lbCapAppsOptions", "bbMainOptions",
                             "lbLastScan", "btnScanNow"})
       EXPECT_EQ(f.FindControl(key)->Text(), f.Lng(key)) << lang << " " << key;
+    EXPECT_EQ(f.lbStartupStatus.Text(), f.Lng("StartupStatus.FirstScan")) << lang << ": the advice of a first start";
     EXPECT_EQ(pages_->Hints().Hint(f.bbHelp), f.Lng("bbHelp")) << lang << ": the picture button's name as its hint";
     EXPECT_EQ(Pages().Scan.leKeepDomains.LabelText(), f.Lng("leKeepDomains")) << lang;
     EXPECT_EQ(f.pmRecycleBin.Caption(f.pmRecycleBin.IdOf("pmEmptyRB")), f.Lng("pmEmptyRB")) << lang;
