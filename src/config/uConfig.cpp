@@ -72,7 +72,8 @@ std::vector<TGroup> Layout(TOptions& o) {
         {"eraseall", &c.Cookies.EraseAll, false},
         {"indexdat", &c.Cookies.IndexDat, false},
         {"defsfile", &c.Cookies.DefsFile, std::string()},
-        {"usedefault", &c.Cookies.UseDefault, true}}},
+        {"usedefault", &c.Cookies.UseDefault, true},
+        {"keepdomains", &c.Cookies.KeepDomains, std::string()}}},
       {{"core", "temp"}, {{"mru", &c.MruHistory, true}, {"temp", &c.UserTemp, true}}},
       {{"core", "iexp"},
        {{"cache", &c.IECache, true},
@@ -104,6 +105,10 @@ std::vector<TGroup> Layout(TOptions& o) {
         {"daysolder", &c.System.DaysOlder, int32_t{0}}}},
       {{"core", "firefox"}, {{"cache", &c.FirefoxCache, true}, {"cookies", &c.FirefoxCookies, true}}},
       {{"core", "flock"}, {{"cache", &c.FlockCache, false}, {"cookies", &c.FlockCookies, false}}},
+      {{"core", "community"},
+       {{"file", &c.Community.File, std::string(COMMUNITY_FILE_DEFAULT)},
+        {"enabled", &c.Community.Enabled, std::string()},
+        {"disabled", &c.Community.Disabled, std::string()}}},
   };
 }
 
@@ -510,6 +515,11 @@ void TConfig::SetDefaultGeneral() {
   Options.LogLevel = LVL_DEBUG;
   Options.MaxRetention = 5;
   Options.DelSaveLog = true;
+  // The user's own lists, which no scan preset sets: empty, the community file in its usual place.
+  Options.Core.Cookies.KeepDomains.clear();
+  Options.Core.Community.File = COMMUNITY_FILE_DEFAULT;
+  Options.Core.Community.Enabled.clear();
+  Options.Core.Community.Disabled.clear();
 }
 
 void TConfig::SetDefaults() {

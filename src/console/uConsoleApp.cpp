@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "RunOnce.h"
+#include "uCommunityOptions.h"
 #include "uConsoleReport.h"
 #include "uFileIO.h"
 #include "uMiscWrapper.h"
@@ -137,9 +138,33 @@ bool TConsoleApp::StartUp() {
   startup_.ApplyLogOptions();
   std::string error;
   if (!startup_.LoadApplications(error)) err_.Write("tarnixc: warning: no application scripts: " + error + "\n");
+  const TCommunityLoad& community = startup_.LoadCommunity();
+  if (!community.Error.empty())
+    err_.Write("tarnixc: warning: no community definitions: " + community.Error + "\n");
 
   // The preset changes this run's copy only; the configuration keeps its own scan options.
   runOptions_ = startup_.OptionsWithPreset(ScanPresetOf(args_.Preset));
+
+  // The command line's entries and keep list, for this run only as well.
+  if (args_.EntriesGiven) {
+    TCOCommunity& c = runOptions_.Core.Community;
+    const TCommunityDefs* defs = c.Defs.get();
+    for (const std::string& name : args_.Entries) {
+      bool known = false;
+      for (size_t i = 0; defs && !known && i < defs->Entries.size(); ++i) known = SameTextAZ(defs->Entries[i].Name, name);
+      if (!known) {
+        err_.Write("tarnixc: --entries: " + community.File + " has no entry named \"" + name + "\"\n");
+        startupCode_ = EXIT_BAD_ARGS;
+        return false;
+      }
+    }
+    TCommunityChoice only(TCOCommunity{});
+    for (const std::string& name : args_.Entries) only.Set(name, true);
+    only.Store(c);
+    c.OnlyEnabled = true;
+    Log(LVL_NOTICE, "Community entries of this run: " + (c.Enabled.empty() ? std::string("none") : c.Enabled));
+  }
+  if (args_.KeepCookiesGiven) runOptions_.Core.Cookies.KeepDomains = args_.KeepCookies;
   return true;
 }
 
@@ -228,7 +253,7 @@ std::string TConsoleApp::CleanRefusal() {
 int TConsoleApp::RunOperations() {
   if (!StartUp()) {
     ::SetEvent(finished_.Get());
-    return EXIT_FAILED;
+    return startupCode_;
   }
   // The JSON file's folder is tried before anything is removed: a name that cannot be written is
   // a bad command line, found before the clean rather than after it. The result goes into a

@@ -102,6 +102,7 @@ class TConsoleApp {
   bool progressDirty_ = false;
 
   TRunOutcome outcome_;
+  int startupCode_ = EXIT_FAILED;  // what a start-up that did not get through ends with
 };
 
 }  // namespace tnx

@@ -77,6 +77,12 @@ bool TStartup::LoadApplications(std::string& error) {
   return ok;
 }
 
+const TCommunityLoad& TStartup::LoadCommunity() {
+  community_ = config_ ? LoadCommunityDefinitions(config_->Options, trace_.get()) : TCommunityLoad();
+  if (config_) config_->Options.Core.Community.Defs = community_.Defs;
+  return community_;
+}
+
 void TStartup::RequestStop() {
   TLockGuard guard(threadLock_);
   if (thread_) thread_->RequestStop();

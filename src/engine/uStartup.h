@@ -9,14 +9,15 @@
 //                 MISC_ERR_CAPTION, end), CreateTrace;
 //   window made   LoadConfig, TakeStartupLanguage, CreateEngine(its HWND); its languages, texts
 //                 and pictures; ApplyLogOptions with the main options page; LoadApplications;
+//                 LoadCommunity (again after an update or a change of the community file);
 //   running       Runs().StartScan / CanClean / StartClean, every engine message through
 //                 Runs().Handle, Runs().StoreLastOperation at the end of each clean;
 //   close         EndCoreThread; its pages free what they show of the application list; its
 //                 languages and pictures; FreeEngine;
 //   entry point   Shutdown (or the destructor).
 // tarnixc calls BindMisc, CreateTrace, LoadConfig (never TakeStartupLanguage: "tarnix.ini" is
-// the window's), CreateEngine(a message-only window), ApplyLogOptions, LoadApplications, and
-// Shutdown. Every step writes the trace lines of the window's start and close.
+// the window's), CreateEngine(a message-only window), ApplyLogOptions, LoadApplications,
+// LoadCommunity, and Shutdown. Every step writes the trace lines of the window's start and close.
 #pragma once
 
 #include <windows.h>
@@ -25,6 +26,7 @@
 #include <string>
 
 #include "uAppScripts.h"
+#include "uCommunityOptions.h"
 #include "uConfig.h"
 #include "uCoreThread.h"
 #include "uHandles.h"
@@ -76,6 +78,10 @@ class TStartup {
   // (and the trace log) when the script cannot be read: the list is empty then, and scans go on
   // without applications. Loading again (after an update) replaces the list.
   bool LoadApplications(std::string& error);
+  // The community definitions the options name (CommunityFilePath), loaded into
+  // Options.Core.Community.Defs with every skipped line traced; a missing file is no error. The
+  // window calls it again after an update or when the options name another file.
+  const TCommunityLoad& LoadCommunity();
 
   // --- Close ---
   // "Freeing core thread...": a running operation is asked to stop, "CoreThread.Terminate", the
@@ -112,6 +118,7 @@ class TStartup {
   std::unique_ptr<TTrace> trace_;
   std::unique_ptr<TConfig> config_;
   TApplicationList apps_;
+  TCommunityLoad community_;
   HWND wnd_ = nullptr;
   TCriticalSection threadLock_;  // guards thread_ against a stop from another thread
   std::unique_ptr<TCoreThread> thread_;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <random>
 
 #include "uHandles.h"
@@ -91,7 +93,7 @@ std::vector<std::string> DefaultFile(const std::string& winUpdatesDays = "14", c
       "rbin\\askconfirm=true", "rbin\\showprogress=false", "rbin\\playsound=false", "rbin\\emptyrbin=false",
       "log\\level=6", "log\\maxretention=5", "log\\delsavelog=true",
       "core\\cookies\\enabled=true", "core\\cookies\\eraseall=false", "core\\cookies\\indexdat=false",
-      "core\\cookies\\defsfile=", "core\\cookies\\usedefault=true",
+      "core\\cookies\\defsfile=", "core\\cookies\\usedefault=true", "core\\cookies\\keepdomains=",
       "core\\temp\\mru=true", "core\\temp\\temp=true",
       "core\\iexp\\cache=true", "core\\iexp\\forcedel=true", "core\\iexp\\showfiles=false",
       "core\\iexp\\indexdat=false", "core\\iexp\\ieupdates=false", "core\\iexp\\history=true",
@@ -106,7 +108,8 @@ std::vector<std::string> DefaultFile(const std::string& winUpdatesDays = "14", c
       "core\\system\\fixeddrives=true", "core\\system\\selfolders=false", "core\\system\\addfolders=",
       "core\\system\\usedefexts=true", "core\\system\\addexts=", "core\\system\\daysolder=0",
       "core\\firefox\\cache=true", "core\\firefox\\cookies=true",
-      "core\\flock\\cache=false", "core\\flock\\cookies=false"};
+      "core\\flock\\cache=false", "core\\flock\\cookies=false",
+      "core\\community\\file=defines\\winapp2.ini", "core\\community\\enabled=", "core\\community\\disabled="};
   for (size_t i = 2; i < keys.size(); ++i) keys[i] = o + keys[i];
   return keys;
 }
@@ -138,6 +141,10 @@ void FillStored(TOptions& o, bool b) {
   c.System.AddExts = "*.tmp|*.b&k|<x>|'q'";
   c.System.DaysOlder = -2;
   c.FirefoxCache = c.FirefoxCookies = c.FlockCache = c.FlockCookies = b;
+  c.Cookies.KeepDomains = "mail.example.com, \"bank & co.example\"";
+  c.Community.File = "C:\\D\xC3\xA9" "fs\\winapp2.ini";
+  c.Community.Enabled = "Chrome|\"Adobe Reader\"|\"Quote \"\"x\"\"\"|<&>";
+  c.Community.Disabled = "\"Media \xE3\x83\x97\xE3\x83\xAC\xE3\x83\xBC\xE3\x83\xA4\xE3\x83\xBC\"";
 }
 
 #define EXPECT_FIELD(f) EXPECT_EQ(a.f, b.f) << #f
@@ -197,6 +204,10 @@ void ExpectStoredEqual(const TOptions& a, const TOptions& b) {
   EXPECT_FIELD(Core.FirefoxCookies);
   EXPECT_FIELD(Core.FlockCache);
   EXPECT_FIELD(Core.FlockCookies);
+  EXPECT_FIELD(Core.Cookies.KeepDomains);
+  EXPECT_FIELD(Core.Community.File);
+  EXPECT_FIELD(Core.Community.Enabled);
+  EXPECT_FIELD(Core.Community.Disabled);
 }
 #undef EXPECT_FIELD
 
@@ -536,10 +547,37 @@ TEST_F(ConfigTest, LoadLeavesTheFieldsThatAreNotStoredAlone) {
   config.Options.Core.CustomDefines = &scripts;
   config.Options.Main.OutlookEnabled = true;
   config.Options.SizeFound = 5;
+  // The file itself is the engine's record; the options only carry a reference to it, which is
+  // never followed here.
+  const auto owner = std::make_shared<int>(0);
+  const std::shared_ptr<const TCommunityDefs> defs(owner, reinterpret_cast<const TCommunityDefs*>(owner.get()));
+  config.Options.Core.Community.Defs = defs;
+  config.Options.Core.Community.OnlyEnabled = true;
   config.Load();
   EXPECT_EQ(config.Options.Core.CustomDefines, &scripts);
   EXPECT_TRUE(config.Options.Main.OutlookEnabled);
   EXPECT_EQ(config.Options.SizeFound, 5);
+  EXPECT_EQ(config.Options.Core.Community.Defs, defs);
+  EXPECT_TRUE(config.Options.Core.Community.OnlyEnabled);
+}
+
+// A file written before the keep list and the community entries existed reads them as their
+// defaults, whatever the options held before.
+TEST_F(ConfigTest, OlderFileWithoutTheKeepListAndCommunityKeysReadsTheirDefaults) {
+  WriteAll(xml_, ValidFile("<core><cookies><enabled>true</enabled><eraseall>true</eraseall></cookies>"
+                           "<flock><cache>true</cache></flock></core>"));
+  TConfig config("tarnix.xml");
+  config.Options.Core.Cookies.KeepDomains = "stale.example";
+  config.Options.Core.Community.File = "stale.ini";
+  config.Options.Core.Community.Enabled = "Stale";
+  config.Options.Core.Community.Disabled = "Stale too";
+  config.Load();
+  EXPECT_TRUE(config.LoadResult.FromUserFile());
+  EXPECT_TRUE(config.Options.Core.Cookies.EraseAll);
+  EXPECT_EQ(config.Options.Core.Cookies.KeepDomains, "");
+  EXPECT_EQ(config.Options.Core.Community.File, "defines\\winapp2.ini");
+  EXPECT_EQ(config.Options.Core.Community.Enabled, "");
+  EXPECT_EQ(config.Options.Core.Community.Disabled, "");
 }
 
 // The presets as the options page offers them: one column per preset, '1' set, '0' cleared,
@@ -581,6 +619,10 @@ TEST_P(ConfigPresetTest, PresetSetsItsColumnAndLeavesTheRestAlone) {
     o.Core.System.DaysOlder = 5;
     o.Core.WinUpdatesDays = o.Core.PrefetchDays = 99;
     o.Core.CustomDefines = &scripts;
+    o.Core.Cookies.KeepDomains = "bank.example";
+    o.Core.Community.Enabled = "Chrome";
+    o.Core.Community.Disabled = "Edge";
+    o.Core.Community.File = "C:\\x.ini";
     o.LogLevel = 3;
     o.Main.LngFile = "keep.lng";
     o.MoveRemInRB = before;
@@ -598,6 +640,11 @@ TEST_P(ConfigPresetTest, PresetSetsItsColumnAndLeavesTheRestAlone) {
     EXPECT_EQ(o.Core.WinUpdatesDays, 14);
     EXPECT_EQ(o.Core.PrefetchDays, 20);
     EXPECT_EQ(o.Core.CustomDefines, &scripts);
+    // The user's own lists are no part of a preset.
+    EXPECT_EQ(o.Core.Cookies.KeepDomains, "bank.example");
+    EXPECT_EQ(o.Core.Community.Enabled, "Chrome");
+    EXPECT_EQ(o.Core.Community.Disabled, "Edge");
+    EXPECT_EQ(o.Core.Community.File, "C:\\x.ini");
     EXPECT_EQ(o.LogLevel, 3);
     EXPECT_EQ(o.Main.LngFile, "keep.lng");
     EXPECT_EQ(o.MoveRemInRB, before);

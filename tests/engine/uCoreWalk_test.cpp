@@ -110,6 +110,23 @@ TEST_F(WalkTest, SameFolderItemAfterANestedOne) {
   for (const auto& item : core_.Items) EXPECT_TRUE(item->Done);
 }
 
+// Two rules for one folder that both walk its subfolders: each takes its turn, and a file both
+// match is one object, the first rule's.
+TEST_F(WalkTest, SecondRecursiveItemOfOneFolderIsWalkedAndSharedFilesAreTakenOnce) {
+  TScratch d("tworecursive", TScratch::DRIVE_C);
+  for (const char* f : {"x.log", "x.tmp", "sub\\y.log", "sub\\y.tmp", "sub\\both.log"}) WriteFile(d / f, "1");
+  AddItem(d.Path(), CAT_CUSTOM, "*.log", true);
+  AddItem(d.Path(), CAT_CUSTOM + 1, "*.tmp|both.*", true);
+  Walk();
+  EXPECT_EQ(TypeOf(d / "x.log"), CAT_CUSTOM);
+  EXPECT_EQ(TypeOf(d / "sub\\y.log"), CAT_CUSTOM);
+  EXPECT_EQ(TypeOf(d / "x.tmp"), CAT_CUSTOM + 1);
+  EXPECT_EQ(TypeOf(d / "sub\\y.tmp"), CAT_CUSTOM + 1);
+  EXPECT_EQ(TypeOf(d / "sub\\both.log"), CAT_CUSTOM);
+  EXPECT_EQ(FoundBelow(d.Path()).size(), 5u);
+  for (const auto& item : core_.Items) EXPECT_TRUE(item->Done);
+}
+
 // The plain walk that reaches nested items enters only the folders on the way to them.
 TEST_F(WalkTest, PlainWalkEntersOnlyFoldersOnTheWay) {
   TScratch d("plain", TScratch::DRIVE_C);

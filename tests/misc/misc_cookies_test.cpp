@@ -56,6 +56,31 @@ TEST(IECookieFiles, FailWithoutDefinitionsOrFile) {
   EXPECT_FALSE(Misc().CookieFileMatches((t.Path() + "missing.txt").c_str(), Defs().Data(), Defs().Count()));
 }
 
+// Keep masks ("!" + domain) win over the definitions: a file of one site holding a kept cookie
+// is not listed, whatever else it holds.
+TEST(IECookieFiles, KeptDomainsAreNeverListed) {
+  const TDefs defs({"doubleclick.net", "example.com", "! keep.doubleclick.net", "!.bank.example", "![broken"});
+  const struct {
+    const char* name;
+    std::string text;
+    bool listed;
+  } cases[] = {
+      {"listed", IERecord("ad.doubleclick.net/"), true},
+      {"kept", IERecord("keep.doubleclick.net/"), false},
+      {"keptsubhost", IERecord("a.Keep.DoubleClick.net/x/"), false},
+      {"keptlookalike", IERecord("notkeep.doubleclick.net/"), true},
+      {"keptunlisted", IERecord("www.bank.example/"), false},
+      {"mixed", IERecord("ad.doubleclick.net/") + IERecord("keep.doubleclick.net/"), false},
+      {"brokenkeepkeepsnothing", IERecord("www.example.com/"), true},
+  };
+  TScratch t("iecookieskeep", TScratch::USER_TEMP);
+  for (const auto& c : cases) {
+    const std::string file = t.Path() + "user@" + c.name + "[1].txt";
+    WriteAll(file, c.text);
+    EXPECT_EQ(Misc().CookieFileMatches(file.c_str(), defs.Data(), defs.Count()) != FALSE, c.listed) << c.name;
+  }
+}
+
 const std::string kListed1 = ".doubleclick.net\tTRUE\t/\tFALSE\t1893456000\tid\tabc\r\n";
 const std::string kKept1 = "example.com\tFALSE\t/\tFALSE\t1893456000\tsession\txyz\r\n";
 const std::string kListed2 = "#HttpOnly_.ad.doubleclick.net\tTRUE\t/\tTRUE\t1893456000\tsid\t1\r\n";  // HTTP-only
@@ -97,6 +122,23 @@ TEST(MozCookies, EraseAllKeepsOnlyTheComments) {
   WriteAll(file, kCookiesTxt);
   ASSERT_TRUE(Misc().MozCookiesClean(file.c_str(), nullptr, 0, TRUE));
   EXPECT_EQ(ReadAll(file), kHeader);
+}
+
+// Kept cookies are neither counted nor removed, with or without erase all; every other line
+// stays byte for byte.
+TEST(MozCookies, KeptCookiesSurviveEveryClean) {
+  const TDefs defs({"doubleclick.net", "ads.*", "!ad.doubleclick.net", "!www.tarnix.test"});
+  TScratch t("mozkeep", TScratch::USER_TEMP);
+  const std::string file = t.Path() + "cookies.txt";
+  WriteAll(file, kCookiesTxt);
+  int64_t count = -1, size = -1;
+  ASSERT_TRUE(Misc().MozCookiesCount(file.c_str(), defs.Data(), defs.Count(), &count, &size));
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(size, static_cast<int64_t>(kListed1.size() + kListed3.size()));
+  ASSERT_TRUE(Misc().MozCookiesClean(file.c_str(), defs.Data(), defs.Count(), FALSE));
+  EXPECT_EQ(ReadAll(file), kHeader + kKept1 + kListed2 + kKept2);
+  ASSERT_TRUE(Misc().MozCookiesClean(file.c_str(), defs.Data(), defs.Count(), TRUE));
+  EXPECT_EQ(ReadAll(file), kHeader + kListed2 + kKept2);
 }
 
 TEST(MozCookies, AFailedRewriteLeavesTheOldFileWhole) {
