@@ -923,6 +923,9 @@ void TFormMain::LoadApplicationsStep() {
   }
   std::string error;
   startup_.LoadApplications(error);
+  // The community definitions come with the applications: an update brings both.
+  const TCommunityLoad& community = startup_.LoadCommunity();
+  if (!community.Error.empty()) Log(LVL_WARNING, "No community definitions: " + community.Error);
 }
 
 void TFormMain::ClearApplicationsStep() {
