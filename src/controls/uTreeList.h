@@ -149,6 +149,9 @@ class TTreeList : public TControl {
   // Rows one page moves the selection by.
   int PageRows() const;
 
+  // Memory the control keeps for its rows, in bytes: a few fields per group, nothing per item.
+  size_t MemoryUsed() const { return groups_.capacity() * sizeof(TGroupState); }
+
   TTreeHit HitTest(int x, int y) const;  // client coordinates
   RECT RowRect(const TTreeRow& row) const;  // client coordinates; empty when not shown
   // Width that shows a cell's text whole (with its indent in column 0).
