@@ -3,6 +3,7 @@
 
 #include "uConfig.h"
 #include "uInterfaceTexts.h"
+#include "uTrace.h"
 
 namespace tnx {
 
@@ -16,7 +17,12 @@ TMainPages::TMainPages(TFormMain& form, TPageEnv env) : form_(form), env_(std::m
   };
   h.LoadScanOptionsPage = [this](TFormMain&) { pages_->Scan.Load(); };
   h.PageButton = [this](TFormMain&, bool) { pages_->ReloadShownPages(); };
-  h.LoadApplications = [this](TFormMain&) { pages_->Apps.Load(); };
+  h.LoadApplications = [this](TFormMain&) {
+    pages_->Apps.Load();
+    // The community definitions come with the applications: an update brings both.
+    const TCommunityLoad& community = form_.Startup().LoadCommunity();
+    if (!community.Error.empty() && Trace) Trace->Log(LVL_WARNING, "No community definitions: " + community.Error);
+  };
   h.ClearApplications = [this](TFormMain&) { pages_->Apps.Clear(); };
   h.ApplyMoreTexts = [this](TFormMain&) { ApplyTexts(); };
   h.ShowStartupStatus = [this](TFormMain&) { home_->ShowStartupStatus(); };

@@ -15,6 +15,9 @@
 //   window CLASS TITLE [TIMEOUT]    wait for a visible top-level window of the current process
 //                                   ("*" for any class or title); it becomes the current window
 //   gone CLASS TITLE [TIMEOUT]      wait until no such window shows
+//   attach CLASS TITLE [TIMEOUT]    wait for a visible top-level window of any process; it and
+//                                   its process become current (a program the script did not
+//                                   start, or the first of two starts)
 //   click CTL                       click a control (buttons, check boxes: as BM_CLICK)
 //   rclick CTL                      right-click a control (its context menu follows)
 //   hover CTL                       move the mouse pointer over a control's centre (under Wine
@@ -32,6 +35,7 @@
 //                                   F1..F12), one character, or ALT+X
 //   wheel CTL NOTCHES               turn the mouse wheel over a control (negative: down)
 //   expect CTL TEXT [TIMEOUT]       wait until the control's text is TEXT
+//   expect-not CTL TEXT [TIMEOUT]   wait until the control's text is no longer TEXT
 //   expect-state CTL STATE [TIMEOUT]  STATE: checked unchecked grayed enabled disabled
 //                                   visible hidden focused
 //   expect-count CTL N [TIMEOUT]    wait until a list, combo or list view holds N entries (a tree
@@ -417,6 +421,23 @@ void TDriver::Execute(const std::vector<std::string>& a) {
     if (!WaitFor([&] { return ((found = FindTopLevel(a[1], a[2], false)) != nullptr) == want; }, Timeout(a, 3)))
       throw TFail{want ? "no window " + a[1] + " \"" + a[2] + "\"" : "window " + a[1] + " \"" + a[2] + "\" still shows"};
     if (want) window_ = found;
+  } else if (c == "attach") {
+    Need(a, 3);
+    HWND found = nullptr;
+    if (!WaitFor([&] {
+          TFindTop f{0, a[1], a[2], false, nullptr};
+          ::EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&f));
+          return (found = f.found) != nullptr;
+        }, Timeout(a, 3)))
+      throw TFail{"no window " + a[1] + " \"" + a[2] + "\" of any process"};
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(found, &pid);
+    HANDLE p = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+    if (!p) throw TFail{"cannot open the process of that window"};
+    if (process_) ::CloseHandle(process_);
+    process_ = p;
+    pid_ = pid;
+    window_ = found;
   } else if (c == "click") {
     Need(a, 2);
     PostClick(Control(a[1]));
@@ -521,6 +542,10 @@ void TDriver::Execute(const std::vector<std::string>& a) {
     HWND h = Control(a[1]);
     if (!WaitFor([&] { return TextOf(h) == a[2]; }, Timeout(a, 3)))
       throw TFail{a[1] + " reads \"" + TextOf(h) + "\", not \"" + a[2] + "\""};
+  } else if (c == "expect-not") {
+    Need(a, 3);
+    HWND h = Control(a[1]);
+    if (!WaitFor([&] { return TextOf(h) != a[2]; }, Timeout(a, 3))) throw TFail{a[1] + " still reads \"" + a[2] + "\""};
   } else if (c == "expect-state") {
     Need(a, 3);
     HWND h = Control(a[1]);
