@@ -25,7 +25,20 @@ TMainPages::TMainPages(TFormMain& form, TPageEnv env) : form_(form), env_(std::m
   };
   h.ClearApplications = [this](TFormMain&) { pages_->Apps.Clear(); };
   h.ApplyMoreTexts = [this](TFormMain&) { ApplyTexts(); };
-  h.ShowStartupStatus = [this](TFormMain&) { home_->ShowStartupStatus(); };
+  h.ShowStartupStatus = [this](TFormMain&) {
+    // The pages' pictures come with the window's, just before the advice is shown.
+    if (TResHandler* res = form_.Pictures()) {
+      TOptionsPages& p = *pages_;
+      for (TImageEx* i : {&p.Main.imgMainOptions, &p.Settings.iMainOptions}) i->SetPicture(res->GetBitmap("MAINOPTS"));
+      for (TImageEx* i : {&p.Scan.imgScanOptions, &p.Settings.iScanOptions}) i->SetPicture(res->GetBitmap("SCANOPTS"));
+      for (TImageEx* i : {&p.Apps.imgAppsOptions, &p.Settings.iAppsOptions}) i->SetPicture(res->GetBitmap("APPSOPTS"));
+      // Their background is the key colour, which lets the page show through.
+      for (TImageEx* i : {&p.Main.imgMainOptions, &p.Settings.iMainOptions, &p.Scan.imgScanOptions,
+                          &p.Settings.iScanOptions, &p.Apps.imgAppsOptions, &p.Settings.iAppsOptions})
+        i->SetTransparent(true);
+    }
+    home_->ShowStartupStatus();
+  };
   h.ShowLastScanValues = [this](TFormMain&) { home_->ShowLastScan(); };
   h.LoadDefinitionVersions = [this](TFormMain&) {
     home_->LoadDefinitionVersions();

@@ -132,6 +132,9 @@ TEST_F(MainPagesTest, EveryPageInEveryLanguageAfterALiveSwitch) {
   ASSERT_EQ(test::RealizedFace(f.FormFont()), "Tahoma") << "the layout is made for Tahoma (fonts-wine)";
   EXPECT_TRUE(pages_->MissingTexts().empty()) << JoinLines(pages_->MissingTexts());
   const std::string englishSettings = f.bbSettings.Text();
+  for (TImageEx* i : {&Pages().Main.imgMainOptions, &Pages().Scan.imgScanOptions, &Pages().Apps.imgAppsOptions,
+                      &Pages().Settings.iMainOptions, &Pages().Settings.iScanOptions, &Pages().Settings.iAppsOptions})
+    EXPECT_TRUE(i->HasPicture()) << i->Name() << ": the page's picture";
   f.SettingsClick();
   Pages().OpenMainOptions();
   std::string report;
