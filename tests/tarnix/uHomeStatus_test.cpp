@@ -58,10 +58,12 @@ class HomeTest : public PagesTest {
     c.pmRecycleBin = &pmRecycleBin;
     c.hints = &hints;
     TRecycleBinCalls calls = MiscRecycleBinCalls();
-    // Under Wine the shell has no window for the bin: the call it makes is what can be seen.
+    // Under Wine the shell has no window for the bin: the call is what can be seen. The real
+    // call is not made: Wine's explorer, asked for the bin's folder, fails and takes the
+    // prefix's desktop down with it, and the next window of this process with it.
     calls.open = [this] {
       ++opened;
-      return misc::OpenRecycleBin();
+      return true;
     };
     home = std::make_unique<THomeStatus>(env, c, calls);
     ShowPage(pDefault);
