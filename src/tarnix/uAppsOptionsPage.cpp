@@ -1,7 +1,10 @@
 // The applications page: loading, listing and the choices written into the script.
 #include "uAppsOptionsPage.h"
 
+#include <algorithm>
+
 #include "uConfig.h"
+#include "uStrUtils.h"
 #include "uTrace.h"
 
 namespace tnx {
@@ -19,15 +22,29 @@ bool TAppsOptionsPage::Build(TForm& form, TPanel& page) {
       {&aoPanel, &page, 0, 391, 681, 36, "aoPanel"},
       {&bbaoClose, &aoPanel, 592, 6, 80, 25, "bbaoClose", "Close"},
       {&lbOptionsApps, &sbAppsOptions, 8, 8, 648, 17, "lbOptionsApps", "Application scripts"},
-      // The room below the list is kept for the community definitions.
       {&lvApps, &sbAppsOptions, 16, 32, 494, 170, "lvApps"},
+      {&lbOptionsCommunity, &sbAppsOptions, 8, 214, 648, 17, "lbOptionsCommunity", "Community definitions"},
+      {&lbCommunityFilter, &sbAppsOptions, 16, 242, 120, 15, "lbCommunityFilter", "Filter:"},
+      {&eCommunityFilter, &sbAppsOptions, 140, 238, 200, 21, "eCommunityFilter"},
+      {&lvCommunity, &sbAppsOptions, 16, 266, 494, 220, "lvCommunity"},
   };
+  lvCommunity.SetCheckBoxes(true);
+  lvCommunity.SetGridLines(true);
+  lvCommunity.SetHeaderClicks(false);
   if (!form.Build(layout)) return false;
   sbAppsOptions.SetRange(SCROLL_RANGE);
   aoPanel.SetBorder(true);
   lbCapAppsOptions.SetFontStyle(true, false);
-  lbOptionsApps.SetShowLine(true);
-  lbOptionsApps.SetFont(form.FormFont(true));
+  for (TLabelEx* rule : {&lbOptionsApps, &lbOptionsCommunity}) {
+    rule->SetShowLine(true);
+    rule->SetFont(form.FormFont(true));
+  }
+  lvCommunity.AddColumn({"Name", 300});
+  lvCommunity.AddColumn({"Group", 170});
+  lvCommunity.OnItemChecked = [this](int row) {
+    if (!filling_) ChooseCommunity(row);
+  };
+  eCommunityFilter.OnChange = [this] { FilterCommunity(); };
   lvApps.AddColumn({"Name", 400});
   lvApps.AddColumn({"Version", 70, LVCFMT_RIGHT});
   lvApps.OnItemChecked = [this](int row) {
@@ -74,6 +91,75 @@ bool TAppsOptionsPage::WriteChoice(int row) {
   ShowMessage(env_, form_ ? form_->Handle() : nullptr,
               FormatText(env_.text("Message.AppChoiceNotSaved"), {d->Section, d->ScriptFile}), MB_OK | MB_ICONERROR);
   return false;
+}
+
+void TAppsOptionsPage::LoadCommunity() {
+  const TOptions& o = env_.config->Options;
+  defs_ = o.Core.Community.Defs;
+  detected_ = defs_ ? DetectedCommunityEntries(*defs_) : std::vector<size_t>();
+  choice_ = std::make_unique<TCommunityChoice>(o.Core.Community);
+  FillCommunity();
+}
+
+void TAppsOptionsPage::FilterCommunity() { FillCommunity(); }
+
+void TAppsOptionsPage::FillCommunity() {
+  filling_ = true;
+  lvCommunity.Clear();
+  const std::string filter = LowerAZ(Trim(eCommunityFilter.Text()));
+  if (defs_ && choice_) {
+    // Group by group, the file's order inside each.
+    std::vector<size_t> shown;
+    for (size_t i : detected_) {
+      const TCommunityEntry& e = defs_->Entries[i];
+      if (filter.empty() || LowerAZ(e.Name).find(filter) != std::string::npos ||
+          LowerAZ(CommunityGroupName(e)).find(filter) != std::string::npos)
+        shown.push_back(i);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [this](size_t a, size_t b) {
+      return CommunityGroupName(defs_->Entries[a]) < CommunityGroupName(defs_->Entries[b]);
+    });
+    for (size_t i : shown) {
+      const TCommunityEntry& e = defs_->Entries[i];
+      const int row = lvCommunity.AddItem(e.Name, static_cast<LPARAM>(i));
+      lvCommunity.SetItemText(row, 1, CommunityGroupName(e));
+      lvCommunity.SetChecked(row, choice_->IsEnabled(e));
+    }
+  }
+  filling_ = false;
+}
+
+bool TAppsOptionsPage::ChooseCommunity(int row) {
+  if (!defs_ || !choice_) return false;
+  const size_t index = static_cast<size_t>(lvCommunity.ItemData(row));
+  if (index >= defs_->Entries.size()) return false;
+  const TCommunityEntry& e = defs_->Entries[index];
+  const bool want = lvCommunity.Checked(row);
+  auto putBack = [&] {
+    filling_ = true;
+    lvCommunity.SetChecked(row, choice_->IsEnabled(e));
+    filling_ = false;
+    return false;
+  };
+  if (want == choice_->IsEnabled(e)) return true;
+  const HWND owner = form_ ? form_->Handle() : nullptr;
+  if (want && !e.Warning.empty() &&
+      ShowMessage(env_, owner, FormatText(env_.text("Message.CommunityWarning"), {e.Name, e.Warning}),
+                  MB_YESNO | MB_ICONWARNING) != IDYES)
+    return putBack();
+  TOptions& o = env_.config->Options;
+  const TCOCommunity before = o.Core.Community;
+  if (!choice_->Set(e.Name, want)) return putBack();
+  choice_->Store(o.Core.Community);
+  if (!env_.config->Save()) {
+    o.Core.Community.Enabled = before.Enabled;
+    o.Core.Community.Disabled = before.Disabled;
+    choice_ = std::make_unique<TCommunityChoice>(o.Core.Community);
+    ShowMessage(env_, owner, FormatText(env_.text("Message.OptionsNotSaved"), {env_.config->XmlFile.FullFileName()}),
+                MB_OK | MB_ICONERROR);
+    return putBack();
+  }
+  return true;
 }
 
 bool TAppsOptionsPage::SaveChoices() {

@@ -3,11 +3,14 @@
 // key); a mark that cannot be written is put back, with an error box.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ImageEx.h"
 #include "LabelEx.h"
 #include "uAppScripts.h"
+#include "uCommunityOptions.h"
 #include "uForm.h"
 #include "uListView.h"
 #include "uPageEnv.h"
@@ -25,8 +28,12 @@ class TAppsOptionsPage {
   TScrollBox sbAppsOptions;
   TPanel aoPanel;
   TButton bbaoClose;
-  TLabelEx lbOptionsApps;
+  TLabelEx lbOptionsApps, lbOptionsCommunity;
   TListView lvApps;
+  // The community definitions this machine has, by group, with a filter on name and group.
+  TLabel lbCommunityFilter;
+  TEdit eCommunityFilter;
+  TListView lvCommunity;
 
   // `list` owns the definitions; the options' Core.CustomDefines refers to it.
   TAppsOptionsPage(const TPageEnv& env, TApplicationList& list) : env_(env), list_(list) {}
@@ -43,6 +50,16 @@ class TAppsOptionsPage {
   // Writes the choice of every application whose check mark differs from its definition; false
   // when one could not be written (its mark is put back).
   bool SaveChoices();
+  // The community definitions the options hold (Core.Community.Defs), those this machine has
+  // listed, each checked as the user's choice or else the file's default says.
+  void LoadCommunity();
+  // The list again under the filter's text.
+  void FilterCommunity();
+  // Turns an entry on or off as a click on its mark does: an entry with a warning is turned on
+  // only once the user said yes to it; the choice is stored in the options file at once. False
+  // when it was not taken (the mark is put back).
+  bool ChooseCommunity(int row);
+
   // Shows the page's top (when the page is opened).
   void Opened() { sbAppsOptions.ScrollTo(0); }
 
@@ -51,6 +68,11 @@ class TAppsOptionsPage {
 
  private:
   bool WriteChoice(int row);
+  void FillCommunity();
+
+  std::shared_ptr<const TCommunityDefs> defs_;
+  std::vector<size_t> detected_;
+  std::unique_ptr<TCommunityChoice> choice_;
 
   TPageEnv env_;
   TApplicationList& list_;

@@ -49,6 +49,8 @@ TTextRules MakeMainRules() {
       {"leCookiesDef", "leCookiesDef", K::EditLabel},
       {"leKeepDomains", "leKeepDomains", K::EditLabel},
       {"lbKeepDomainsNote", "lbKeepDomainsNote"},
+      {"lbOptionsCommunity", "lbOptionsCommunity"},
+      {"lbCommunityFilter", "lbCommunityFilter"},
       {"pdAddFolders", "pdAddFolders", K::Field},
   };
   rules.insert(rules.end(), others.begin(), others.end());
@@ -114,6 +116,8 @@ const TTextRules& MainWindowColumnRules() {
       {"vtReport.Name", "vtReport", K::Column, 0},  {"vtReport.Count", "vtReport", K::Column, 1},
       {"vtReport.Size", "vtReport", K::Column, 2},  {"lvApps.Name", "lvApps", K::Column, 0},
       {"lvApps.Version", "lvApps", K::Column, 1},
+      {"lvCommunity.Name", "lvCommunity", K::Column, 0},
+      {"lvCommunity.Group", "lvCommunity", K::Column, 1},
   };
   return rules;
 }

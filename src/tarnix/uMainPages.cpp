@@ -22,6 +22,7 @@ TMainPages::TMainPages(TFormMain& form, TPageEnv env) : form_(form), env_(std::m
     // The community definitions come with the applications: an update brings both.
     const TCommunityLoad& community = form_.Startup().LoadCommunity();
     if (!community.Error.empty() && Trace) Trace->Log(LVL_WARNING, "No community definitions: " + community.Error);
+    pages_->Apps.LoadCommunity();
   };
   h.ClearApplications = [this](TFormMain&) { pages_->Apps.Clear(); };
   h.ApplyMoreTexts = [this](TFormMain&) { ApplyTexts(); };
