@@ -21,7 +21,8 @@ bool ForceFolder(const std::string& folder) {
   const std::string parent = ExcludeTrailingBackslash(ExtractFilePath(f));
   if (!parent.empty() && parent != f && parent.back() != ':' && !DirectoryExists(parent) && !ForceFolder(parent))
     return false;
-  return ::CreateDirectoryW(WidePath(f).c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+  // A file of that name is no folder: ERROR_ALREADY_EXISTS alone does not say which it is.
+  return ::CreateDirectoryW(WidePath(f).c_str(), nullptr) || DirectoryExists(f);
 }
 
 void Call(const std::function<void()>& f) {
