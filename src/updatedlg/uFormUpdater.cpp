@@ -76,9 +76,11 @@ bool TFormUpdater::Make(HWND owner) {
       {&btnClose, nullptr, 422, 204, 75, 25, "btnClose", "Close"},
   });
   if (!ok) return false;
-  lvUpdates.AddColumn({"Name", 160, LVCFMT_LEFT, 100});
-  lvUpdates.AddColumn({"Version", 90});
-  lvUpdates.AddColumn({"Date", 120});
+  // A date with its long time does not fit 120 pixels: the Date column takes 30 of them from the
+  // Name and Version columns, which need far less, so that no row's date is cut.
+  lvUpdates.AddColumn({"Name", 145, LVCFMT_LEFT, 100});
+  lvUpdates.AddColumn({"Version", 75});
+  lvUpdates.AddColumn({"Date", 150});
   lvUpdates.AddColumn({"Size", 100});
   ilUpdates.Create(16, 16);
   // The strip is compiled into the program that shows the dialog.

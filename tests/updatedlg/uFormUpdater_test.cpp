@@ -109,6 +109,11 @@ TEST_F(UpdateDialog, CheckListsExactlyTheNewerFilesWithTheirTextsAndNotes) {
     EXPECT_EQ(dialog.lvUpdates.ItemText(i, 1), VersionText(e.Version)) << i;
     EXPECT_EQ(dialog.lvUpdates.ItemText(i, 2), FormatFileDate(e.Date)) << i;
     EXPECT_FALSE(dialog.lvUpdates.ItemText(i, 2).empty()) << i;
+    // Every cell's text is whole in its column (the list keeps a few pixels of margin).
+    for (int c = 0; c < 4; ++c)
+      EXPECT_LE(TextWidth(dialog.FormFont(), dialog.lvUpdates.ItemText(i, c)) + 12,
+                ListView_GetColumnWidth(dialog.lvUpdates.Handle(), c))
+          << i << ", " << c << ": " << dialog.lvUpdates.ItemText(i, c);
     EXPECT_EQ(dialog.lvUpdates.ItemText(i, 3), ByteSize(e.Size)) << i;
     EXPECT_FALSE(dialog.lvUpdates.Checked(i)) << i;
     EXPECT_EQ(dialog.lvUpdates.ItemImage(i), -1) << i;

@@ -276,17 +276,6 @@ TEST(UpdateNoteBox, TellsWhatTheUpdaterCouldNotDoOnceInTheUsersLanguage) {
 // Every language's texts in the dialog: each caption and status fits its control.
 class DialogTexts : public ::testing::TestWithParam<const char*> {};
 
-int TextWidth(HFONT font, const std::string& text) {
-  HDC dc = ::GetDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, font);
-  const std::wstring w = Widen(text);
-  SIZE size{};
-  ::GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(nullptr, dc);
-  return size.cx;
-}
-
 TEST_P(DialogTexts, EveryCaptionAndStatusFitsItsControl) {
   const TShippedLanguage lng(GetParam());
   THostForm host(640, 480, "Tarnix Pro");

@@ -48,6 +48,18 @@ inline bool PollUntil(const std::function<bool()>& done, DWORD timeoutMs) {
   return true;
 }
 
+// How wide a text is drawn in a font, in pixels.
+inline int TextWidth(HFONT font, const std::string& text) {
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  const std::wstring w = Widen(text);
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  return size.cx;
+}
+
 // The texts of a shipped language file, UTF-8, as the main window gives them to the dialog.
 class TShippedLanguage {
  public:
