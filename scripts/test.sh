@@ -48,7 +48,11 @@ if ctest --test-dir "$BUILD_DIR" -N -L display 2>/dev/null | grep -q "Total Test
   while [ ! -S "/tmp/.X11-unix/X$DNUM" ] && [ $i -lt 100 ]; do i=$((i + 1)); sleep 0.1; done
 fi
 
-# One persistent wineserver for the whole run; stopped by its pid at the end.
+# One persistent wineserver for the whole run; stopped by its pid at the end. Whatever an earlier
+# run or a developer's session left running in the prefix goes first: a Wine desktop bound to
+# a display that no longer exists fails every window test.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
 wineserver -f -p >"$BUILD_DIR/wineserver.log" 2>&1 &
 WS_PID=$!
 # Start Wine's own services now, detached from ctest's output pipes: a service that inherited a

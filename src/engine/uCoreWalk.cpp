@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "uCommunityIds.h"
 #include "uCore.h"
 #include "uFolderRel.h"
 #include "uMiscWrapper.h"
@@ -129,6 +130,14 @@ void TCore::MarkNested(const std::string& root) {
 
 bool TCore::ProcessRoots() {
   TStageFlush flush(*this);
+  sharedRoots_.clear();
+  taken_.clear();
+  {
+    std::unordered_set<std::string> seen;
+    for (const auto& slot : Items)
+      if (slot && !slot->Root.empty() && !seen.insert(LowerAZ(IncludeTrailingBackslash(slot->Root))).second)
+        sharedRoots_.insert(LowerAZ(IncludeTrailingBackslash(slot->Root)));
+  }
   const size_t n = Roots.size();
   for (size_t i = 0; i < n && !IsStopped(); ++i) {
     const std::string root = Roots[i];
@@ -271,7 +280,11 @@ void TCore::WalkFolder(const std::string& path, const TSharedText& root, const T
       WalkSubfolders(*list, item->Folder, itemRoot, item->ExtInclude.get(), item->ExtExclude.get(),
                      item->FolderExclude.get(), item->Type, true, item->RemEmpty);
       item->Done = true;
-      break;
+      // Another item of this same folder (two rules for one folder) takes its turn; leaving here
+      // would never process it.
+      item = FindItemByRoot(itemRoot.str());
+      LogItemLine(item);
+      continue;
     }
     item->Done = true;
     TFolderItem* prev = item;
@@ -318,6 +331,9 @@ void TCore::ScanFiles(const TFolderListing& listing, const std::string& folder, 
   const TMaskSet excluded(extExclude);
   const bool checked = Init.Options.SelFoundObjs;
   const bool logFinds = Logs(LVL_DEBUG);
+  // Below a root that several items start from, a file two of them match is taken once, by the
+  // first: a second record would double the sums and fail at the clean.
+  const bool once = !sharedRoots_.empty() && sharedRoots_.count(LowerAZ(IncludeTrailingBackslash(root.str()))) != 0;
   // Mask by mask, each in listing order, as one system search per mask would give them; a name
   // that an earlier mask already matched is not taken a second time.
   std::vector<bool> matched(listing.size(), false);
@@ -333,6 +349,7 @@ void TCore::ScanFiles(const TFolderListing& listing, const std::string& folder, 
       if (excluded.Present() && excluded.MatchesAny(e.Lower)) continue;
       std::string path = folder + e.Name;
       if (!AcceptObject(type, path, e)) continue;
+      if (once && !taken_.insert(LowerAZ(path)).second) continue;
       auto rec = std::make_unique<TFileRec>();
       rec->Count = 1;
       rec->Checked = checked;
@@ -359,11 +376,17 @@ double TCore::DaysSince(const FILETIME& ft) { return NowDateTime() - misc::FileT
 
 bool TCore::AcceptObject(int32_t type, const std::string& path, const TFolderEntry& entry) {
   const bool dir = entry.IsDirectory();
+  // Before the scripts' bit test: community ids may have bit 8 set.
+  if (IsCommunityCategory(type)) return AcceptCommunity(type, path, entry);
   if (type > 0 && (type & CAT_CUSTOM)) return !dir;
   const TCoreOptions& o = Init.Options.Core;
   switch (type) {
     case CAT_COOKIES:
-      return ExtractFileName(path) == "index.dat" || o.Cookies.EraseAll || misc::CookieFileMatches(path, CookieDefs);
+      if (ExtractFileName(path) == "index.dat") return true;
+      // Erase all takes every cookie file but those that hold a cookie of the keep list (a file
+      // of one site can only go whole); the definitions end with the keep list themselves.
+      if (o.Cookies.EraseAll) return KeepCookieDomains.empty() || !misc::CookieFileMatches(path, KeepCookieDomains);
+      return misc::CookieFileMatches(path, CookieDefs);
     case CAT_IECACHE:
     case CAT_FFCACHE:
     case CAT_FLOCKCACHE:

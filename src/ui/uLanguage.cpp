@@ -80,6 +80,8 @@ const std::vector<std::string>& LanguageKeys() {
       "FinalStatus.NoFound", "FinalStatus.MajorObjs", "FinalStatus.AllRem", "StartupStatus.FirstScan",
       "StartupStatus.ScanNeeded", "StartupStatus.CheckUpdate", "RBHint.Empty", "RBHint.Objects",
       "RBHint.Size", "Message.SaveList", "Message.OpenFolder", "capError",
+      // The updater's note, shown at the next start.
+      "UpdateNote.NotClosed", "UpdateNote.Failed",
   };
   return keys;
 }

@@ -15,6 +15,9 @@
 //   window CLASS TITLE [TIMEOUT]    wait for a visible top-level window of the current process
 //                                   ("*" for any class or title); it becomes the current window
 //   gone CLASS TITLE [TIMEOUT]      wait until no such window shows
+//   attach CLASS TITLE [TIMEOUT]    wait for a visible top-level window of any process; it and
+//                                   its process become current (a program the script did not
+//                                   start, or the first of two starts)
 //   click CTL                       click a control (buttons, check boxes: as BM_CLICK)
 //   rclick CTL                      right-click a control (its context menu follows)
 //   hover CTL                       move the mouse pointer over a control's centre (under Wine
@@ -23,7 +26,8 @@
 //   check CTL 0|1|2                 click a check box until its state is unchecked/checked/grayed
 //   type CTL TEXT                   set an edit's text (its change notification follows)
 //   select CTL INDEX|=TEXT          select a combo box or list box entry (the owner is told)
-//   checkrow CTL ROW 0|1            set a list view row's check mark
+//   checkrow CTL ROW 0|1            set a list view row's check mark, or a tree list row's as a
+//                                   click sets it
 //   focus CTL                       give a control the keyboard focus
 //   key CTL|- KEY...                focus a control (- : keep the window's focus) and post it
 //                                   keys, one after the other as typed; KEY is a
@@ -31,10 +35,24 @@
 //                                   F1..F12), one character, or ALT+X
 //   wheel CTL NOTCHES               turn the mouse wheel over a control (negative: down)
 //   expect CTL TEXT [TIMEOUT]       wait until the control's text is TEXT
+//   expect-not CTL TEXT [TIMEOUT]   wait until the control's text is no longer TEXT
 //   expect-state CTL STATE [TIMEOUT]  STATE: checked unchecked grayed enabled disabled
 //                                   visible hidden focused
-//   expect-count CTL N [TIMEOUT]    wait until a list, combo or list view holds N entries
-//   expect-row CTL ROW COL TEXT [TIMEOUT]  wait until a list view cell reads TEXT
+//   expect-count CTL N [TIMEOUT]    wait until a list, combo or list view holds N entries (a tree
+//                                   list: N rows shown)
+//   expect-row CTL ROW COL TEXT [TIMEOUT]  wait until a list view or tree list cell reads TEXT
+//   In the tree list commands ROW is a row number (from 0, the rows shown) or =TEXT, the first
+//   row shown whose first column reads TEXT.
+//   expect-rowstate CTL ROW STATE [TIMEOUT]  a tree list row is checked, unchecked, grayed,
+//                                   expanded, collapsed or selected
+//   expand CTL ROW 0|1              fold or unfold a tree list group row
+//   selectrow CTL ROW               select a tree list row (and scroll it into view)
+//   rows CTL                        print every row a tree list shows, its cells and state
+//   expect-windows CLASS TITLE N [TIMEOUT]  wait until N visible top-level windows of any
+//                                   process match ("*" for any class or title)
+//   menu KEY...                     wait for a popup menu of the current process and post it keys
+//                                   (names as for 'key'): DOWN DOWN RETURN picks the second item
+//   expect-file PATH present|absent [TIMEOUT]  wait until a file or folder exists or is gone
 //   read CTL                        print "CTL = text"
 //   msgbox TEXT BUTTON [TIMEOUT]    wait for a message box of the process whose text is TEXT
 //                                   ("*": any), print it, press BUTTON (OK CANCEL YES NO
@@ -152,6 +170,49 @@ class TRemoteBuffer {
   size_t size_;
 };
 
+// The tree list's messages (the control's header, src/controls/uTreeList.h, is the reference).
+constexpr UINT TLM_GETROWCOUNT = WM_USER + 0x100;
+constexpr UINT TLM_GETROWTEXT = WM_USER + 0x101;
+constexpr UINT TLM_GETROWSTATE = WM_USER + 0x102;
+constexpr UINT TLM_SETROWCHECK = WM_USER + 0x103;
+constexpr UINT TLM_EXPANDROW = WM_USER + 0x104;
+constexpr UINT TLM_SELECTROW = WM_USER + 0x105;
+struct TTreeListText {
+  int Column;
+  int Capacity;
+  wchar_t* Buffer;
+};
+const char kTreeListClass[] = "TnxTreeList";
+
+LRESULT SendWait(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  DWORD_PTR r = 0;
+  if (!::SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &r)) return -1;
+  return static_cast<LRESULT>(r);
+}
+
+int TreeRowCount(HWND h) { return static_cast<int>(SendWait(h, TLM_GETROWCOUNT, 0, 0)); }
+
+std::string TreeCell(HWND h, int row, int column) {
+  const size_t textAt = sizeof(TTreeListText);
+  TRemoteBuffer buf(h, textAt + 1024 * sizeof(wchar_t));
+  TTreeListText t{column, 1024, static_cast<wchar_t*>(buf.At(textAt))};
+  buf.Write(&t, sizeof t);
+  const LRESULT n = SendWait(h, TLM_GETROWTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buf.At()));
+  if (n <= 0) return std::string();
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  buf.Read(&w[0], static_cast<size_t>(n) * sizeof(wchar_t), textAt);
+  return Narrow(w);
+}
+
+// A row number, or "=TEXT": the first row shown whose first column reads TEXT (-1 for none).
+int TreeRow(HWND h, const std::string& spec) {
+  if (spec.empty() || spec[0] != '=') return std::stoi(spec);
+  const int n = TreeRowCount(h);
+  for (int r = 0; r < n; ++r)
+    if (TreeCell(h, r, 0) == spec.substr(1)) return r;
+  return -1;
+}
+
 class TDriver {
  public:
   explicit TDriver(const std::string& shots) : shots_(shots) {}
@@ -205,6 +266,17 @@ BOOL CALLBACK FindTopProc(HWND h, LPARAM lp) {
   if (!Matches(f->cls, cls) || !Matches(f->title, TextOf(h))) return TRUE;
   f->found = h;
   return FALSE;
+}
+
+struct TCountTop {
+  std::string cls, title;
+  int count;
+};
+
+BOOL CALLBACK CountTopProc(HWND h, LPARAM lp) {
+  TCountTop* c = reinterpret_cast<TCountTop*>(lp);
+  if (::IsWindowVisible(h) && Matches(c->cls, ClassOf(h)) && Matches(c->title, TextOf(h))) ++c->count;
+  return TRUE;
 }
 
 HWND TDriver::FindTopLevel(const std::string& cls, const std::string& title, bool dialogsOnly) const {
@@ -349,6 +421,23 @@ void TDriver::Execute(const std::vector<std::string>& a) {
     if (!WaitFor([&] { return ((found = FindTopLevel(a[1], a[2], false)) != nullptr) == want; }, Timeout(a, 3)))
       throw TFail{want ? "no window " + a[1] + " \"" + a[2] + "\"" : "window " + a[1] + " \"" + a[2] + "\" still shows"};
     if (want) window_ = found;
+  } else if (c == "attach") {
+    Need(a, 3);
+    HWND found = nullptr;
+    if (!WaitFor([&] {
+          TFindTop f{0, a[1], a[2], false, nullptr};
+          ::EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&f));
+          return (found = f.found) != nullptr;
+        }, Timeout(a, 3)))
+      throw TFail{"no window " + a[1] + " \"" + a[2] + "\" of any process"};
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(found, &pid);
+    HANDLE p = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+    if (!p) throw TFail{"cannot open the process of that window"};
+    if (process_) ::CloseHandle(process_);
+    process_ = p;
+    pid_ = pid;
+    window_ = found;
   } else if (c == "click") {
     Need(a, 2);
     PostClick(Control(a[1]));
@@ -406,6 +495,12 @@ void TDriver::Execute(const std::vector<std::string>& a) {
     ::SendMessageW(h, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
     ::PostMessageW(::GetParent(h), WM_COMMAND,
                    MAKEWPARAM(::GetDlgCtrlID(h), combo ? CBN_SELCHANGE : LBN_SELCHANGE), reinterpret_cast<LPARAM>(h));
+  } else if (c == "checkrow" && ClassOf(Control(a[1])) == kTreeListClass) {
+    Need(a, 4);
+    HWND h = Control(a[1]);
+    const int row = TreeRow(h, a[2]);
+    if (row < 0 || SendWait(h, TLM_SETROWCHECK, static_cast<WPARAM>(row), a[3] == "1" ? 1 : 0) != 1)
+      throw TFail{"no row " + a[2]};
   } else if (c == "checkrow") {
     Need(a, 4);
     HWND h = Control(a[1]);
@@ -447,6 +542,10 @@ void TDriver::Execute(const std::vector<std::string>& a) {
     HWND h = Control(a[1]);
     if (!WaitFor([&] { return TextOf(h) == a[2]; }, Timeout(a, 3)))
       throw TFail{a[1] + " reads \"" + TextOf(h) + "\", not \"" + a[2] + "\""};
+  } else if (c == "expect-not") {
+    Need(a, 3);
+    HWND h = Control(a[1]);
+    if (!WaitFor([&] { return TextOf(h) != a[2]; }, Timeout(a, 3))) throw TFail{a[1] + " still reads \"" + a[2] + "\""};
   } else if (c == "expect-state") {
     Need(a, 3);
     HWND h = Control(a[1]);
@@ -472,10 +571,85 @@ void TDriver::Execute(const std::vector<std::string>& a) {
     Need(a, 3);
     HWND h = Control(a[1]);
     const std::string cls = ClassOf(h);
-    const UINT msg = cls == "ComboBox" ? CB_GETCOUNT : cls == "ListBox" ? LB_GETCOUNT : LVM_GETITEMCOUNT;
+    const UINT msg = cls == "ComboBox"       ? CB_GETCOUNT
+                     : cls == "ListBox"      ? LB_GETCOUNT
+                     : cls == kTreeListClass ? TLM_GETROWCOUNT
+                                             : LVM_GETITEMCOUNT;
     const LRESULT want = std::stoi(a[2]);
     if (!WaitFor([&] { return ::SendMessageW(h, msg, 0, 0) == want; }, Timeout(a, 3)))
       throw TFail{a[1] + " holds " + std::to_string(::SendMessageW(h, msg, 0, 0)) + " entries, not " + a[2]};
+  } else if (c == "expect-row" && ClassOf(Control(a[1])) == kTreeListClass) {
+    Need(a, 5);
+    HWND h = Control(a[1]);
+    const int column = std::stoi(a[3]);
+    auto cell = [&] {
+      const int row = TreeRow(h, a[2]);
+      return row < 0 ? std::string("(no such row)") : TreeCell(h, row, column);
+    };
+    if (!WaitFor([&] { return cell() == a[4]; }, Timeout(a, 5)))
+      throw TFail{"row " + a[2] + " column " + a[3] + " reads \"" + cell() + "\""};
+  } else if (c == "expect-rowstate") {
+    Need(a, 4);
+    HWND h = Control(a[1]);
+    const std::string& s = a[3];
+    auto holds = [&]() -> bool {
+      const int row = TreeRow(h, a[2]);
+      if (row < 0) return false;
+      const LRESULT st = SendWait(h, TLM_GETROWSTATE, static_cast<WPARAM>(row), 0);
+      if (st < 0) return false;
+      if (s == "checked") return (st & 3) == 1;
+      if (s == "unchecked") return (st & 3) == 0;
+      if (s == "grayed") return (st & 3) == 2;
+      if (s == "expanded") return (st & 8) != 0;
+      if (s == "collapsed") return (st & 8) == 0;
+      if (s == "selected") return (st & 16) != 0;
+      throw TFail{"unknown row state " + s};
+    };
+    if (!WaitFor(holds, Timeout(a, 4))) throw TFail{"row " + a[2] + " is not " + s};
+  } else if (c == "expand" || c == "selectrow") {
+    Need(a, c == "expand" ? 4 : 3);
+    HWND h = Control(a[1]);
+    const int row = TreeRow(h, a[2]);
+    const UINT msg = c == "expand" ? TLM_EXPANDROW : TLM_SELECTROW;
+    if (row < 0 || SendWait(h, msg, static_cast<WPARAM>(row), c == "expand" && a[3] == "1" ? 1 : 0) != 1)
+      throw TFail{"no row " + a[2] + " to " + c};
+  } else if (c == "rows") {
+    Need(a, 2);
+    HWND h = Control(a[1]);
+    const int n = TreeRowCount(h);
+    for (int r = 0; r < n; ++r) {
+      const LRESULT st = SendWait(h, TLM_GETROWSTATE, static_cast<WPARAM>(r), 0);
+      std::printf("  %3d %s%s %s | %s | %s\n", r, (st & 4) ? "+" : " ", (st & 3) == 1 ? "[x]" : (st & 3) == 2 ? "[-]" : "[ ]",
+                  TreeCell(h, r, 0).c_str(), TreeCell(h, r, 1).c_str(), TreeCell(h, r, 2).c_str());
+    }
+  } else if (c == "expect-windows") {
+    Need(a, 4);
+    const int want = std::stoi(a[3]);
+    int count = 0;
+    auto counted = [&] {
+      TCountTop ct{a[1], a[2], 0};
+      ::EnumWindows(CountTopProc, reinterpret_cast<LPARAM>(&ct));
+      count = ct.count;
+      return count == want;
+    };
+    if (!WaitFor(counted, Timeout(a, 4)))
+      throw TFail{std::to_string(count) + " windows " + a[1] + " \"" + a[2] + "\", not " + a[3]};
+  } else if (c == "menu") {
+    Need(a, 2);
+    HWND menu = nullptr;
+    if (!WaitFor([&] { return (menu = FindTopLevel("#32768", "*", false)) != nullptr; }, kDefaultTimeout))
+      throw TFail{"no popup menu opened"};
+    for (size_t i = 1; i < a.size(); ++i) {
+      PostKey(menu, a[i]);
+      Settle();
+    }
+  } else if (c == "expect-file") {
+    Need(a, 3);
+    const bool want = a[2] == "present";
+    if (!want && a[2] != "absent") throw TFail{"expect-file takes present or absent"};
+    const std::wstring path = WidePath(a[1]);
+    if (!WaitFor([&] { return (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == want; }, Timeout(a, 3)))
+      throw TFail{a[1] + (want ? " is missing" : " is still there")};
   } else if (c == "expect-row") {
     Need(a, 5);
     HWND h = Control(a[1]);

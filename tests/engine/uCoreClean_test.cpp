@@ -2,8 +2,9 @@
 // a missing or hanging helper), Mozilla cookie files, the empty-folder passes with KeepFolder,
 // the progress per category group, a clean with nothing checked, a stop mid-clean, the trace
 // lines, and links that appeared after the scan.
-#include <fstream>
-#include <iterator>
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <thread>
 
 #include "uCleanTest.h"
@@ -13,14 +14,23 @@ using namespace tnx::test;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// How long the hanging helper (clean_hang.cpp) sleeps before it would end on its own.
+constexpr DWORD kHangMs = 60000;
+
+// Whether a program of that name that this process started still runs.
+bool ChildRuns(const wchar_t* exe) {
+  THandle snap(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snap) return false;
+  PROCESSENTRY32W pe{};
+  pe.dwSize = sizeof pe;
+  for (BOOL more = ::Process32FirstW(snap.Get(), &pe); more; more = ::Process32NextW(snap.Get(), &pe))
+    if (pe.th32ParentProcessID == ::GetCurrentProcessId() && _wcsicmp(pe.szExeFile, exe) == 0) return true;
+  return false;
 }
 
 class CleanObjectsTest : public CleanTest {
  protected:
-  TTempDir dir_{"clean"};
+  TScratch dir_{"clean", TScratch::DRIVE_C};
 };
 
 TEST_F(CleanObjectsTest, DeletesTheCheckedFilesAndFreesTheirSlots) {
@@ -178,10 +188,15 @@ TEST_P(LockedTest, AlwaysThroughTheHelper) {
   if (!c.removed) {
     EXPECT_TRUE(trace_.Has(LVL_WARNING, "Not delete"));
   }
-  EXPECT_LT(spent, 8000u) << "a hanging helper is given 2500 ms";
   if (c.deleter && std::string(c.deleter) == "hang.exe") {
+    // A hanging helper is given 2500 ms: the wait ran out (never the helper's own end, a minute
+    // on), and the helper was ended rather than left running.
     EXPECT_GE(spent, 2400u);
+    EXPECT_LT(spent, kHangMs);
     EXPECT_TRUE(trace_.Has(LVL_WARNING, "delete.bin did not end in time: " + (dir_ / "cookies\\index.dat")));
+    const ULONGLONG end = ::GetTickCount64() + 10000;
+    while (ChildRuns(L"hang.exe") && ::GetTickCount64() < end) ::Sleep(10);
+    EXPECT_FALSE(ChildRuns(L"hang.exe")) << "the hanging helper was ended";
   }
 }
 

@@ -1,13 +1,23 @@
 #!/usr/bin/env python3
-"""Draws every picture of Tarnix Pro and writes them as 24-bit BMP files.
+"""Draws every picture of Tarnix Pro and writes them as BMP files (and the program icon).
 
-    pictures.py --out DIR [--set tnxres|checkboxes|icon|all] [--sheet contact-sheet.png]
+    pictures.py --out DIR [--set tnxres|checkboxes|icon|window|all] [--sheet contact-sheet.png]
 
-Three sets: "tnxres", the twelve bitmaps of the image library tnxres.dll, "checkboxes",
-the seven 128 x 16 check-box strips compiled into the cleaner, and "icon", the program icon
-"tarnix.ico" with one picture drawn for each size Windows asks for (16, 24, 32, 48, 256). Everything is drawn here from
-shapes (signed distance fields, anti-aliased), so a colour or a size is changed in this file and
-the build draws the pictures again. Python 3 standard library only.
+Four sets: "tnxres", the twelve bitmaps of the image library tnxres.dll, "checkboxes",
+the seven 128 x 16 check-box strips compiled into the cleaner, "icon", the program icon
+"tarnix.ico" with one picture drawn for each size Windows asks for (16, 24, 32, 48, 256), and
+"window", the main window's own pictures compiled into the cleaner: the top bar's four 64 x 32
+button strips (the picture, then the same under the mouse), the report tree's 96 x 16 check
+strip (unchecked, checked, mixed, then the same under the mouse) and the wait window's 32 x 32
+hourglass. Everything is drawn here from shapes (signed distance fields, anti-aliased), so a
+colour or a size is changed in this file and the build draws the pictures again. Python 3
+standard library only.
+
+The image library's pictures are written palettised and run-length encoded (BI_RLE8, exact
+where a picture has at most 256 colours, else a median cut that keeps the key colour exact): a
+fraction of their 24-bit size; the program draws each into a 24-bit section when it loads it.
+The check-box strips and the window's own pictures stay plain 24-bit bitmaps, as the program
+loads them.
 
 Transparency: a picture's background is the key colour magenta (its bottom-left pixel, which the
 window's image controls and image lists treat as transparent). Anti-aliased edges are blended
@@ -822,6 +832,107 @@ def strip(draw):
 
 
 # ---------------------------------------------------------------------------------------------
+# The main window's own pictures: top-bar buttons, the report's check boxes, the wait picture.
+
+def hot_variant(draw):
+    """A 64 x 32 strip: the picture, then the same a little brighter with a soft glow behind."""
+    rows = empty_rows(64, 32)
+    for i, hot in enumerate((False, True)):
+        cv = Canvas(32, 32)
+        if hot:
+            cv.fill(sd_circle(16, 16, 15.5), radial(16, 16, 16, hexrgb('FFF3C4'), FACE), alpha=0.9)
+        draw(cv, hot)
+        frame = cv.rgb()
+        frame[31][0] = KEY
+        blit(rows, frame, i * 32, 0)
+    return rows
+
+
+def tb_home(cv, hot):
+    roof = sd_polygon([(16, 3.5), (30, 16), (26.5, 16), (16, 6.8), (5.5, 16), (2, 16)])
+    house = sd_polygon([(6.5, 15), (16, 6.8), (25.5, 15), (25.5, 28.5), (6.5, 28.5)])
+    wall0, wall1 = (hexrgb('FFFFFF'), hexrgb('DDE6EF')) if not hot else (hexrgb('FFFFFF'), hexrgb('EAF2FA'))
+    cv.fill(house, vgrad(7, 29, wall0, wall1))
+    cv.fill(lambda x, y: abs(house(x, y) + 0.5) - 0.55, hexrgb('6A7C90'))
+    cv.fill(sd_box(13, 19, 19, 28.5, 0.8), vgrad(19, 29, lighten(BLUE, 0.2 if hot else 0.0), darken(BLUE, 0.2)))
+    cv.fill(sd_box(21, 8, 24, 14, 0.3), hexrgb('8C4A2F'))
+    cv.fill(roof, vgrad(3, 16, hexrgb('F0604F') if hot else hexrgb('E4533F'), hexrgb('A8291C')))
+
+
+def tb_scan(cv, hot):
+    disk = sd_box(3.5, 7.5, 22.5, 26.5, 3.0)
+    cv.fill(disk, vgrad(7, 27, hexrgb('C9D3DE'), hexrgb('7D8EA2')))
+    cv.fill(lambda x, y: abs(disk(x, y) + 0.5) - 0.55, hexrgb('4F5F72'))
+    cv.fill(sd_box(6.5, 21, 19.5, 23.5, 0.8), hexrgb('3F4E61'), alpha=0.7)
+    cv.fill(sd_circle(17.5, 22.2, 0.9), GREEN if not hot else hexrgb('5BDA5B'))
+    cv.fill(sd_segment(23.5, 23.5, 29, 29, 4.2), vgrad(22, 30, hexrgb('6B4A2E'), hexrgb('3A2614')))
+    cv.fill(sd_circle(18, 18, 8.0), hexrgb('BFE3FF'), alpha=0.6)
+    cv.fill(sd_inter(sd_circle(18, 18, 7.0), sd_circle(15.5, 15.0, 5.2)), PAPER, alpha=0.5)
+    cv.fill(sd_ring(18, 18, 8.0, 2.4), vgrad(9, 27, lighten(BLUE, 0.25 if hot else 0.1), darken(BLUE, 0.3)))
+    cv.fill(sd_star4(8.5, 5.5, 4.2 if hot else 3.6, 1.0), AMBER)
+
+
+def tb_settings(cv, hot):
+    big = sd_gear(15, 15, 12.5, 9.4, 8, 4.0)
+    cv.fill(big, vgrad(2, 28, hexrgb('B9C6D5') if hot else hexrgb('A9B8C9'), hexrgb('5C6F86')))
+    cv.fill(lambda x, y: abs(big(x, y) + 0.5) - 0.55, hexrgb('3F4E61'), alpha=0.9)
+    cv.fill(sd_ring(15, 15, 6.6, 1.3), hexrgb('D7DFE8'), alpha=0.7)
+    small = sd_gear(25, 25, 6.6, 4.8, 6, 2.0)
+    cv.fill(small, vgrad(18, 31, hexrgb('FFD46A') if hot else hexrgb('FFC84A'), hexrgb('E08A00')))
+    cv.fill(lambda x, y: abs(small(x, y) + 0.5) - 0.5, hexrgb('9A5C00'), alpha=0.9)
+
+
+def tb_help(cv, hot):
+    cv.fill(sd_circle(16, 17, 13.5), (0, 0, 0), alpha=0.15)
+    cv.fill(sd_circle(16, 16, 13.5), vgrad(2, 30, lighten(BLUE_LIGHT, 0.2 if hot else 0.0), darken(BLUE, 0.15)))
+    cv.fill(sd_inter(sd_circle(16, 16, 12.5), sd_ellipse(16, 7, 11, 7)), (255, 255, 255), alpha=0.25)
+    cv.fill(sd_ring(16, 16, 13.1, 1.0), darken(BLUE, 0.35), alpha=0.85)
+    cv.fill(sd_arc(16, 12.5, 4.6, -60, 180, 3.2), PAPER)
+    cv.fill(sd_segment(18.3, 16.5, 16, 18.6, 3.2), PAPER)
+    cv.fill(sd_segment(16, 18.6, 16, 19.8, 3.2), PAPER)
+    cv.fill(sd_circle(16, 24.2, 2.0), PAPER)
+
+
+def vt_checks():
+    """96 x 16: unchecked, checked, mixed, then the same under the mouse, in the Vista look."""
+    rows = empty_rows(96, 16)
+    for i, (mark, state) in enumerate((('none', 'normal'), ('tick', 'normal'), ('mixed', 'normal'),
+                                        ('none', 'hot'), ('tick', 'hot'), ('mixed', 'hot'))):
+        cv = Canvas(16, 16)
+        cb_vista(cv, mark == 'tick', state)
+        if mark == 'mixed':
+            cv.fill(sd_box(4.5, 4.5, 11.5, 11.5, 0.6), vgrad(4, 12, hexrgb('4C9BE0'), hexrgb('1C5E9E')))
+        frame = cv.rgb()
+        frame[15][0] = KEY
+        blit(rows, frame, i * 16, 0)
+    return rows
+
+
+def pic_action():
+    cv = Canvas(32, 32)
+    frame = hexrgb('8C4A2F')
+    glass = sd_union(sd_polygon([(9, 5), (23, 5), (17.2, 16), (23, 27), (9, 27), (14.8, 16)]))
+    cv.fill(glass, vgrad(5, 27, hexrgb('E9F5FF'), hexrgb('BFDDF5')), alpha=0.9)
+    cv.fill(lambda x, y: abs(glass(x, y) + 0.4) - 0.5, hexrgb('6D8CA8'))
+    cv.fill(sd_polygon([(11.5, 8.5), (20.5, 8.5), (16, 14.5)]), AMBER)
+    cv.fill(sd_polygon([(16, 19.5), (21.5, 26), (10.5, 26)]), AMBER)
+    cv.fill(sd_segment(16, 14, 16, 22, 0.9), AMBER_DARK)
+    cv.fill(sd_box(6.5, 2.5, 25.5, 5.5, 1.2), vgrad(2, 6, lighten(frame, 0.2), frame))
+    cv.fill(sd_box(6.5, 26.5, 25.5, 29.5, 1.2), vgrad(26, 30, lighten(frame, 0.2), frame))
+    return cv
+
+
+WINDOW_STRIPS = [
+    ('TBHOME', lambda: hot_variant(tb_home)),
+    ('TBSCAN', lambda: hot_variant(tb_scan)),
+    ('TBSETTINGS', lambda: hot_variant(tb_settings)),
+    ('TBHELP', lambda: hot_variant(tb_help)),
+    ('VTCHECKS', vt_checks),
+    ('WAITACTION', lambda: pic_action().rgb()),
+]
+
+
+# ---------------------------------------------------------------------------------------------
 # Files.
 
 def write_bmp(path, rows):
@@ -838,6 +949,100 @@ def write_bmp(path, rows):
     filehdr = struct.pack('<2sIHHI', b'BM', 14 + 40 + len(data), 0, 0, 14 + 40)
     with open(path, 'wb') as f:
         f.write(filehdr + header + data)
+
+
+def palette_of(rows, limit=256):
+    """An exact palette when the picture has at most `limit` colours; otherwise a median cut
+    to limit - 1 colours plus the key colour, which stays exact so transparency still works."""
+    counts = {}
+    for row in rows:
+        for c in row:
+            counts[c] = counts.get(c, 0) + 1
+    if len(counts) <= limit:
+        return list(counts.keys())
+    pixels = [c for c in counts if c != KEY]
+    boxes = [pixels]
+    while len(boxes) < limit - 1:
+        # Split the box with the widest channel range, at the weighted median.
+        best, axis, spread = None, 0, -1
+        for i, box in enumerate(boxes):
+            if len(box) < 2:
+                continue
+            for a in range(3):
+                lo, hi = min(c[a] for c in box), max(c[a] for c in box)
+                if hi - lo > spread:
+                    best, axis, spread = i, a, hi - lo
+        if best is None or spread <= 0:
+            break
+        box = sorted(boxes.pop(best), key=lambda c: c[axis])
+        total, acc, cut = sum(counts[c] for c in box), 0, 1
+        for j, c in enumerate(box):
+            acc += counts[c]
+            if acc * 2 >= total:
+                cut = max(1, min(len(box) - 1, j + 1))
+                break
+        boxes += [box[:cut], box[cut:]]
+    pal = []
+    for box in boxes:
+        w = sum(counts[c] for c in box)
+        pal.append(tuple(int(round(sum(c[a] * counts[c] for c in box) / w)) for a in range(3)))
+    if KEY in counts:
+        pal.append(KEY)
+    return pal
+
+
+def rle8_row(idx):
+    """One row of indices in BI_RLE8: encoded runs, absolute runs of three or more literals."""
+    out = bytearray()
+    i, n = 0, len(idx)
+    while i < n:
+        run = 1
+        while i + run < n and run < 255 and idx[i + run] == idx[i]:
+            run += 1
+        if run >= 2:
+            out += bytes((run, idx[i]))
+            i += run
+            continue
+        # Literals until the next run of two or more.
+        j = i
+        while j < n and j - i < 255 and not (j + 1 < n and idx[j + 1] == idx[j]):
+            j += 1
+        lit = idx[i:j]
+        if len(lit) < 3:
+            for v in lit:
+                out += bytes((1, v))
+        else:
+            out += bytes((0, len(lit))) + bytes(lit)
+            if len(lit) % 2:
+                out += b'\0'
+        i = j
+    return out + b'\0\0'
+
+
+def write_bmp_rle8(path, rows):
+    """A palettised, run-length encoded BMP (BI_RLE8): the pictures of the image library, a
+    fraction of their 24-bit size. Exact where the picture has few colours."""
+    h, w = len(rows), len(rows[0])
+    pal = palette_of(rows)
+    exact = {c: i for i, c in enumerate(pal)}
+    cache = {}
+
+    def nearest(c):
+        if c in exact:
+            return exact[c]
+        if c not in cache:
+            cache[c] = min(range(len(pal)), key=lambda i: sum((c[a] - pal[i][a]) ** 2 for a in range(3)))
+        return cache[c]
+    data = bytearray()
+    for row in reversed(rows):  # bottom-up
+        data += rle8_row([nearest(c) for c in row])
+    data[-2:] = b'\0\1'  # the last end of line becomes the end of the bitmap
+    palette = b''.join(bytes((b, g, r, 0)) for r, g, b in pal)
+    header = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 8, 1, len(data), 2835, 2835, len(pal), 0)
+    off = 14 + 40 + len(palette)
+    filehdr = struct.pack('<2sIHHI', b'BM', off + len(data), 0, 0, off)
+    with open(path, 'wb') as f:
+        f.write(filehdr + header + palette + data)
 
 
 def write_png(path, rows):
@@ -904,7 +1109,7 @@ def contact_sheet(pictures, strips):
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument('--out', required=True, help='folder for the BMP files')
-    ap.add_argument('--set', choices=('tnxres', 'checkboxes', 'icon', 'all'), default='all')
+    ap.add_argument('--set', choices=('tnxres', 'checkboxes', 'icon', 'window', 'all'), default='all')
     ap.add_argument('--sheet', help='also write a contact sheet of every picture (PNG)')
     args = ap.parse_args(argv)
     os.makedirs(args.out, exist_ok=True)
@@ -915,10 +1120,16 @@ def main(argv):
         strips = [(name, strip(draw)) for name, draw in CHECKBOXES]
     if args.set in ('tnxres', 'all'):
         for name, rows in pictures:
-            write_bmp(os.path.join(args.out, name + '.bmp'), rows)
+            write_bmp_rle8(os.path.join(args.out, name + '.bmp'), rows)
     if args.set in ('checkboxes', 'all'):
         for name, rows in strips:
             write_bmp(os.path.join(args.out, name + '.bmp'), rows)
+    if args.set in ('window', 'all') or args.sheet:
+        window = [(name, make()) for name, make in WINDOW_STRIPS]
+        if args.set in ('window', 'all'):
+            for name, rows in window:
+                write_bmp(os.path.join(args.out, name + '.bmp'), rows)
+        pictures += window
     if args.set in ('icon', 'all') or args.sheet:
         icons = [(size, rgba_rows(icon_emblem(size))) for size in ICON_SIZES]
         if args.set in ('icon', 'all'):

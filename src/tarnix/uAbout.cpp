@@ -1,0 +1,84 @@
+// The about box and its link labels.
+#include "uAbout.h"
+
+#include <shellapi.h>
+
+#include "uStrUtils.h"
+#include "uUnicode.h"
+
+namespace tnx {
+
+TLinkLabel::TLinkLabel() = default;
+
+void TLinkLabel::SetUrl(const std::string& url) {
+  const std::string lower = LowerAZ(url);
+  const bool web = (StartsWith(lower, "https://") || StartsWith(lower, "http://")) &&
+                   url.find_first_of(" \"<>\\") == std::string::npos;
+  url_ = web ? url : std::string();
+  SetFontColor(url_.empty() ? clWindowText : clHotLight);
+  if (Exists()) SetFontStyle(false, !url_.empty());
+}
+
+bool TLinkLabel::Open() {
+  if (url_.empty()) return false;
+  const HINSTANCE r = ::ShellExecuteW(::GetAncestor(Handle(), GA_ROOT), L"open", Widen(url_).c_str(), nullptr,
+                                      nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(r) > 32;
+}
+
+LRESULT TLinkLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_SETCURSOR && !url_.empty()) {
+    ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
+    return TRUE;
+  }
+  return TLabel::HandleMessage(msg, wp, lp);
+}
+
+TAboutLinks TAboutLinks::FromBase(const std::string& base) {
+  TAboutLinks l;
+  const std::string lower = LowerAZ(base);
+  if (!(StartsWith(lower, "https://") || StartsWith(lower, "http://"))) return l;
+  const std::string b = base.back() == '/' ? base : base + "/";
+  l.Site = b;
+  l.Forum = b + "forum/";
+  l.Blog = b + "blog/";
+  l.Shop = b + "shop/";
+  return l;
+}
+
+bool TAboutBox::Make(const std::string& programVersion, const std::string& supportVersion, const TAboutLinks& links) {
+  TFormStyle st;
+  st.border = TFormBorder::Dialog;
+  if (!CreateForm(nullptr, "About", 305, 351, st)) return false;
+  btnAboutOK.SetModalResult(mrOk);
+  const bool ok = Build({
+      {&Logo, nullptr, 29, 14, 246, 52, "Logo"},
+      {&ProgramIcon, nullptr, 20, 84, 48, 48, "ProgramIcon"},
+      {&lbAboutCopyright, nullptr, 80, 88, 209, 44, "lbAboutCopyright", ""},
+      {&lbAboutVersion, nullptr, 20, 150, 120, 17, "lbAboutVersion", ""},
+      {&lbAboutVersionValue, nullptr, 144, 150, 145, 17, "lbAboutVersionValue", ""},
+      {&lbAboutSupport, nullptr, 20, 172, 120, 17, "lbAboutSupport", ""},
+      {&lbAboutSupportValue, nullptr, 144, 172, 145, 17, "lbAboutSupportValue", ""},
+      {&imgGlobe, nullptr, 20, 214, 16, 16, "imgGlobe"},
+      {&wlbsite, nullptr, 42, 214, 110, 17, "wlbsite", ""},
+      {&wlbforum, nullptr, 164, 214, 110, 17, "wlbforum", ""},
+      {&imgInfo, nullptr, 20, 242, 16, 16, "imgInfo"},
+      {&wlbblog, nullptr, 42, 242, 110, 17, "wlbblog", ""},
+      {&wlbshop, nullptr, 164, 242, 110, 17, "wlbshop", ""},
+      {&btnAboutOK, nullptr, 115, 308, 75, 25, "btnAboutOK", "OK"},
+  });
+  SetDefaultButton(&btnAboutOK);
+  SetCancelButton(&btnAboutOK);
+  lbAboutVersionValue.SetText(programVersion);
+  lbAboutSupportValue.SetText(supportVersion);
+  wlbsite.SetUrl(links.Site);
+  wlbforum.SetUrl(links.Forum);
+  wlbblog.SetUrl(links.Blog);
+  wlbshop.SetUrl(links.Shop);
+  for (TLinkLabel* l : {&wlbsite, &wlbforum, &wlbblog, &wlbshop}) l->OnClick = [l] { l->Open(); };
+  for (TImageEx* i : {&Logo, &ProgramIcon, &imgInfo, &imgGlobe}) i->SetTransparent(true);
+  CenterOnScreen();
+  return ok;
+}
+
+}  // namespace tnx

@@ -1,0 +1,48 @@
+// TAboutBox: the about box of the help menu: logo, program icon, copyright, the versions of the
+// program and of its system-services library, and four links to the maker's web pages.
+#pragma once
+
+#include <string>
+
+#include "ImageEx.h"
+#include "uForm.h"
+#include "uStdControls.h"
+
+namespace tnx {
+
+// A label that opens a web address in the browser when clicked; without an address it is plain
+// text.
+class TLinkLabel : public TLabel {
+ public:
+  TLinkLabel();
+  // Only http and https addresses are taken; anything else leaves the label without one.
+  void SetUrl(const std::string& url);
+  const std::string& Url() const { return url_; }
+  bool Open();  // what a click does; false without an address or when the shell refuses
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  std::string url_;
+};
+
+// The addresses of the four links: the maker's site and its forum, blog and shop below it.
+struct TAboutLinks {
+  std::string Site, Forum, Blog, Shop;
+  // From the site's base address ("https://host/"); all empty for an empty or unusable one.
+  static TAboutLinks FromBase(const std::string& base);
+};
+
+class TAboutBox : public TForm {
+ public:
+  TImageEx ProgramIcon, Logo, imgInfo, imgGlobe;
+  TLabel lbAboutCopyright, lbAboutVersion, lbAboutVersionValue, lbAboutSupport, lbAboutSupportValue;
+  TLinkLabel wlbsite, wlbforum, wlbblog, wlbshop;
+  TButton btnAboutOK;
+
+  // The hidden box without an owner; the value labels filled once.
+  bool Make(const std::string& programVersion, const std::string& supportVersion, const TAboutLinks& links);
+};
+
+}  // namespace tnx

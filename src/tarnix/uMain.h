@@ -1,0 +1,262 @@
+// TFormMain: the cleaner's one window. Its birth in the order of the start-up (configuration,
+// engine asleep, languages, texts, pictures, pages), the top bar with the help menu, the scan and
+// clean run control over the engine's messages, the report tree with its check rules, sorting,
+// context menu and saved lists, the wait window and the about box, and its death (the engine
+// stopped and waited for, everything freed, nothing saved).
+//
+// SEAMS for the other pieces of the window:
+// - Option pages. pSettings, pMainOptions, pScanOptions and pAppsOptions are empty 681 x 427
+//   panels made here. Hooks().BuildOptionPages runs once while the window is made, after this
+//   form's own controls exist and before the texts are applied: it creates the pages' controls
+//   (Build() with the panels as parents, names as in the layout tables, so that FindControl, the
+//   driver and ApplyTexts find them). Hooks().LoadMainOptionsPage and LoadScanOptionsPage are the
+//   "Setting options..." and "Setting core options..." steps of the start-up; PageButton(settings)
+//   runs after bbHome (false) or bbSettings (true) showed its page, for the pages' reload rule.
+//   Without the hooks the log options are applied here and nothing else happens.
+// - Applications. Hooks().LoadApplications replaces the start-up's "Loading custom defines..."
+//   step (default: the application list of the start-up unit, all of it registered);
+//   ClearApplications runs before the update dialog and at close.
+// - Texts. ApplyTexts() sets every text of Part "interface texts" whose control exists, by key =
+//   control name (the exceptions by their own key), then calls Hooks().ApplyMoreTexts for what
+//   only the option pages know (the log-level list, the layout adjustments, the applications'
+//   columns). Lng(key) is the one lookup (UTF-8, in the current language's code page);
+//   SetCurrentLanguage(index) switches the language and applies the texts again at once.
+// - Home page status (Part "home page status"): every control is made here on pDefault. Hooks
+//   ShowStartupStatus (once at start), ShowLastScanValues (at start and after each clean),
+//   LoadDefinitionVersions (at start and after an update check), RefreshRecycleBin (at start,
+//   after a clean) and EmptyRecycleBinOnClose replace the plain defaults of this unit, which
+//   follow that Part without its menu: pmRecycleBin's items call Hooks().RecycleBinCommand.
+// - Updates. pmUpdates and btnCheckUpdate (after fCheckUpdateAsked) run UpdateCommand(): the
+//   "updates\" folder made, the applications cleared, Hooks().ShowUpdateDialog (default: traced,
+//   nothing checked), then UpdateTime stored and saved for a checked catalogue, and the updater
+//   started with the kept texts (StartUpdater) when the dialog asks for a restart, else the
+//   applications and definition versions loaded again. The updater's note is shown at start.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CheckBoxEx.h"
+#include "GroupBoxEx.h"
+#include "ImageEx.h"
+#include "LabelEx.h"
+#include "MarqueeBar.h"
+#include "uAbout.h"
+#include "uForm.h"
+#include "uImageList.h"
+#include "uLanguage.h"
+#include "uMenus.h"
+#include "uMessage.h"
+#include "uPanels.h"
+#include "uReportTree.h"
+#include "uResources.h"
+#include "uRunState.h"
+#include "uStdControls.h"
+#include "uTimer.h"
+#include "uTreeList.h"
+#include "uStartup.h"
+
+namespace tnx {
+
+class TFormMain;
+
+// What the update dialog is handed and what it answers.
+struct TUpdateDialogRequest {
+  std::string CatalogueName;   // "_tnxwul_dat.zip"
+  std::string DownloadFolder;  // the program folder's "updates\"
+  std::string ProgramFolder;
+};
+struct TUpdateDialogResult {
+  bool CatalogueChecked = false;
+  bool RestartRequested = false;
+};
+
+enum class TRecycleBinCommand { Open, Refresh, Empty };
+
+struct TMainWindowHooks {
+  std::function<bool(TFormMain&)> BuildOptionPages;
+  std::function<void(TFormMain&)> LoadMainOptionsPage;
+  std::function<void(TFormMain&)> LoadScanOptionsPage;
+  std::function<void(TFormMain&, bool settings)> PageButton;
+  std::function<void(TFormMain&)> LoadApplications;
+  std::function<void(TFormMain&)> ClearApplications;
+  std::function<void(TFormMain&)> ApplyMoreTexts;
+  std::function<void(TFormMain&)> ShowStartupStatus;
+  std::function<void(TFormMain&)> ShowLastScanValues;
+  std::function<void(TFormMain&)> LoadDefinitionVersions;
+  std::function<void(TFormMain&)> RefreshRecycleBin;
+  std::function<void(TFormMain&)> EmptyRecycleBinOnClose;
+  std::function<void(TFormMain&, TRecycleBinCommand)> RecycleBinCommand;
+  std::function<TUpdateDialogResult(TFormMain&, const TUpdateDialogRequest&)> ShowUpdateDialog;
+};
+
+// The engine's messages arrive at a message-only window of the form: the form's own window
+// procedure also sees the dialog manager's messages, whose numbers the engine's share.
+class TEngineSink : public TWindow {
+ public:
+  bool Make(std::function<void(UINT, WPARAM)> handler);
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  std::function<void(UINT, WPARAM)> handler_;
+};
+
+class TFormMain : public TForm {
+ public:
+  explicit TFormMain(TStartup& startup);
+  ~TFormMain() override;
+
+  // Algorithms of the window's creation; false when the program must end (no language file).
+  // The window stays hidden; Show it then.
+  bool Make();
+  // Shows the window and posts the start-up notices (an unreadable options file, the updater's
+  // note), which appear once the loop runs.
+  void ShowMain();
+
+  // Top bar.
+  TImageButton bbHome, bbScan, bbSettings, bbHelp, sSpeedButton1;
+  TImageEx iLogo;
+  TImageList ilHome{32, 32}, ilScan{32, 32}, ilSettings{32, 32}, ilHelp{32, 32};
+  // Pages.
+  TPanel pDefault, pRunning, pSettings, pMainOptions, pScanOptions, pAppsOptions;
+  // Home page: report, final status, start-up status, last-scan values, Recycle Bin.
+  TTreeList vtReport;
+  TButton bbClean, bbFinish;
+  TGroupBoxEx gbFinalStatus;
+  TLabel lbFinalStatus;
+  TImageEx imgEndStatus;
+  TLabel lbObjsFound, lbObjsFoundVal, lbObjsFoundSize, lbObjsFoundSizeVal, lbObjsRem, lbObjsRemVal, lbObjsRemSize,
+      lbObjsRemSizeVal;
+  TGroupBoxEx gbStartupStatus;
+  TLabel lbStartupStatus;
+  TImageEx imgStartupStatus;
+  TButton btnScanNow, btnCheckUpdate;
+  TLabelEx lbStatus;
+  TGroupBoxEx gbStatus;
+  TLabel lbLastScan, lbLastScanVal, lbLastObjsFound, lbLastObjsFoundVal, lbLastObjsRem, lbLastObjsRemVal,
+      lbLastObjsRemSize, lbLastObjsRemSizeVal, lbVersion;
+  TLabel lbJunkExts, lbDefExtensions, lbCookies, lbDefCookies, lbAppsScripts, lbScriptApps, lbWindows, lbDefWindows;
+  TImageEx imgRBin;
+  TImageList ilRBin{75, 95};
+  // Running page.
+  TGroupBoxEx gbCurrStatus;
+  TLabel lbScanStartTime, vScanStartTime, lbScanElapsedTime, vScanElapsedTime, lbScanObjFound, vScanObjFound,
+      lbScanObjSize, vSCanObjSize, lbScanCurrFolder, vScanCurrFolder;
+  TMarqueeBar mbMain;
+  TButton bbNext, bbStop;
+  // Menus, pictures, timer.
+  TPopupMenu pmMain, pmVirtualTree, pmRecycleBin;
+  TImageList ilEndStatus{48, 48}, ilVTVista{16, 16};
+  TTimer tScan{1000};
+  // The about box (no owner) and the wait window.
+  TAboutBox AboutBox;
+  TFormMessage FormMessage;
+
+  TMainWindowHooks& Hooks() { return hooks_; }
+  TStartup& Startup() { return startup_; }
+  TConfig& Config() { return *startup_.Config(); }
+  TOptions& Options() { return startup_.Config()->Options; }
+  TLanguage* Languages() { return languages_.get(); }
+  TResHandler* Pictures() { return pictures_.get(); }
+  const TRunState& Runs() const { return run_; }
+  TReportTree& Report() { return report_; }
+  HWND EngineWindow() const { return sink_.Handle(); }
+
+  // Texts.
+  std::string Lng(const std::string& key);
+  int CurrentLanguage() const { return language_; }
+  void SetCurrentLanguage(int index);
+  void ApplyTexts();
+  // The error box: "capError" (or "Tarnix - Error" without a language) over the message, traced.
+  void ErrorBox(const std::string& message);
+
+  // Pages and commands.
+  void ShowPage(TPanel& page);
+  void HomeClick();
+  void SettingsClick();
+  void StartScan();
+  void StartClean();
+  void StopRun();
+  void NextClick();
+  void Finish();
+  void UpdateCommand();
+  // The report's header click (column 0 does nothing).
+  void HeaderClick(int column);
+  void OpenFolderOf(const TTreeRow& row);
+  // The report menu as it opens over `row` (the row under the mouse, invalid for none).
+  void UpdateReportMenu(const TTreeRow& row);
+  // The save dialog and then the list written; `path` given skips the dialog (tests, driver).
+  bool SaveList(const std::string& path = std::string());
+  void ShowWaitText(const std::string& key);
+  void HideWaitText();
+  void ShowAbout();
+  // The saves\ pruning of the start-up (DelSaveLog with MaxRetention).
+  void PruneSavedLists();
+  // The current and final status shown from the run state.
+  void ShowCurrentStatus();
+  void ShowFinalStatus();
+  // The defaults of the home-page hooks.
+  void DefaultLastScanValues();
+  void DefaultDefinitionVersions();
+  void DefaultRecycleBin();
+  void DefaultStartupStatus();
+  // Engine messages, as the sink hands them on (tests post to EngineWindow()).
+  void OnEngineMessage(UINT msg, WPARAM wp);
+  // The wait for the engine at close before its time-out is traced (10000 ms; tests shorten it);
+  // the close then waits for the engine's end all the same.
+  void SetShutdownWait(DWORD ms) { shutdownWait_ = ms; }
+  // The texts kept for the updater program: caption, "Update.Close", "Update.Update",
+  // "Update.Restart" as the texts were last applied.
+  const std::vector<std::string>& UpdaterTexts() const { return updaterTexts_; }
+  bool CheckUpdateAsked() const { return fCheckUpdateAsked; }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  bool CanClose() override;
+  void Paint(HDC dc, const RECT& client) override;
+
+ private:
+  bool BuildLayout();
+  void LoadPictures();
+  bool LoadLanguages();
+  void ChooseLanguage();
+  void SetIcons();
+  void ShowStartupNotices();
+  void ShowRunScreen();
+  void OnScanEnd(const TUpdateItem& item);
+  void OnCleanEnd(const TUpdateItem& item);
+  void BuildReport();
+  void ShowReport(bool visible);
+  void ShowElapsed();
+  void ShowCounters();
+  void StoreLastOperation();
+  void ContextMenu(const TTreeRow& row, POINT screen);
+  void CloseWindow();
+  void Log(int32_t level, const std::string& text);
+  void LoadApplicationsStep();
+  void ClearApplicationsStep();
+
+  TStartup& startup_;
+  TMainWindowHooks hooks_;
+  TEngineSink sink_;
+  std::unique_ptr<TLanguage> languages_;
+  std::vector<UINT> codePages_;  // per opened language
+  int language_ = -1;
+  std::unique_ptr<TResHandler> pictures_;
+  TRunState run_;
+  TReportTree report_;
+  TTimer counters_{100};  // the running totals painted at most this often
+  bool countersDirty_ = false;
+  std::string currFolder_;
+  std::vector<std::string> updaterTexts_;
+  bool fCheckUpdateAsked = false;
+  bool closing_ = false;
+  bool made_ = false;
+  DWORD shutdownWait_ = CORE_THREAD_SHUTDOWN_MS;
+  TIconHandle bigIcon_, smallIcon_;
+  std::vector<TBitmap> ownBitmaps_;
+};
+
+}  // namespace tnx

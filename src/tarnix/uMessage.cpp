@@ -1,0 +1,46 @@
+// The wait window.
+#include "uMessage.h"
+
+namespace tnx {
+
+bool TFormMessage::Make(HWND owner) {
+  owner_ = owner;
+  TFormStyle st;
+  st.border = TFormBorder::None;
+  st.topMost = true;
+  st.toolWindow = true;
+  if (!CreateForm(owner, "", 228, 88, st)) return false;
+  // The custom gradient caption of the updater's wait window of the same layout, in the
+  // colours the main window gives it.
+  gbMessage.SetStyle(gbsGradientCustom);
+  gbMessage.SetCaptionGradient(gdVertical);
+  gbMessage.SetBorderColor(RGB(0xA0, 0xA0, 0x96));
+  gbMessage.SetCaptionColor(RGB(0xE8, 0xE7, 0xE3));
+  gbMessage.SetCaptionFade(RGB(0xC8, 0xC6, 0xBE));
+  gbMessage.SetCaptionHeight(22);
+  gbMessage.SetColor(RGB(0xF4, 0xF3, 0xEF));
+  const bool ok = Build({
+      {&gbMessage, nullptr, 0, 0, 228, 88, "gbMessage", ""},
+      {&imgAction, &gbMessage, 12, 36, 32, 32, "imgAction"},
+      {&lbMessage, &gbMessage, 52, 38, 166, 42, "lbMessage", ""},
+  });
+  action_.Reset(static_cast<HBITMAP>(
+      ::LoadImageW(::GetModuleHandleW(nullptr), L"WAITACTION", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  imgAction.SetTransparent(true);
+  imgAction.SetPicture(action_.Get());
+  return ok;
+}
+
+void TFormMessage::ShowText(const std::string& text) {
+  if (!Exists()) return;
+  lbMessage.SetText(text);
+  CenterOn(owner_);
+  ::SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void TFormMessage::HideText() {
+  if (Exists()) ::ShowWindow(Handle(), SW_HIDE);
+}
+
+}  // namespace tnx

@@ -1,0 +1,471 @@
+// The real main window in this process, with the real engine, misc.dll, languages and pictures,
+// scanning and cleaning fixture folders of the test's own: every state of a scan-and-clean
+// cycle on screen (each saved as a screenshot), what is removed and what is stored, a stop, a
+// failed scan, a scan that finds nothing, a clean that removes all, the sort flipping from one
+// report to the next, the report menu's rule, saved lists, the texts, the wait window, the about
+// box, and closing during a scan, also when the engine does not end in time.
+#include "uMain.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "uConfig.h"
+#include "uFileIO.h"
+#include "uMiscWrapper.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uTestFiles.h"
+#include "uWindowTest.h"
+
+namespace tnx {
+namespace {
+
+const DWORD kRunTimeout = 120000;
+
+std::string Here() { return ProgramFolder(); }
+// The build's program folder, which holds the shipped data.
+std::string ShippedFolder() { return ExtractFilePath(ExcludeTrailingBackslash(ExtractFilePath(ExcludeTrailingBackslash(Here())))); }
+
+void CopyFolder(const std::string& from, const std::string& to) {
+  ::CreateDirectoryW(WidePath(to).c_str(), nullptr);
+  for (const std::string& n : test::NamesIn(from))
+    ASSERT_TRUE(::CopyFileW(WidePath(from + n).c_str(), WidePath(to + n).c_str(), FALSE)) << from + n;
+}
+
+std::string TraceText() {
+  std::string all;
+  for (const std::string& n : test::NamesIn(Here() + "traces")) all += test::ReadAll(Here() + "traces\\" + n);
+  return all;
+}
+
+// The fixtures scanned: a small tree with exactly known junk, an application's cache beside it,
+// a tree of many folders that takes a few seconds (to see a scan running, to stop it, to close
+// during it), and a folder without junk.
+struct TFixtures {
+  std::string junk, app, big, clean;
+  void Make() {
+    const std::string root = Here() + "fixtures\\";
+    test::RemoveTree(root);
+    ::CreateDirectoryW(WidePath(root).c_str(), nullptr);
+    junk = root + "junk\\";
+    app = root + "app\\";
+    big = root + "big\\";
+    clean = root + "clean\\";
+    for (const std::string& d : {junk, junk + "sub\\", app, big, clean}) ::CreateDirectoryW(WidePath(d).c_str(), nullptr);
+    for (int i = 0; i < 1500; ++i) {
+      const std::string d = big + StrFormat("f%04d\\", i);
+      ::CreateDirectoryW(WidePath(d).c_str(), nullptr);
+      test::WriteAll(d + "x.tmp", "xx");
+    }
+    test::WriteAll(clean + "report.doc", "keep");
+  }
+  void Refill() {
+    test::WriteAll(junk + "a.tmp", std::string(10, 'a'));
+    test::WriteAll(junk + "b.bak", std::string(200, 'b'));
+    test::WriteAll(junk + "sub\\c.old", std::string(3000, 'c'));
+    test::WriteAll(junk + "sub\\d.tmp", std::string(40, 'd'));
+    test::WriteAll(junk + "keep.txt", "keep");
+    test::WriteAll(app + "e.dat", std::string(5000, 'e'));
+    test::WriteAll(app + "f.dat", std::string(60, 'f'));
+  }
+};
+TFixtures gFix;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CopyFolder(ShippedFolder() + "languages\\", Here() + "languages\\");
+    CopyFolder(ShippedFolder() + "defines\\", Here() + "defines\\");
+    gFix.Make();
+  }
+
+  void SetUp() override {
+    ::SetCursorPos(1010, 750);
+    test::RemoveTree(Here() + "traces");
+    test::RemoveTree(Here() + "saves");
+    gFix.Refill();
+    WriteScript();
+    WriteConfig(gFix.junk);
+  }
+  void TearDown() override {
+    form_.reset();
+    startup_.reset();
+  }
+
+  void WriteScript(bool selected = true) {
+    test::WriteAll(Here() + "defines\\applications.script",
+                   std::string("[1.0.0]\r\n\r\n[Fixture App]\r\nversion=1.0\r\ndisplay=Fixture cache\r\nselected=") +
+                       (selected ? "1" : "0") + "\r\nitems=1\r\n"
+                   "0.folder_include=" + ExcludeTrailingBackslash(gFix.app) + "\r\n0.extension_include=*.dat\r\n0.subfolder=0\r\n"
+                   "0.rem_emptyfolder=0\r\n");
+  }
+  // Every scan option off but the system junk of one folder; direct deletes; every object
+  // found checked.
+  void WriteConfig(const std::string& folder, bool selFound = true) {
+    TConfig cfg("tarnix.xml");
+    cfg.SetDefaults();
+    TOptions& o = cfg.Options;
+    o.Core = TCoreOptions();
+    o.Core.System.SelFolders = true;
+    o.Core.System.AddFolders = ExcludeTrailingBackslash(folder);
+    o.Core.System.UseDefExts = true;
+    o.MoveRemInRB = false;
+    o.HidePath = false;
+    o.SelFoundObjs = selFound;
+    o.LogLevel = 6;
+    o.Main.LngFile = "english.lng";
+    ASSERT_TRUE(cfg.Save());
+  }
+
+  TFormMain& Open() {
+    startup_ = std::make_unique<TStartup>();
+    EXPECT_EQ(startup_->BindMisc(), TMiscLoadResult::Ok);
+    startup_->CreateTrace();
+    form_ = std::make_unique<TFormMain>(*startup_);
+    EXPECT_TRUE(form_->Make());
+    form_->ShowMain();
+    test::Pump();
+    return *form_;
+  }
+  bool WaitPhase(TRunPhase phase, DWORD ms = kRunTimeout) {
+    return app::WaitUntil([&] { return form_->Runs().Phase() == phase; }, ms);
+  }
+  void ScanToEnd() {
+    form_->StartScan();
+    ASSERT_TRUE(WaitPhase(TRunPhase::ScanEnded));
+  }
+  void Shot(const std::string& name) { test::Shot(form_->Handle(), name); }
+  // The report as it shows: category rows and their items, all unfolded.
+  std::vector<std::string> Rows() {
+    TTreeList& t = form_->vtReport;
+    for (int g = 0; g < t.GroupCount(); ++g) t.SetExpanded(g, true);
+    std::vector<std::string> out;
+    for (int r = 0; r < t.VisibleRowCount(); ++r) {
+      const TTreeRow row = t.RowAt(r);
+      // The engine keeps the paths of its folder list lower-cased.
+      const std::string text = form_->Report().Text(row, 0);
+      out.push_back((row.IsGroup() ? text : "  " + LowerAZ(text)) + " | " + form_->Report().Text(row, 1));
+    }
+    return out;
+  }
+  TTreeRow RowOf(const std::string& text) {
+    TTreeList& t = form_->vtReport;
+    for (int r = 0; r < t.VisibleRowCount(); ++r)
+      if (SameTextAZ(form_->Report().Text(t.RowAt(r), 0), text)) return t.RowAt(r);
+    return TTreeRow();
+  }
+
+  std::unique_ptr<TStartup> startup_;
+  std::unique_ptr<TFormMain> form_;
+};
+
+TEST_F(MainWindowTest, ScanUncheckCleanFinish) {
+  TFormMain& f = Open();
+  EXPECT_TRUE(f.pDefault.Visible());
+  EXPECT_TRUE(f.gbStartupStatus.Visible()) << "never scanned: the first-scan advice";
+  EXPECT_TRUE(f.btnScanNow.Visible());
+  EXPECT_EQ(f.bbScan.Text(), "Scan");
+  Shot("01_home");
+
+  ScanToEnd();
+  EXPECT_TRUE(f.pRunning.Visible());
+  EXPECT_TRUE(f.bbNext.Visible());
+  EXPECT_FALSE(f.bbStop.Visible());
+  EXPECT_EQ(f.gbCurrStatus.Text(), "Completed");
+  EXPECT_EQ(f.vScanObjFound.Text(), "6");
+  EXPECT_EQ(f.vSCanObjSize.Text(), misc::FormatSize(8310));
+  EXPECT_FALSE(f.gbStartupStatus.Visible()) << "hidden for good by the first scan";
+  Shot("02_scan_ended");
+
+  f.NextClick();
+  ASSERT_EQ(f.Runs().Phase(), TRunPhase::Report);
+  EXPECT_TRUE(f.vtReport.Showing());
+  EXPECT_TRUE(f.bbClean.Showing());
+  EXPECT_FALSE(f.gbFinalStatus.Visible());
+  // Sorted by size, largest first: the application's 5060 bytes above the 3250 of system junk.
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Fixture cache | 2", "  " + LowerAZ(gFix.app) + "e.dat | 1",
+                                              "  " + LowerAZ(gFix.app) + "f.dat | 1", "System Junk files | 4",
+                                              "  " + LowerAZ(gFix.junk) + "sub\\c.old | 1", "  " + LowerAZ(gFix.junk) + "b.bak | 1",
+                                              "  " + LowerAZ(gFix.junk) + "sub\\d.tmp | 1", "  " + LowerAZ(gFix.junk) + "a.tmp | 1"}));
+  Shot("03_report");
+
+  // Keep the application's cache and one junk file: the rest goes.
+  f.vtReport.SetChecked(RowOf("Fixture cache"), false);
+  f.vtReport.SetChecked(RowOf(gFix.junk + "b.bak"), false);
+  EXPECT_EQ(f.vtReport.CheckState(RowOf("System Junk files")), tcMixed);
+  f.vtReport.Select(RowOf(gFix.junk + "b.bak"));
+  Shot("04_report_unchecked");
+  const std::string before = test::ReadAll(Here() + "tarnix.xml");
+
+  f.StartClean();
+  ASSERT_TRUE(WaitPhase(TRunPhase::CleanEnded));
+  EXPECT_EQ(f.gbCurrStatus.Text(), "Completed");
+  EXPECT_EQ(f.vScanObjFound.Text(), "3");
+  Shot("05_clean_ended");
+  for (const char* gone : {"a.tmp", "sub\\c.old", "sub\\d.tmp"}) EXPECT_FALSE(FileExists(gFix.junk + gone)) << gone;
+  for (const char* kept : {"b.bak", "keep.txt"}) EXPECT_TRUE(FileExists(gFix.junk + kept)) << kept;
+  EXPECT_TRUE(FileExists(gFix.app + "e.dat"));
+  EXPECT_TRUE(FileExists(gFix.app + "f.dat"));
+
+  // The figures are stored at once, with the update check's time as it was.
+  EXPECT_NE(test::ReadAll(Here() + "tarnix.xml"), before);
+  TConfig stored("tarnix.xml");
+  stored.Load();
+  EXPECT_EQ(stored.Options.ObjsFound, 6);
+  EXPECT_EQ(stored.Options.ObjsRem, 3);
+  EXPECT_EQ(stored.Options.SizeRem, 3050);
+  EXPECT_EQ(stored.Options.UpdateTime, 0);
+  EXPECT_NEAR(stored.Options.OperTime, f.Runs().LastOperation().OperTime, 2.0 / 86400) << "stored to the second";
+  EXPECT_EQ(f.lbLastObjsRemVal.Text(), "3");
+
+  // Back on the home page the report holds the records that stay, each with its own mark; the
+  // new report's header click turned the order round.
+  f.NextClick();
+  EXPECT_FALSE(f.vtReport.SortDescending());
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"System Junk files | 1", "  " + LowerAZ(gFix.junk) + "b.bak | 1",
+                                              "Fixture cache | 2", "  " + LowerAZ(gFix.app) + "f.dat | 1",
+                                              "  " + LowerAZ(gFix.app) + "e.dat | 1"}));
+  EXPECT_EQ(f.vtReport.CheckState(RowOf("Fixture cache")), tcUnchecked);
+  EXPECT_EQ(f.vtReport.CheckState(RowOf("System Junk files")), tcUnchecked);
+  Shot("06_report_after_clean");
+
+  // 3050 of 8310 bytes removed: 36 %, so the final status says only part was freed.
+  f.Finish();
+  EXPECT_FALSE(f.vtReport.Visible());
+  EXPECT_FALSE(f.bbClean.Visible());
+  EXPECT_TRUE(f.gbFinalStatus.Showing());
+  EXPECT_EQ(f.lbFinalStatus.Text(), f.Lng("FinalStatus.FreeSpace"));
+  EXPECT_EQ(f.imgEndStatus.ImageIndex(), 1);
+  EXPECT_EQ(f.lbObjsFoundVal.Text(), "6");
+  EXPECT_EQ(f.lbObjsRemVal.Text(), "3");
+  EXPECT_EQ(f.lbObjsRemSizeVal.Text(), misc::FormatSize(3050));
+  Shot("07_final");
+  const std::string trace = TraceText();
+  for (const char* line : {"Starting OPTYPE_SCAN...", "Clearing existing list...", "Resume thread...", "Scan end...",
+                           "fTotObjs > 0", "Starting OPTYPE_CLEAN...", "Clean end...", "List count > 0"})
+    EXPECT_NE(trace.find(line), std::string::npos) << line;
+}
+
+TEST_F(MainWindowTest, RunningThenStopped) {
+  WriteConfig(gFix.big);
+  TFormMain& f = Open();
+  f.StartScan();
+  EXPECT_FALSE(f.bbHome.Enabled());
+  EXPECT_FALSE(f.bbScan.Enabled());
+  EXPECT_FALSE(f.bbSettings.Enabled());
+  EXPECT_TRUE(f.bbStop.Visible());
+  EXPECT_FALSE(f.bbNext.Visible());
+  EXPECT_TRUE(f.mbMain.Active());
+  EXPECT_EQ(f.gbCurrStatus.Text(), "Scanning...");
+  // The counters move while the engine runs.
+  ASSERT_TRUE(app::WaitUntil([&] { return f.vScanObjFound.Text() != "0"; }, kRunTimeout));
+  ASSERT_EQ(f.Runs().Phase(), TRunPhase::Scanning) << "the fixture is scanned too fast to be seen running";
+  EXPECT_FALSE(f.vScanCurrFolder.Text().empty());
+  Shot("10_running");
+  f.StopRun();
+  ASSERT_TRUE(WaitPhase(TRunPhase::ScanEnded));
+  EXPECT_TRUE(f.Runs().Aborted());
+  EXPECT_EQ(f.gbCurrStatus.Text(), "Stopped");
+  EXPECT_EQ(f.gbCurrStatus.CaptionColor(), RGB(0xFD, 0xBB, 0x00));
+  EXPECT_LT(f.Runs().TotObjs(), 1500) << "stopped before the end";
+  Shot("11_scan_stopped");
+  // The partial results can be cleaned.
+  f.NextClick();
+  EXPECT_EQ(f.Runs().Phase(), TRunPhase::Report);
+  EXPECT_TRUE(f.Runs().CanClean());
+  EXPECT_GE(f.Report().GroupCount(), 1);
+}
+
+TEST_F(MainWindowTest, FailedScanShowsTheErrorAndNoReport) {
+  // Without its junk extensions the folder list cannot be built: the stage fails.
+  const std::string defs = Here() + "defines\\extensions.def", aside = Here() + "extensions.def.aside";
+  ASSERT_TRUE(::MoveFileW(WidePath(defs).c_str(), WidePath(aside).c_str()));
+  TFormMain& f = Open();
+  ScanToEnd();
+  ::MoveFileW(WidePath(aside).c_str(), WidePath(defs).c_str());
+  EXPECT_TRUE(f.Runs().Error());
+  EXPECT_EQ(f.gbCurrStatus.Text(), "Failed");
+  EXPECT_EQ(f.gbCurrStatus.CaptionColor(), RGB(0xDD, 0x00, 0x00));
+  Shot("12_scan_failed");
+  f.NextClick();
+  EXPECT_EQ(f.Runs().Phase(), TRunPhase::Final);
+  EXPECT_FALSE(f.vtReport.Visible());
+  EXPECT_FALSE(f.bbClean.Visible());
+  EXPECT_FALSE(f.Runs().CanClean());
+  EXPECT_EQ(f.lbFinalStatus.Text(), f.Lng("FinalStatus.OperError"));
+  EXPECT_EQ(f.imgEndStatus.ImageIndex(), 2);
+  Shot("13_final_error");
+  // A clean asked for anyway does not start.
+  f.StartClean();
+  EXPECT_EQ(f.Runs().Phase(), TRunPhase::Final);
+}
+
+TEST_F(MainWindowTest, NothingFoundAndAllRemoved) {
+  WriteConfig(gFix.clean);
+  WriteScript(false);
+  TFormMain& f = Open();
+  ScanToEnd();
+  f.NextClick();
+  EXPECT_EQ(f.lbFinalStatus.Text(), f.Lng("FinalStatus.NoFound"));
+  EXPECT_EQ(f.imgEndStatus.ImageIndex(), 0);
+  EXPECT_EQ(f.lbObjsFoundVal.Text(), "0");
+  EXPECT_FALSE(f.bbFinish.Visible());
+  Shot("14_final_nothing_found");
+  // The next scan finds the fixture's junk; a clean of everything ends in the final status.
+  form_.reset();
+  startup_.reset();
+  WriteConfig(gFix.junk);
+  WriteScript(true);
+  TFormMain& g = Open();
+  ScanToEnd();
+  g.NextClick();
+  g.StartClean();
+  ASSERT_TRUE(WaitPhase(TRunPhase::CleanEnded));
+  g.NextClick();
+  EXPECT_EQ(g.Runs().Phase(), TRunPhase::Final);
+  EXPECT_EQ(g.lbFinalStatus.Text(), g.Lng("FinalStatus.AllRem"));
+  EXPECT_EQ(g.lbObjsRemVal.Text(), "6");
+  Shot("15_final_all_removed");
+}
+
+TEST_F(MainWindowTest, EachReportFlipsTheSizeOrder) {
+  TFormMain& f = Open();
+  ScanToEnd();
+  f.NextClick();
+  EXPECT_TRUE(f.vtReport.SortDescending());
+  EXPECT_EQ(f.vtReport.SortColumn(), REPORT_COL_SIZE);
+  EXPECT_EQ(f.Report().Text(TTreeRow{0, -1}, 0), "Fixture cache");
+  ScanToEnd();
+  f.NextClick();
+  EXPECT_FALSE(f.vtReport.SortDescending()) << "the next report comes ascending";
+  EXPECT_EQ(f.Report().Text(TTreeRow{0, -1}, 0), "System Junk files");
+  // A click on the count header flips again and sorts the category rows by count.
+  f.HeaderClick(REPORT_COL_COUNT);
+  EXPECT_TRUE(f.vtReport.SortDescending());
+  EXPECT_EQ(f.Report().Text(TTreeRow{0, -1}, 0), "System Junk files");
+  f.HeaderClick(REPORT_COL_NAME);
+  EXPECT_EQ(f.vtReport.SortColumn(), REPORT_COL_COUNT) << "the name header does nothing";
+}
+
+TEST_F(MainWindowTest, ReportMenuAndSavedList) {
+  TFormMain& f = Open();
+  ScanToEnd();
+  f.NextClick();
+  Rows();
+  const int open = f.pmVirtualTree.IdOf("pmOpenFolder"), save = f.pmVirtualTree.IdOf("pmSaveList");
+  f.UpdateReportMenu(RowOf("System Junk files"));
+  EXPECT_FALSE(f.pmVirtualTree.Enabled(open)) << "a category row has no folder";
+  EXPECT_TRUE(f.pmVirtualTree.Enabled(save));
+  f.UpdateReportMenu(RowOf(gFix.junk + "a.tmp"));
+  EXPECT_TRUE(f.pmVirtualTree.Enabled(open));
+  f.UpdateReportMenu(TTreeRow());
+  EXPECT_FALSE(f.pmVirtualTree.Enabled(open));
+  EXPECT_EQ(f.pmVirtualTree.Caption(open), "Open containing folder");
+  // The list as shown, saved in "saves\", which the save makes.
+  const std::string path = Here() + "saves\\tnxpro_log_test.txt";
+  ASSERT_TRUE(f.SaveList(path));
+  const std::string text = test::ReadAll(path);
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), "[Fixture cache, objects 2, size 5060]");
+  EXPECT_NE(LowerAZ(text).find("    " + LowerAZ(gFix.junk) + "sub\\c.old, type 7, count 1, size 3000\r\n"),
+            std::string::npos);
+  EXPECT_FALSE(f.FormMessage.Shown()) << "the wait text is gone once the list is written";
+}
+
+TEST_F(MainWindowTest, PrunesSavedListsAtStart) {
+  ::CreateDirectoryW(WidePath(Here() + "saves").c_str(), nullptr);
+  for (int d = 1; d <= 5; ++d) test::WriteAll(Here() + StrFormat("saves\\tnxpro_log_202601%02d10.txt", d), "x");
+  TConfig cfg("tarnix.xml");
+  cfg.Load();
+  cfg.Options.DelSaveLog = true;
+  cfg.Options.MaxRetention = 3;
+  ASSERT_TRUE(cfg.Save());
+  Open();
+  EXPECT_EQ(test::NamesIn(Here() + "saves"), (std::vector<std::string>{"tnxpro_log_2026010310.txt",
+                                                                       "tnxpro_log_2026010410.txt",
+                                                                       "tnxpro_log_2026010510.txt"}));
+}
+
+TEST_F(MainWindowTest, TextsWaitWindowAndAboutBox) {
+  TFormMain& f = Open();
+  EXPECT_EQ(f.Text(), "Tarnix Pro");
+  EXPECT_EQ(f.lbScanCurrFolder.Text(), "Current folder:");
+  EXPECT_EQ(f.pmMain.Caption(f.pmMain.IdOf("pmExit")), "Exit");
+  EXPECT_FALSE(f.pmMain.Enabled(f.pmMain.IdOf("pmHelp")));
+  EXPECT_EQ(f.UpdaterTexts(), (std::vector<std::string>{"Tarnix Pro Update", "Closing Tarnix Pro",
+                                                        "Installing the updates", "Starting Tarnix Pro again"}));
+  // Another language re-labels the window at once; its texts come in their own code page.
+  const int dutch = f.Languages()->IndexOfFile("dutch.lng");
+  ASSERT_GE(dutch, 0);
+  f.SetCurrentLanguage(dutch);
+  EXPECT_NE(f.bbScan.Text(), "Scan");
+  EXPECT_EQ(f.bbScan.Text(), f.Lng("bbScan"));
+  f.SetCurrentLanguage(f.Languages()->IndexOfFile("english.lng"));
+  EXPECT_EQ(f.bbScan.Text(), "Scan");
+
+  f.ShowWaitText("Message.SaveList");
+  EXPECT_TRUE(f.FormMessage.Shown());
+  EXPECT_EQ(f.FormMessage.lbMessage.Text(), "Saving the list...");
+  EXPECT_EQ(f.FormMessage.gbMessage.Text(), "Please wait");
+  test::Shot(f.FormMessage.Handle(), "20_wait_window");
+  f.HideWaitText();
+  EXPECT_FALSE(f.FormMessage.Shown());
+
+  // The about box is modal: the main window waits while it shows.
+  bool mainDisabled = false;
+  TTimer closer(100);
+  closer.OnTimer = [&] {
+    closer.SetEnabled(false);
+    mainDisabled = !::IsWindowEnabled(f.Handle());
+    EXPECT_EQ(f.AboutBox.lbAboutVersionValue.Text(), misc::FileVersion(ModuleFileName()));
+    EXPECT_EQ(f.AboutBox.lbAboutSupportValue.Text(), misc::FileVersion(Here() + "misc.dll"));
+    EXPECT_FALSE(f.AboutBox.lbAboutSupportValue.Text().empty());
+    EXPECT_EQ(f.AboutBox.wlbsite.Text(), "Web site");
+    EXPECT_EQ(f.AboutBox.Text(), "About Tarnix Pro");
+    test::Shot(f.AboutBox.Handle(), "21_about_box");
+    f.AboutBox.btnAboutOK.Click();
+  };
+  closer.SetEnabled(true);
+  f.ShowAbout();
+  EXPECT_TRUE(mainDisabled);
+  EXPECT_TRUE(::IsWindowEnabled(f.Handle()));
+}
+
+TEST_F(MainWindowTest, CloseDuringAScanWaitsFreesAndSavesNothing) {
+  WriteConfig(gFix.big);
+  const std::string before = test::ReadAll(Here() + "tarnix.xml");
+  TFormMain& f = Open();
+  f.StartScan();
+  ASSERT_TRUE(app::WaitUntil([&] { return f.Runs().TotObjs() > 0; }, kRunTimeout));
+  f.Close();
+  EXPECT_FALSE(f.Showing());
+  EXPECT_EQ(startup_->Thread(), nullptr) << "the engine ended and was freed";
+  EXPECT_EQ(startup_->Config(), nullptr);
+  EXPECT_EQ(FoundObjects.Count(), 0u);
+  EXPECT_EQ(test::ReadAll(Here() + "tarnix.xml"), before) << "nothing is saved on close";
+  const std::string trace = TraceText();
+  for (const char* line : {"Freeing core thread...", "CoreThread.Terminate", "Unloading languages..."})
+    EXPECT_NE(trace.find(line), std::string::npos) << line;
+  EXPECT_EQ(trace.find("WAIT_TIMEOUT"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, CloseWhileTheEngineDoesNotEndInTime) {
+  WriteConfig(gFix.big);
+  const std::string before = test::ReadAll(Here() + "tarnix.xml");
+  TFormMain& f = Open();
+  f.StartScan();
+  ASSERT_TRUE(app::WaitUntil([&] { return f.Runs().TotObjs() > 0; }, kRunTimeout));
+  // No wait at all before the time-out: the engine cannot have ended when the close looks. The
+  // time-out is traced, and the close still waits for the engine before it frees anything.
+  f.SetShutdownWait(0);
+  f.Close();
+  EXPECT_NE(TraceText().find(") = WAIT_TIMEOUT"), std::string::npos);
+  EXPECT_EQ(startup_->Thread(), nullptr);
+  EXPECT_EQ(startup_->Config(), nullptr);
+  EXPECT_EQ(FoundObjects.Count(), 0u);
+  EXPECT_EQ(test::ReadAll(Here() + "tarnix.xml"), before);
+}
+
+}  // namespace
+}  // namespace tnx
