@@ -10,6 +10,7 @@
 #include "uMain.h"
 #include "uStrUtils.h"
 #include "uStartup.h"
+#include "uUpdateDialogHook.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace tnx;
@@ -31,6 +32,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         [&trace](const std::string& message) { trace.Log(LVL_EXCEPT, "##### EXCEPTION: " + message); });
     TFormMain form(startup);
     form.SetMainForm(true);
+    TUpdateDialogHook updates;
+    updates.Connect(form);
     if (form.Make()) {
       form.ShowMain();
       code = app::Run();

@@ -1,4 +1,4 @@
-// The update windows' language keys and the placeholder filling of their texts.
+// The update dialog's language keys and the placeholder filling of their texts.
 #include "uUpdateTexts.h"
 
 namespace tnx {
@@ -8,12 +8,10 @@ const char* const KEY_BAD_SIGNATURE = "FormUpdater.BadSignature";
 const char* const KEY_PROGRESS = "FormUpdater.Progress";
 const char* const KEY_PROGRESS_NO_SIZE = "FormUpdater.ProgressNoSize";
 const char* const KEY_CANCELLED = "FormUpdater.Cancelled";
-const char* const KEY_NOTE_NOT_CLOSED = "UpdateNote.NotClosed";
-const char* const KEY_NOTE_FAILED = "UpdateNote.Failed";
 
 const std::vector<std::string>& UpdateWindowKeys() {
-  static const std::vector<std::string> keys = {KEY_NO_SERVER,  KEY_BAD_SIGNATURE,   KEY_PROGRESS,   KEY_PROGRESS_NO_SIZE,
-                                                KEY_CANCELLED, KEY_NOTE_NOT_CLOSED, KEY_NOTE_FAILED};
+  static const std::vector<std::string> keys = {KEY_NO_SERVER, KEY_BAD_SIGNATURE, KEY_PROGRESS, KEY_PROGRESS_NO_SIZE,
+                                                KEY_CANCELLED};
   return keys;
 }
 

@@ -1,5 +1,5 @@
-// The update windows' language texts: the keys the dialog, the restart hand-over and the start-up
-// note ask for, and the one way a language text gets its numbers and names filled in.
+// The update dialog's language texts: the keys it asks for beyond its captions, and the one way
+// a language text gets its numbers and names filled in.
 #pragma once
 
 #include <functional>
@@ -17,10 +17,8 @@ extern const char* const KEY_BAD_SIGNATURE;      // "FormUpdater.BadSignature": 
 extern const char* const KEY_PROGRESS;           // "FormUpdater.Progress": "%s of %s, file %d of %d"
 extern const char* const KEY_PROGRESS_NO_SIZE;   // "FormUpdater.ProgressNoSize": "%s, file %d of %d"
 extern const char* const KEY_CANCELLED;          // "FormUpdater.Cancelled": a check or pass was stopped
-extern const char* const KEY_NOTE_NOT_CLOSED;    // "UpdateNote.NotClosed": the updater could not close the cleaner
-extern const char* const KEY_NOTE_FAILED;        // "UpdateNote.Failed": "%s" the files it could not replace
 
-// Every key the update windows look up, for the list of the program's keys.
+// The dialog's own keys, for the list of the program's keys.
 const std::vector<std::string>& UpdateWindowKeys();
 
 // Fills the placeholders of a language text in order: each "%s" or "%d" takes the next of

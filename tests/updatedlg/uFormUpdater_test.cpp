@@ -164,7 +164,7 @@ TEST_F(UpdateDialog, ChangeNotesAreSplitAsTheListFormatSays) {
   }
   const uint8_t stamp[4] = {1, 2, 3, 4};
   const std::string catalogue = BuildCatalogue(entries, stamp);
-  PutFile(site.Served(CATALOGUE_NAME), catalogue);
+  WriteAll(site.Served(CATALOGUE_NAME), catalogue);
   std::string reason;
   ASSERT_TRUE(SignContent(TUpdateSite::Get().Key(), CATALOGUE_NAME, catalogue, site.Served(CATALOGUE_SIGNATURE_NAME), reason))
       << reason;
@@ -216,9 +216,9 @@ TEST_F(UpdateDialog, AFileThatTheCleanerDoesNotHoldNeedsNoRestart) {
 }
 
 TEST_F(UpdateDialog, ARefusedFileFailsItsRowAndThePassTouchingNothing) {
-  std::string a = GetFile(site.Served("english_lng.zip"));
+  std::string a = ReadAll(site.Served("english_lng.zip"));
   a[a.size() - 10] ^= 0x04;
-  PutFile(site.Served("english_lng.zip"), a);
+  WriteAll(site.Served("english_lng.zip"), a);
   ShowAndCheck();
   Tick({ID_ENGLISH, ID_COOKIES});
   UpdateAndAnswer();
@@ -256,7 +256,7 @@ TEST_P(CheckEnd, ShowsItsStatusAndNoRow) {
 }
 
 void Resign(TServedSite& site, const std::string& content) {
-  PutFile(site.Served(CATALOGUE_NAME), content);
+  WriteAll(site.Served(CATALOGUE_NAME), content);
   std::string reason;
   ASSERT_TRUE(SignContent(TUpdateSite::Get().Key(), CATALOGUE_NAME, content, site.Served(CATALOGUE_SIGNATURE_NAME), reason))
       << reason;
@@ -278,15 +278,15 @@ INSTANTIATE_TEST_SUITE_P(
                   KEY_BAD_SIGNATURE, false, "unsigned-catalogue"},
         TCheckEnd{"a catalogue changed after signing",
                   [](TServedSite& s) {
-                    std::string c = GetFile(s.Served(CATALOGUE_NAME));
+                    std::string c = ReadAll(s.Served(CATALOGUE_NAME));
                     c[24 + 32 + 6] = 0x7F;  // the first entry's major version
-                    PutFile(s.Served(CATALOGUE_NAME), c);
+                    WriteAll(s.Served(CATALOGUE_NAME), c);
                   },
                   KEY_BAD_SIGNATURE, false, "changed-catalogue"},
         TCheckEnd{"a catalogue signed with another key",
                   [](TServedSite& s) {
                     std::string reason;
-                    ASSERT_TRUE(SignContent(NewKey(), CATALOGUE_NAME, GetFile(s.Served(CATALOGUE_NAME)),
+                    ASSERT_TRUE(SignContent(NewKey(), CATALOGUE_NAME, ReadAll(s.Served(CATALOGUE_NAME)),
                                             s.Served(CATALOGUE_SIGNATURE_NAME), reason));
                   },
                   KEY_BAD_SIGNATURE, false, "foreign-catalogue"},
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCheckEnd{"nothing newer",
                   [](TServedSite& s) {
                     for (int id : {ID_TARNIX, ID_DELETE, ID_MISC, ID_COOKIES, ID_ENGLISH})
-                      PutFile(InstalledPath(s.ProgramFolder(), id), TUpdateSite::Get().ReleaseFile(id));
+                      WriteAll(InstalledPath(s.ProgramFolder(), id), TUpdateSite::Get().ReleaseFile(id));
                   },
                   "FormUpdater.NoUpdates", true, "no-updates"}),
     [](const ::testing::TestParamInfo<TCheckEnd>& info) {
@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(UpdateDialog, TheStatusLineShowsTheDownloadingFileItsBytesAndTheFilesDone) {
-  const std::string archive = GetFile(site.Served("english_lng.zip"));
+  const std::string archive = ReadAll(site.Served("english_lng.zip"));
   site.Server().Route(site.Route("english_lng.zip"), {200, archive, THttpTestServer::TMode::HoldAfter, 10});
   ShowAndCheck();
   Tick({ID_COOKIES, ID_ENGLISH});
@@ -329,7 +329,7 @@ TEST_F(UpdateDialog, TheStatusLineShowsTheDownloadingFileItsBytesAndTheFilesDone
 }
 
 TEST_F(UpdateDialog, CheckingShowsTheCatalogueAndKeepsTheButtonsOff) {
-  const std::string catalogue = GetFile(site.Served(CATALOGUE_NAME));
+  const std::string catalogue = ReadAll(site.Served(CATALOGUE_NAME));
   site.Server().Route(site.Route(CATALOGUE_NAME), {200, catalogue, THttpTestServer::TMode::HoldAfter, 8});
   dialog.CenterOn(host.Handle());
   dialog.Show();
@@ -371,7 +371,7 @@ struct TCloseWay {
 class CloseWhileDownloading : public UpdateDialog, public ::testing::WithParamInterface<TCloseWay> {};
 
 TEST_P(CloseWhileDownloading, StopsTheDownloadAndClosesOnceItEnded) {
-  const std::string archive = GetFile(site.Served("english_lng.zip"));
+  const std::string archive = ReadAll(site.Served("english_lng.zip"));
   site.Server().Route(site.Route("english_lng.zip"), {200, archive, THttpTestServer::TMode::HoldAfter, 100});
   ShowAndCheck();
   Tick({ID_COOKIES, ID_ENGLISH});

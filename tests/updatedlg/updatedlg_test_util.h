@@ -64,7 +64,7 @@ inline int TextWidth(HFONT font, const std::string& text) {
 class TShippedLanguage {
  public:
   explicit TShippedLanguage(const std::string& file) : file_(file) {
-    const std::string bytes = GetFile(ProgramFolder() + "..\\..\\languages\\" + file);
+    const std::string bytes = ReadAll(ProgramFolder() + "..\\..\\languages\\" + file);
     EXPECT_EQ(ParseLngFile(bytes, data_), TLngError::None) << file << ": " << bytes.substr(0, 40);
   }
   const std::string& File() const { return file_; }
@@ -125,33 +125,33 @@ class TUpdateSite {
   const TSigningKey& Key() const { return key_; }
   std::string KeyText() const { return PublicKeyText(key_.Public); }
   const std::string& Published() const { return published_; }
-  std::string ReleaseFile(int id) const { return GetFile(InstalledPath(files_, id)); }
+  std::string ReleaseFile(int id) const { return ReadAll(InstalledPath(files_, id)); }
   static std::string NewEnglish() { return "[2.2.0]\r\nnew english\r\n"; }
   static std::string NewCookies() { return "[1.3.0]\r\nnew cookies\r\n"; }
   // The files of the installation the release updates.
   static void Install(const std::string& programFolder) {
-    for (const char* sub : {"defines", "languages", "updates"}) MakeFolder(programFolder + sub);
+    for (const char* sub : {"defines", "languages", "updates"}) MakeDirs(programFolder + sub);
     for (int id : {ID_TARNIX, ID_DELETE, ID_MISC})
       ASSERT_TRUE(::CopyFileW(Widen(StandIn(1)).c_str(), Widen(InstalledPath(programFolder, id)).c_str(), FALSE))
           << InstalledPath(programFolder, id) << " error " << ::GetLastError();
-    PutFile(InstalledPath(programFolder, ID_COOKIES), "[1.2.0]\r\nold cookies\r\n");
-    PutFile(InstalledPath(programFolder, ID_ENGLISH), "[2.1.0]\r\nenglish in place\r\n");
-    PutFile(InstalledPath(programFolder, ID_DUTCH), "[1.0.0]\r\nsame dutch\r\n");
+    WriteAll(InstalledPath(programFolder, ID_COOKIES), "[1.2.0]\r\nold cookies\r\n");
+    WriteAll(InstalledPath(programFolder, ID_ENGLISH), "[2.1.0]\r\nenglish in place\r\n");
+    WriteAll(InstalledPath(programFolder, ID_DUTCH), "[1.0.0]\r\nsame dutch\r\n");
   }
 
  private:
   TUpdateSite() : scratch_("site_release"), key_(NewKey()) {
     files_ = scratch_ / "files\\";
     published_ = scratch_ / "published\\";
-    MakeFolder(files_ + "defines");
-    MakeFolder(files_ + "languages");
+    MakeDirs(files_ + "defines");
+    MakeDirs(files_ + "languages");
     for (int id : {ID_TARNIX, ID_DELETE, ID_MISC})
       ::CopyFileW(Widen(StandIn(2)).c_str(), Widen(InstalledPath(files_, id)).c_str(), FALSE);
-    PutFile(InstalledPath(files_, ID_COOKIES), NewCookies());
-    PutFile(InstalledPath(files_, ID_ENGLISH), NewEnglish());
-    PutFile(InstalledPath(files_, ID_DUTCH), "[1.0.0]\r\nsame dutch\r\n");
-    PutFile(files_ + "english_lng.changes", "Fixed the \"Clean\" caption\r\nNew texts, for the options\r\n");
-    PutFile(files_ + "tarnix_exe.changes", "Faster scans\r\n");
+    WriteAll(InstalledPath(files_, ID_COOKIES), NewCookies());
+    WriteAll(InstalledPath(files_, ID_ENGLISH), NewEnglish());
+    WriteAll(InstalledPath(files_, ID_DUTCH), "[1.0.0]\r\nsame dutch\r\n");
+    WriteAll(files_ + "english_lng.changes", "Fixed the \"Clean\" caption\r\nNew texts, for the options\r\n");
+    WriteAll(files_ + "tarnix_exe.changes", "Faster scans\r\n");
     EXPECT_TRUE(Publish({files_, published_, "00C0FFEE"}, key_, [](const std::string&) {}));
   }
   TScratch scratch_;
@@ -169,18 +169,18 @@ class TServedSite {
     for (const std::string& n : NamesIn(TUpdateSite::Get().Published()))
       EXPECT_TRUE(::CopyFileW(Widen(TUpdateSite::Get().Published() + n).c_str(), Widen(served_ / n).c_str(), FALSE)) << n;
     TUpdateSite::Install(pf_.Path());
-    for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) before_[id] = GetFile(InstalledPath(pf_.Path(), id));
+    for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) before_[id] = ReadAll(InstalledPath(pf_.Path(), id));
   }
   THttpTestServer& Server() { return server_; }
   std::string Served(const std::string& name) const { return served_ / name; }
   std::string Route(const std::string& name) const { return std::string(SITE_PREFIX) + name; }
   const std::string& ProgramFolder() const { return pf_.Path(); }
   std::string Updates() const { return pf_ / "updates\\"; }
-  std::string Installed(int id) const { return GetFile(InstalledPath(pf_.Path(), id)); }
+  std::string Installed(int id) const { return ReadAll(InstalledPath(pf_.Path(), id)); }
   const std::string& Before(int id) const { return before_[id]; }
   // The installed files as they are now become the ones ChangedFiles compares with.
   void Snapshot() {
-    for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) before_[id] = GetFile(InstalledPath(pf_.Path(), id));
+    for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) before_[id] = ReadAll(InstalledPath(pf_.Path(), id));
   }
   // Which installed files differ from what was installed at the start.
   std::vector<std::string> ChangedFiles() const {
