@@ -1,5 +1,5 @@
 // tarnix.exe: the windowed cleaner's entry point: one running copy, misc.dll bound, the trace
-// log, the main window and its message loop, then the orderly end.
+// log, the main window with its update dialog and its message loop, then the orderly end.
 #include <windows.h>
 
 #include <string>
