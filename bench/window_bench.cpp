@@ -6,7 +6,7 @@
 //    records, as a ratio to the scan, and the report's own memory per record;
 //  - one category row of 1,000,000 items: open it, scroll one page, jump to the end, toggle its
 //    check.
-//   window_bench [--starts N]      (run it from build/bin/bench with a display)
+//   window_bench [--starts N]      (with a display; build/wine-run takes its absolute path)
 #include <windows.h>
 
 #include <algorithm>
@@ -175,7 +175,7 @@ void MakeRecords(TFileRecList& list, int n, bool oneCategory) {
     auto* r = new TFileRec;
     r->Type = oneCategory ? 7 : kTypes[i % 4];
     r->Path = StrFormat("c:\\bench\\folder%.4d\\junk file %.7d.tmp", i / 1000, i);
-    r->Size = 1000 + (i * 7919) % 100000;
+    r->Size = 1000 + (static_cast<int64_t>(i) * 7919) % 100000;
     r->Count = 1;
     r->Checked = true;
     list.Add(r);

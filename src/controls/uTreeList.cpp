@@ -368,13 +368,8 @@ void TTreeList::SetChecked(const TTreeRow& row, bool checked) {
     if (s.Items == 0) {
       s.OwnCheck = checked;
     } else {
-      // Each item through the source's rule; only those that differ are told.
-      int count = 0;
-      for (int i = 0; i < s.Items; ++i) {
-        if (source_->ItemChecked(row.Group, i) != checked) source_->SetItemChecked(row.Group, i, checked);
-        if (source_->ItemChecked(row.Group, i)) ++count;
-      }
-      s.CheckedItems = count;
+      // Each item through the source's rule.
+      s.CheckedItems = source_->SetItemsChecked(row.Group, s.Items, checked);
     }
     InvalidateGroup(row.Group);
   }

@@ -48,6 +48,17 @@ class ITreeListSource {
   virtual bool GroupChecked(int group) = 0;
   // The user set a group's check mark; called before the group passes it down to its items.
   virtual void SetGroupChecked(int group, bool checked) = 0;
+  // A group passes its check mark down: every item of it set through the source's rule; returns
+  // how many of them are checked afterwards. A source with many items overrides it with one
+  // plain loop (a million items in a few milliseconds).
+  virtual int SetItemsChecked(int group, int items, bool checked) {
+    int count = 0;
+    for (int i = 0; i < items; ++i) {
+      if (ItemChecked(group, i) != checked) SetItemChecked(group, i, checked);
+      if (ItemChecked(group, i)) ++count;
+    }
+    return count;
+  }
 };
 
 struct TTreeColumn {

@@ -270,11 +270,12 @@ bool TFormMain::BuildLayout() {
   lbStatus.SetLineColor(RGB(0xA0, 0xA0, 0x96));
 
   const bool ok = Build({
-      {&bbHome, nullptr, 8, 19, 106, 41, "bbHome", "Home"},
-      {&bbScan, nullptr, 118, 19, 106, 41, "bbScan", "Scan"},
-      {&bbSettings, nullptr, 228, 19, 106, 41, "bbSettings", "Settings"},
-      {&bbHelp, nullptr, 342, 19, 42, 41, "bbHelp", ""},
-      {&sSpeedButton1, nullptr, 384, 19, 16, 41, "sSpeedButton1", ""},
+      // Room for the longest caption of the five languages ("Instellingen").
+      {&bbHome, nullptr, 8, 19, 100, 41, "bbHome", "Home"},
+      {&bbScan, nullptr, 112, 19, 100, 41, "bbScan", "Scan"},
+      {&bbSettings, nullptr, 216, 19, 126, 41, "bbSettings", "Settings"},
+      {&bbHelp, nullptr, 346, 19, 42, 41, "bbHelp", ""},
+      {&sSpeedButton1, nullptr, 388, 19, 16, 41, "sSpeedButton1", ""},
       {&iLogo, nullptr, 443, 13, 246, 52, "iLogo"},
       {&pDefault, nullptr, 8, 79, 681, 427, "pDefault"},
       {&pRunning, nullptr, 8, 79, 681, 427, "pRunning"},

@@ -16,16 +16,16 @@
 // - Applications. Hooks().LoadApplications replaces the start-up's "Loading custom defines..."
 //   step (default: the application list of the start-up unit, all of it registered);
 //   ClearApplications runs before the update dialog and at close.
-// - Texts. ApplyTexts() sets every text of Part "interface texts" whose control exists, by key =
+// - Texts. ApplyTexts() sets every interface text whose control exists, by key =
 //   control name (the exceptions by their own key), then calls Hooks().ApplyMoreTexts for what
 //   only the option pages know (the log-level list, the layout adjustments, the applications'
 //   columns). Lng(key) is the one lookup (UTF-8, in the current language's code page);
 //   SetCurrentLanguage(index) switches the language and applies the texts again at once.
-// - Home page status (Part "home page status"): every control is made here on pDefault. Hooks
+// - Home page status: every control is made here on pDefault. Hooks
 //   ShowStartupStatus (once at start), ShowLastScanValues (at start and after each clean),
 //   LoadDefinitionVersions (at start and after an update check), RefreshRecycleBin (at start,
 //   after a clean) and EmptyRecycleBinOnClose replace the plain defaults of this unit, which
-//   follow that Part without its menu: pmRecycleBin's items call Hooks().RecycleBinCommand.
+//   follow the home page's rules without its menu: pmRecycleBin's items call Hooks().RecycleBinCommand.
 // - Updates. pmUpdates and btnCheckUpdate (after fCheckUpdateAsked) run UpdateCommand(): the
 //   "updates\" folder made, the applications cleared, Hooks().ShowUpdateDialog (default: traced,
 //   nothing checked), then UpdateTime stored and saved for a checked catalogue, and the updater

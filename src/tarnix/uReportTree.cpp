@@ -158,6 +158,20 @@ void TReportTree::SetGroupChecked(int group, bool checked) {
     if (rec && rec->Type == CAT_IECACHE) rec->Checked = checked;
 }
 
+int TReportTree::SetItemsChecked(int group, int items, bool checked) {
+  if (!records_ || group < 0 || group >= static_cast<int>(categories_.size())) return 0;
+  const std::vector<uint32_t>& ids = categories_[static_cast<size_t>(group)].Items;
+  const size_t n = std::min(ids.size(), static_cast<size_t>(std::max(items, 0)));
+  int count = 0;
+  for (size_t i = 0; i < n; ++i) {
+    TFileRec* rec = ids[i] < records_->Count() ? (*records_)[ids[i]] : nullptr;
+    if (!rec) continue;
+    rec->Checked = checked;
+    if (checked) ++count;
+  }
+  return count;
+}
+
 std::string TReportTree::ListText() const {
   std::string out;
   for (size_t g = 0; g < categories_.size(); ++g) {

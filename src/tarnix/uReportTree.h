@@ -60,6 +60,7 @@ class TReportTree : public ITreeListSource {
   void SetItemChecked(int group, int item, bool checked) override;
   bool GroupChecked(int group) override;
   void SetGroupChecked(int group, bool checked) override;
+  int SetItemsChecked(int group, int items, bool checked) override;
 
  private:
   const TFileRecList* records_ = nullptr;

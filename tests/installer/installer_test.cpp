@@ -436,12 +436,26 @@ TEST_F(InstallTest, InteractiveSetupAndUninstallInTheLanguageChosen) {
     Shot(wizard, page.Shot);
     ClickButton(wizard, IDOK);
   }
+  // The finish page's run box is checked: Finish starts the installed cleaner, which is closed
+  // again as a person would close it.
+  HWND cleaner = WaitForTopWindow("Tarnix Pro", kWait);
+  ASSERT_TRUE(cleaner) << "the finish page did not start the cleaner";
+  // Shown is not yet painted: once its loop answers, the paint asked for is done before the next answer.
+  DWORD_PTR answered = 0;
+  ::SendMessageTimeoutW(cleaner, WM_NULL, 0, 0, SMTO_BLOCK, kWait, &answered);
+  ::RedrawWindow(cleaner, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  ::SendMessageTimeoutW(cleaner, WM_NULL, 0, 0, SMTO_BLOCK, kWait, &answered);
+  Shot(cleaner, "setup-5-cleaner-started");
+  ::PostMessageW(cleaner, WM_CLOSE, 0, 0);
   DWORD code = 0;
   ASSERT_TRUE(setup.WaitAllEnded(kWait, code));
   EXPECT_EQ(code, 0u);
   const std::string folder = DefaultFolder();
   ExpectInstalled(folder, Current());
-  EXPECT_NE(ReadAll(folder + "\\tarnix.ini").find("filename=dutch.lng"), std::string::npos) << ReadAll(folder + "\\tarnix.ini");
+  // The cleaner's first start took the language setup left in "tarnix.ini" (once) into its options.
+  EXPECT_FALSE(FileExists(folder + "\\tarnix.ini")) << ReadAll(folder + "\\tarnix.ini");
+  EXPECT_NE(ReadAll(folder + "\\tarnix.xml").find("<lngfile>dutch.lng</lngfile>"), std::string::npos)
+      << ReadAll(folder + "\\tarnix.xml");
   ExpectScanFindsSeededJunk(folder);
   AddUserData(folder);
   ExpectListingsSeeTheInstall();

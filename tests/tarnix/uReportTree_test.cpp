@@ -113,6 +113,31 @@ TEST_F(ReportTreeTest, ItemChecksAreTheRecordsOwn) {
   EXPECT_TRUE(records[0]->Checked);
 }
 
+TEST_F(ReportTreeTest, GroupCheckPassedDownToTheRowsRecordsOnly) {
+  Add(CAT_WINTEMP, "c:\\w\\t\\1.tmp", 1, 1, false);
+  Add(CAT_PREFETCH, "c:\\w\\p\\x.pf", 1, 1, false);
+  Add(CAT_WINTEMP, "c:\\w\\t\\2.tmp", 1, 1, true);
+  Add(CAT_WINTEMP, "c:\\w\\t\\3.tmp", 1, 1, false);
+  Build();
+  ASSERT_EQ(tree.ItemCount(0), 3);
+  // Through the tree, as a click on the category's check box passes it down.
+  TTreeList list;
+  list.SetSource(&tree);
+  list.Reset();
+  EXPECT_EQ(list.CheckState(TTreeRow{0, -1}), tcMixed);
+  list.SetChecked(TTreeRow{0, -1}, true);
+  EXPECT_EQ(list.CheckState(TTreeRow{0, -1}), tcChecked);
+  EXPECT_TRUE(records[0]->Checked && records[2]->Checked && records[3]->Checked);
+  EXPECT_FALSE(records[1]->Checked) << "another row's record";
+  // A record the engine freed meanwhile is skipped and not counted.
+  records.Free(3);
+  EXPECT_EQ(tree.SetItemsChecked(0, 3, false), 0);
+  EXPECT_FALSE(records[0]->Checked || records[2]->Checked);
+  EXPECT_EQ(tree.SetItemsChecked(0, 3, true), 2);
+  EXPECT_EQ(tree.SetItemsChecked(0, 99, true), 2) << "no more items than the row holds";
+  EXPECT_EQ(tree.SetItemsChecked(5, 1, true), 0);
+}
+
 TEST_F(ReportTreeTest, CountOfMinusOneAndApplicationRows) {
   TCustomDefine app0("x.script", "Chrome"), app1("x.script", "Java");
   app0.Display = "Chrome cache";

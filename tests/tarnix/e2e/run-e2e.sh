@@ -7,26 +7,26 @@
 # The prefix is BUILD_DIR/e2e (made once, seeded again each run); the screenshots land in
 # BUILD_DIR/bin/screenshots/tarnix_e2e with a contact sheet next to them.
 set -e
-SRC=$1
-BUILD=$2
+SRC=${1:?source dir}
+BUILD=${2:?build dir}
 E2E="$BUILD/e2e"
 PROG="$E2E/bin"
 SHOTS="$BUILD/bin/screenshots/tarnix_e2e"
 mkdir -p "$PROG"
-sh "$SRC/scripts/wine-prefix.sh" "$E2E" "$PROG" >/dev/null 2>&1
+sh "$SRC/scripts/wine-prefix.sh" "$E2E" "$PROG" >"$E2E/prefix.log" 2>&1 </dev/null || { cat "$E2E/prefix.log"; exit 1; }
 export WINEPREFIX="$E2E/wineprefix" WINEDEBUG=-all HOME="$E2E/winehome"
 export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Whatever an earlier run left in this prefix ends first; this prefix's own processes only.
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
+wineserver -k </dev/null >/dev/null 2>&1 || true
+wineserver -w </dev/null >/dev/null 2>&1 || true
 
 # The program folder as an installation holds it, with a fresh options file and no traces.
-rm -rf "$PROG"/* 
+rm -rf "$PROG"/*
 for f in tarnix.exe tarnixc.exe misc.dll lng.dll tnxres.dll delete.bin; do cp -f "$BUILD/bin/$f" "$PROG/"; done
 cp -R "$BUILD/bin/defines" "$BUILD/bin/languages" "$PROG/"
 cp -f "$BUILD/bin/tests/driver/tnxdrive.exe" "$BUILD/bin/tests/tarnix_e2e/tarnix_e2e_options.exe" "$PROG/"
-sh "$SRC/scripts/demo-seed.sh" "$E2E" >"$E2E/seed.log" 2>&1 || { cat "$E2E/seed.log"; exit 1; }
+sh "$SRC/scripts/demo-seed.sh" "$E2E" >"$E2E/seed.log" 2>&1 </dev/null || { cat "$E2E/seed.log"; exit 1; }
 
 # Wine's output goes through files: a service it starts must not hold a pipe of ctest's.
 w() { log=$1; shift; (cd "$PROG" && wine "$@" >"$E2E/$log" 2>&1 </dev/null); }
@@ -50,5 +50,5 @@ if ls "$SHOTS"/*.png >/dev/null 2>&1 && command -v montage >/dev/null 2>&1; then
   montage "$SHOTS"/*.png -tile 3x -geometry 420x320+6+6 -background '#d0d0d0' "$SHOTS/../tarnix_e2e-contact-sheet.png" \
     || echo "montage failed: no contact sheet"
 fi
-wineserver -k 2>/dev/null || true
+wineserver -k </dev/null >/dev/null 2>&1 || true
 exit $status
