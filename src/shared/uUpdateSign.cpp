@@ -1,4 +1,4 @@
-// Authenticity of update files: ECDSA P-256 signatures checked through CNG.
+// The update signatures' shared parts: key text, signature file, the raw ECDSA P-256 check.
 #include "uUpdateSign.h"
 
 #include <windows.h>
@@ -9,9 +9,6 @@
 
 #include "uCngHandles.h"
 #include "uStrUtils.h"
-#include "uUnicode.h"
-#include "uSysUtils.h"
-#include "uUpdateDefines.h"
 
 namespace tnx {
 
@@ -26,7 +23,6 @@ const char* const UPDATE_KEY_VALUE_NAME = "UpdateKey";
 namespace {
 
 const char SIGNATURE_MAGIC[4] = {'T', 'N', 'X', 'S'};
-const char SIGNED_CONTEXT[] = "Tarnix update signature 1";
 
 bool Ok(NTSTATUS s) { return s >= 0; }
 
@@ -38,23 +34,6 @@ int HexValue(char c) {
 }
 
 }  // namespace
-
-std::string TrustedUpdateKey() {
-  TRegKey key;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(UPDATE_KEY_REGISTRY_PATH).c_str(), 0, KEY_QUERY_VALUE, key.Put()) ==
-      ERROR_SUCCESS) {
-    wchar_t buf[512] = {};
-    DWORD type = 0, size = sizeof(buf) - sizeof(wchar_t);
-    if (::RegQueryValueExW(key.Get(), Widen(UPDATE_KEY_VALUE_NAME).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf),
-                           &size) == ERROR_SUCCESS &&
-        (type == REG_SZ || type == REG_EXPAND_SZ)) {
-      buf[size / sizeof(wchar_t)] = L'\0';
-      std::string text = Trim(Narrow(buf));
-      if (!text.empty()) return text;
-    }
-  }
-  return DEFAULT_UPDATE_KEY;
-}
 
 bool ParsePublicKeyText(const std::string& text, TPublicKey& key) {
   std::string t = Trim(text);
@@ -94,53 +73,6 @@ bool ParseSignatureFile(const std::string& bytes, TSignature& signature) {
   return true;
 }
 
-bool UpdateFileHash(const std::string& path, int fileId, TSha256& hash, std::string& reason) {
-  if (!IsValidFileId(fileId)) {
-    reason = StrFormat("FileId %d is not in the update table", fileId);
-    return false;
-  }
-  TAlgHandle alg;
-  THashHandle h;
-  if (!Ok(::BCryptOpenAlgorithmProvider(alg.Put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0)) ||
-      !Ok(::BCryptCreateHash(alg.Get(), h.Put(), nullptr, 0, nullptr, 0, 0))) {
-    reason = "SHA-256 is not available";
-    return false;
-  }
-  const std::string name = UpdateFiles[fileId].FileName;
-  std::string prefix = std::string(SIGNED_CONTEXT) + '\0' + name + '\0';
-  if (!Ok(::BCryptHashData(h.Get(), reinterpret_cast<PUCHAR>(&prefix[0]), static_cast<ULONG>(prefix.size()), 0))) {
-    reason = "SHA-256 failed";
-    return false;
-  }
-
-  THandle f(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!f) {
-    DWORD err = ::GetLastError();
-    reason = StrFormat("Cannot open file \"%s\". %s", path.c_str(), SysErrorMessage(err).c_str());
-    return false;
-  }
-  std::vector<UCHAR> buf(65536);
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(f.Get(), buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) {
-      DWORD err = ::GetLastError();
-      reason = StrFormat("Cannot read file \"%s\". %s", path.c_str(), SysErrorMessage(err).c_str());
-      return false;
-    }
-    if (got == 0) break;
-    if (!Ok(::BCryptHashData(h.Get(), buf.data(), got, 0))) {
-      reason = "SHA-256 failed";
-      return false;
-    }
-  }
-  if (!Ok(::BCryptFinishHash(h.Get(), hash.data(), static_cast<ULONG>(hash.size()), 0))) {
-    reason = "SHA-256 failed";
-    return false;
-  }
-  return true;
-}
-
 bool VerifyHashSignature(const TPublicKey& key, const TSha256& hash, const TSignature& signature) {
   TAlgHandle alg;
   if (!Ok(::BCryptOpenAlgorithmProvider(alg.Put(), BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0))) return false;
@@ -156,53 +88,6 @@ bool VerifyHashSignature(const TPublicKey& key, const TSha256& hash, const TSign
   TSignature s = signature;
   return Ok(::BCryptVerifySignature(k.Get(), nullptr, h.data(), static_cast<ULONG>(h.size()), s.data(),
                                     static_cast<ULONG>(s.size()), 0));
-}
-
-bool VerifyUpdateFile(const std::string& filePath, int fileId, const std::string& signaturePath,
-                      const std::string& keyText, std::string& reason) {
-  TPublicKey key;
-  if (!ParsePublicKeyText(keyText, key)) {
-    reason = "The trusted update key is not a valid key";
-    return false;
-  }
-  std::string sigBytes;
-  {
-    THandle f(::CreateFileW(WidePath(signaturePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!f) {
-      DWORD err = ::GetLastError();
-      reason = StrFormat("Cannot open signature \"%s\". %s", signaturePath.c_str(), SysErrorMessage(err).c_str());
-      return false;
-    }
-    char buf[SIGNATURE_FILE_SIZE + 1];
-    DWORD got = 0;
-    if (!::ReadFile(f.Get(), buf, sizeof(buf), &got, nullptr)) got = 0;
-    sigBytes.assign(buf, got);
-  }
-  TSignature signature;
-  if (!ParseSignatureFile(sigBytes, signature)) {
-    reason = "Not a signature file: " + signaturePath;
-    return false;
-  }
-  TSha256 hash;
-  if (!UpdateFileHash(filePath, fileId, hash, reason)) return false;
-  if (!VerifyHashSignature(key, hash, signature)) {
-    reason = StrFormat("The signature of \"%s\" does not match the trusted key", filePath.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool VerifyUpdateFile(const std::string& filePath, int fileId, const std::string& signaturePath, std::string& reason) {
-  return VerifyUpdateFile(filePath, fileId, signaturePath, TrustedUpdateKey(), reason);
-}
-
-bool VerifyDownloadedFile(const std::string& downloadFolder, int fileId, std::string& reason) {
-  if (!IsValidFileId(fileId)) {
-    reason = StrFormat("FileId %d is not in the update table", fileId);
-    return false;
-  }
-  const std::string folder = IncludeTrailingBackslash(downloadFolder);
-  return VerifyUpdateFile(folder + UpdateFiles[fileId].FileName, fileId, folder + SignatureName(fileId), reason);
 }
 
 }  // namespace tnx

@@ -1,5 +1,5 @@
 // tarnix.exe: the windowed cleaner's entry point: one running copy, misc.dll bound, the trace
-// log, the main window and its message loop, then the orderly end.
+// log, the main window with its update dialog and its message loop, then the orderly end.
 #include <windows.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "uMainPages.h"
 #include "uStrUtils.h"
 #include "uStartup.h"
+#include "uUpdateDialogHook.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace tnx;
@@ -33,6 +34,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     TFormMain form(startup);
     TMainPages pages(form);
     form.SetMainForm(true);
+    TUpdateDialogHook updates;
+    updates.Connect(form);
     if (form.Make()) {
       form.ShowMain();
       code = app::Run();

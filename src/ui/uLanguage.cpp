@@ -69,6 +69,9 @@ const std::vector<std::string>& LanguageKeys() {
       "FormUpdater.RestartNeeded", "FormUpdater.DownloadFile", "FormUpdater.ErrorList",
       "FormUpdater.NoUpdates", "FormUpdater.CheckSiteUpdates", "FormUpdater.ErrorUpdating",
       "FormUpdater.AppUpdated",
+      // The update dialog's own states and progress, and the updater's note at the next start.
+      "FormUpdater.NoServer", "FormUpdater.BadSignature", "FormUpdater.Progress", "FormUpdater.ProgressNoSize",
+      "FormUpdater.Cancelled", "UpdateNote.NotClosed", "UpdateNote.Failed",
       // Current-status captions and the updater program's texts.
       "lbEndStatus.error", "lbEndStatus.abort", "lbEndStatus.ok", "Update.Close", "Update.Update",
       "Update.Restart",

@@ -116,7 +116,8 @@ TEST_F(Publishing, RoundTripPublishReadBackExtractVerifyInstall) {
     TCompression c;
     ASSERT_TRUE(c.Decompress(server + UpdateFiles[id].ArchiveName, updates)) << id;
     std::string reason;
-    ASSERT_TRUE(VerifyUpdateFile(updates + UpdateFiles[id].FileName, id, server + SignatureName(id), trusted, reason))
+    ASSERT_TRUE(VerifySignedFile(updates + UpdateFiles[id].FileName, UpdateFiles[id].FileName, server + SignatureName(id),
+                                 trusted, reason))
         << reason;
     ASSERT_TRUE(::CopyFileA((updates + UpdateFiles[id].FileName).c_str(), InstalledPath(installed, id).c_str(), FALSE));
   }

@@ -8,41 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "update_test_util.h"
+#include "updater_texts.h"
 
 using namespace tnx;
+using tnx::test::LanguageCaptions;
+using tnx::test::TCaptions;
 using tnx::test::TScratch;
 
 namespace {
-
-// The four texts the cleaner hands over, as a language file gives them (its code page is 1252).
-struct TCaptions {
-  std::string language, title, closing, copying, restarting;
-};
-
-std::vector<TCaptions> LanguageCaptions() {
-  std::vector<TCaptions> all;
-  const std::string folder = ProgramFolder() + "..\\..\\languages\\";
-  for (const char* name : {"dutch", "english", "italian", "portbr", "spanish"}) {
-    TCaptions c{name, "", "", "", ""};
-    const std::string text = CodePageToUtf8(test::ReadAll(folder + name + ".lng"), 1252);
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find_first_of("\r\n", start);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(start, end - start);
-      auto take = [&](const char* key, std::string& into) {
-        if (StartsWith(line, std::string(key) + "=")) into = line.substr(std::strlen(key) + 1);
-      };
-      take("FormUpdater.Caption", c.title);
-      take("Update.Close", c.closing);
-      take("Update.Update", c.copying);
-      take("Update.Restart", c.restarting);
-      start = end + 1;
-    }
-    all.push_back(c);
-  }
-  return all;
-}
 
 std::vector<std::string> Split(const std::wstring& cmd) {
   int argc = 0;

@@ -1,6 +1,6 @@
-// Signatures of update files: the right key accepts, a flipped byte of content or signature,
-// another key, another table file and a malformed key refuse; the trusted key setting of the
-// shared signature code.
+// Signatures of update files as the publisher makes them and the one check reads them: the right
+// key accepts, a flipped byte of content or signature, another key, another table file and a
+// malformed key refuse; the key text's round trip.
 #include "uUpdateSign.h"
 
 #include <windows.h>
@@ -11,6 +11,7 @@
 #include "uPublish.h"
 #include "uSigningKey.h"
 #include "uUpdateDefines.h"
+#include "uUpdateVerify.h"
 #include "update_test_util.h"
 
 using namespace tnx;
@@ -31,7 +32,9 @@ class Signature : public ::testing::Test {
   }
   bool Check(const std::string& keyText, int fileId = ID_ENGLISH) {
     std::string reason;
-    bool ok = VerifyUpdateFile(file, fileId, sig, keyText, reason);
+    // The name the content is checked under: a table file's, or none for an id outside the table.
+    const std::string name = IsValidFileId(fileId) ? UpdateFiles[fileId].FileName : "";
+    bool ok = VerifySignedFile(file, name, sig, keyText, reason);
     EXPECT_EQ(ok, reason.empty()) << reason;
     return ok;
   }
@@ -100,47 +103,6 @@ TEST(SignatureKey, KeyTextRoundTripAndTheDefaultParses) {
   ASSERT_TRUE(ParsePublicKeyText(DEFAULT_UPDATE_KEY, key));
   EXPECT_EQ(PublicKeyText(key), DEFAULT_UPDATE_KEY);
   EXPECT_TRUE(ParsePublicKeyText("  " + std::string(DEFAULT_UPDATE_KEY) + "\r\n", key));
-}
-
-// The setting lives under HKEY_LOCAL_MACHINE; the test puts it there and removes it again.
-class TrustedKeySetting : public ::testing::Test {
- protected:
-  void TearDown() override {
-    TRegKey k;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, UPDATE_KEY_REGISTRY_PATH, 0, KEY_SET_VALUE, k.Put()) == ERROR_SUCCESS)
-      ::RegDeleteValueA(k.Get(), UPDATE_KEY_VALUE_NAME);
-  }
-  void Set(const std::string& text) {
-    TRegKey k;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, UPDATE_KEY_REGISTRY_PATH, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                k.Put(), nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(::RegSetValueExA(k.Get(), UPDATE_KEY_VALUE_NAME, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                               static_cast<DWORD>(text.size() + 1)),
-              ERROR_SUCCESS);
-  }
-};
-
-TEST_F(TrustedKeySetting, DefaultWithoutTheSettingTheSettingWhenPresent) {
-  TearDown();
-  EXPECT_EQ(TrustedUpdateKey(), DEFAULT_UPDATE_KEY);
-  Set("");
-  EXPECT_EQ(TrustedUpdateKey(), DEFAULT_UPDATE_KEY);
-
-  TScratch dir("trusted_key");
-  TSigningKey own = NewKey();
-  test::WriteAll(dir / "cookies.def", "[1.0.0]\r\n");
-  std::string reason;
-  ASSERT_TRUE(SignUpdateFile(own, dir / "cookies.def", 7, dir / "cookies_def.zip.sig", reason)) << reason;
-  EXPECT_FALSE(VerifyUpdateFile(dir / "cookies.def", 7, dir / "cookies_def.zip.sig", reason));
-
-  Set(" " + PublicKeyText(own.Public) + " ");
-  EXPECT_EQ(TrustedUpdateKey(), PublicKeyText(own.Public));
-  EXPECT_TRUE(VerifyUpdateFile(dir / "cookies.def", 7, dir / "cookies_def.zip.sig", reason)) << reason;
-
-  // A malformed setting trusts nothing; it does not fall back to the default.
-  Set("not a key");
-  EXPECT_FALSE(VerifyUpdateFile(dir / "cookies.def", 7, dir / "cookies_def.zip.sig", reason));
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 // nothing listed unless its signature holds over exactly the bytes that are read.
 #include "uUpdateVerify.h"
 
+#include <windows.h>
+#include <bcrypt.h>
+
 #include <gtest/gtest.h>
+
+#include "uCngHandles.h"
 
 #include "uCatalogue.h"
 #include "uSigningKey.h"
@@ -21,13 +26,26 @@ namespace {
 constexpr int ID_COOKIES = 7, ID_ENGLISH = 11;
 constexpr int64_t V(int64_t a, int64_t b, int64_t c) { return (a << 48) | (b << 32) | c; }
 
+TSha256 Sha256(const std::string& data) {
+  TSha256 h{};
+  TAlgHandle alg;
+  THashHandle hash;
+  EXPECT_GE(::BCryptOpenAlgorithmProvider(alg.Put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0), 0);
+  EXPECT_GE(::BCryptCreateHash(alg.Get(), hash.Put(), nullptr, 0, nullptr, 0, 0), 0);
+  std::string d = data;
+  EXPECT_GE(::BCryptHashData(hash.Get(), reinterpret_cast<PUCHAR>(&d[0]), static_cast<ULONG>(d.size()), 0), 0);
+  EXPECT_GE(::BCryptFinishHash(hash.Get(), h.data(), static_cast<ULONG>(h.size()), 0), 0);
+  return h;
+}
+
 TEST(SignedHash, FileAndContentHashesAreTheSignersAndBindTheName) {
   TScratch dir("verify_hash");
   const std::string content = "[1.2.3]\r\ncookie list\r\n";
   test::WriteAll(dir / "cookies.def", content);
   TSha256 shared, file, bytes, otherName;
   std::string reason;
-  ASSERT_TRUE(UpdateFileHash(dir / "cookies.def", ID_COOKIES, shared, reason)) << reason;
+  // What the scheme signs, hashed here on its own: the context, the name and the content.
+  shared = Sha256(std::string("Tarnix update signature 1") + '\0' + "cookies.def" + '\0' + content);
   ASSERT_TRUE(SignedFileHash(dir / "cookies.def", "cookies.def", file, reason)) << reason;
   ASSERT_TRUE(SignedContentHash("cookies.def", content.data(), content.size(), bytes, reason)) << reason;
   ASSERT_TRUE(SignedContentHash("windows.def", content.data(), content.size(), otherName, reason)) << reason;

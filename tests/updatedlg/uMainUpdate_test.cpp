@@ -1,0 +1,245 @@
+// The real main window's update command with the update dialog connected, in this process,
+// against a release served on loopback: the dialog shown modally and driven from another thread
+// as a user would; a pass that leaves files for the updater starts update.bin (argsprobe standing
+// in) with the window's kept texts and handle, in every language; a pass without them loads the
+// applications again; the check time is stored only for a checked catalogue; an updater that
+// cannot start is shown and the program goes on.
+#include "uUpdateDialogHook.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "uApplication.h"
+#include "uConfig.h"
+#include "uStrUtils.h"
+#include "uUpdaterCommand.h"
+#include "updatedlg_test_util.h"
+
+using namespace tnx;
+using namespace tnx::test;
+
+namespace {
+
+// The build's program folder, which holds the shipped data.
+std::string ShippedFolder() {
+  return ExtractFilePath(ExcludeTrailingBackslash(ExtractFilePath(ExcludeTrailingBackslash(ProgramFolder()))));
+}
+
+void CopyFolder(const std::string& from, const std::string& to) {
+  ::CreateDirectoryW(WidePath(to).c_str(), nullptr);
+  for (const std::string& n : NamesIn(from))
+    ASSERT_TRUE(::CopyFileW(WidePath(from + n).c_str(), WidePath(to + n).c_str(), FALSE)) << from + n;
+}
+
+// Cross-thread helpers for a thread that drives the modal dialog by its windows.
+int ItemCount(HWND listView) {
+  DWORD_PTR n = 0;
+  ::SendMessageTimeoutW(listView, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &n);
+  return static_cast<int>(n);
+}
+void Click(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }
+
+// The command line update.bin got: argsprobe, standing in for it, writes it to args.txt.
+std::vector<std::string> ProbedArgs(const std::string& folder) {
+  std::string text;
+  PollUntil([&] {
+    text = ReadAll(folder + "args.txt");
+    return text != MISSING_FILE && std::count(text.begin(), text.end(), '\n') == 6;
+  }, 30000);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  ::DeleteFileW(Widen(folder + "args.txt").c_str());
+  return lines;
+}
+
+class MainWindowUpdate : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CopyFolder(ShippedFolder() + "languages\\", ProgramFolder() + "languages\\");
+    CopyFolder(ShippedFolder() + "defines\\", ProgramFolder() + "defines\\");
+  }
+  void SetUp() override {
+    ASSERT_TRUE(site.Server().Started());
+    TConfig cfg("tarnix.xml");
+    cfg.SetDefaults();
+    cfg.Options.Main.LngFile = "english.lng";
+    ASSERT_TRUE(cfg.Save());
+    startup = std::make_unique<TStartup>();
+    ASSERT_EQ(startup->BindMisc(), TMiscLoadResult::Ok);
+    startup->CreateTrace();
+    form = std::make_unique<TFormMain>(*startup);
+    hook.Connect(*form);
+    form->Hooks().ClearApplications = [this](TFormMain&) { calls.push_back("clear"); };
+    form->Hooks().LoadApplications = [this](TFormMain&) { calls.push_back("load"); };
+    ASSERT_TRUE(form->Make());
+    calls.clear();  // the start-up's own loading
+    form->ShowMain();
+    app::ProcessMessages();
+    // The window updates the site's installation, not the test's own folder.
+    form->Options().Main.ProgramFolder = site.ProgramFolder();
+  }
+  void TearDown() override {
+    form.reset();
+    startup.reset();
+  }
+  void PutUpdater() {
+    ASSERT_TRUE(::CopyFileW(Widen(ProgramFolder() + "argsprobe.exe").c_str(),
+                            Widen(site.ProgramFolder() + "update.bin").c_str(), FALSE));
+    site.Snapshot();
+  }
+  // The dialog once it shows (it is made at its first showing, on the window's thread).
+  TFormUpdater* WaitShown() {
+    if (!PollUntil([&] { return hook.Dialog() && ::IsWindowVisible(hook.Dialog()->Handle()); }, 30000)) return nullptr;
+    return hook.Dialog();
+  }
+  // Runs the command on this thread while `drive` works the dialog from another.
+  void Run(const std::function<void()>& drive) {
+    std::thread driver(drive);
+    form->UpdateCommand();
+    driver.join();
+  }
+  // The driver's part of a first showing: wait for the rows, tick some (none: select all), update.
+  std::function<void()> TickAndUpdate(std::vector<int> rows) {
+    return [this, rows] {
+      TFormUpdater* d = WaitShown();
+      ASSERT_TRUE(d);
+      ASSERT_TRUE(PollUntil([&] { return ItemCount(d->lvUpdates.Handle()) == 5; }, 60000));
+      ASSERT_TRUE(PollUntil([&] { return ::IsWindowEnabled(d->btnUpdate.Handle()) != FALSE; }, 10000));
+      for (int row : rows) {
+        LVITEMW it{};
+        it.stateMask = LVIS_STATEIMAGEMASK;
+        it.state = INDEXTOSTATEIMAGEMASK(2);
+        DWORD_PTR r;
+        ::SendMessageTimeoutW(d->lvUpdates.Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                              reinterpret_cast<LPARAM>(&it), SMTO_ABORTIFHUNG, 5000, &r);
+      }
+      if (rows.empty()) Click(d->btnSelAll.Handle());
+      Click(d->btnUpdate.Handle());
+    };
+  }
+  std::function<void()> CloseOnceShown() {
+    return [this] {
+      TFormUpdater* d = WaitShown();
+      ASSERT_TRUE(d);
+      Click(d->btnClose.Handle());
+    };
+  }
+  std::vector<std::string> ExpectedArgs() const {
+    const std::vector<std::string>& t = form->UpdaterTexts();
+    return {"parsed", t[0], t[1] + "...", t[2] + "...", t[3] + "...",
+            std::to_string(reinterpret_cast<intptr_t>(form->Handle()))};
+  }
+
+  TServedSite site;
+  TShippedLanguage english{"english.lng"};
+  std::unique_ptr<TStartup> startup;
+  TUpdateDialogHook hook;
+  std::unique_ptr<TFormMain> form;
+  std::vector<std::string> calls;
+};
+
+TEST_F(MainWindowUpdate, ARestartStartsTheUpdaterWithTheWindowsTextsAndHandle) {
+  PutUpdater();
+  {
+    TBoxAnswer restart(IDOK, "main-restart-question");
+    Run(TickAndUpdate({}));
+    EXPECT_EQ(restart.Answered(), 1u);
+    EXPECT_EQ(restart.Seen().Text, english.Text("FormUpdater.RestartNeeded"));
+  }
+  EXPECT_EQ(calls, std::vector<std::string>{"clear"}) << "the applications stay cleared for the updater";
+  EXPECT_NE(form->Options().UpdateTime, 0.0) << "a checked catalogue stores the check time";
+  EXPECT_EQ(ProbedArgs(site.ProgramFolder()), ExpectedArgs());
+  EXPECT_EQ(form->UpdaterTexts()[0], english.Text("FormUpdater.Caption"));
+  EXPECT_EQ(site.ChangedFiles(), (std::vector<std::string>{"delete.bin", "cookies.def", "english.lng"}));
+
+  // A later showing starts no check and shows the list as it was left; the files still wait for
+  // the updater, so closing starts it again.
+  const size_t requests = site.Server().Requests().size();
+  calls.clear();
+  Run([this] {
+    TFormUpdater* d = WaitShown();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(ItemCount(d->lvUpdates.Handle()), 5);
+    Click(d->btnClose.Handle());
+  });
+  EXPECT_EQ(site.Server().Requests().size(), requests);
+  EXPECT_EQ(calls, std::vector<std::string>{"clear"});
+  EXPECT_EQ(ProbedArgs(site.ProgramFolder()).size(), 6u);
+}
+
+TEST_F(MainWindowUpdate, EveryLanguagesTextsReachTheUpdaterWhole) {
+  PutUpdater();
+  {
+    TBoxAnswer restart(IDOK);
+    Run(TickAndUpdate({0}));
+  }
+  ProbedArgs(site.ProgramFolder());
+  ASSERT_GE(form->Languages()->Count(), 5);
+  for (int i = 0; i < form->Languages()->Count(); ++i) {
+    form->SetCurrentLanguage(i);
+    Run(CloseOnceShown());
+    EXPECT_EQ(ProbedArgs(site.ProgramFolder()), ExpectedArgs()) << i;
+    // The dialog took the language too.
+    EXPECT_EQ(hook.Dialog()->Text(), form->Lng("FormUpdater.Caption")) << i;
+    EXPECT_EQ(hook.Dialog()->btnClose.Text(), form->Lng("FormUpdater.btnClose")) << i;
+    // The same texts as a translator might write them, with quotes and backslashes, through the
+    // same start the window makes.
+    const std::vector<std::string>& t = form->UpdaterTexts();
+    const std::vector<std::string> marked = {"\"" + t[0] + "\" \\\"", t[1] + " C:\\Program Files\\",
+                                             "\\\\server\\\"" + t[2] + "\"", t[3] + "\\"};
+    std::string reason;
+    ASSERT_TRUE(StartUpdater(site.ProgramFolder(), marked[0], marked[1], marked[2], marked[3], form->Handle(), reason))
+        << reason;
+    EXPECT_EQ(ProbedArgs(site.ProgramFolder()),
+              (std::vector<std::string>{"parsed", marked[0], marked[1] + "...", marked[2] + "...", marked[3] + "...",
+                                        std::to_string(reinterpret_cast<intptr_t>(form->Handle()))}))
+        << i;
+  }
+}
+
+TEST_F(MainWindowUpdate, WithoutARestartTheApplicationsAreLoadedAgain) {
+  PutUpdater();
+  // english.lng is row 4; the client installs it at once, and the dialog stays open.
+  const std::function<void()> update = TickAndUpdate({4});
+  Run([&] {
+    update();
+    TFormUpdater* d = hook.Dialog();
+    EXPECT_TRUE(PollUntil([&] { return WindowTextUtf8(d->lbDownload.Handle()) == english.Text("FormUpdater.AppUpdated"); },
+                          60000))
+        << WindowTextUtf8(d->lbDownload.Handle());
+    Click(d->btnClose.Handle());
+  });
+  EXPECT_EQ(calls, (std::vector<std::string>{"clear", "load"}));
+  EXPECT_NE(form->Options().UpdateTime, 0.0);
+  EXPECT_EQ(site.ChangedFiles(), std::vector<std::string>{"english.lng"});
+  EXPECT_EQ(ReadAll(site.ProgramFolder() + "args.txt"), MISSING_FILE) << "no updater was started";
+}
+
+TEST_F(MainWindowUpdate, ClosedWithoutACatalogueStoresNoCheckTime) {
+  TUpdateSettingsScope::Remove(UPDATE_URL_VALUE_NAME);
+  Run(CloseOnceShown());
+  EXPECT_EQ(calls, (std::vector<std::string>{"clear", "load"}));
+  EXPECT_EQ(form->Options().UpdateTime, 0.0);
+  EXPECT_FALSE(hook.Dialog()->CatalogueChecked());
+  EXPECT_EQ(hook.Dialog()->lbDownload.Text(), english.Text(KEY_NO_SERVER));
+}
+
+TEST_F(MainWindowUpdate, AnUpdaterThatCannotStartIsShownAndTheProgramGoesOn) {
+  TBoxAnswer boxes(IDOK, "main-updater-missing", 2);
+  Run(TickAndUpdate({}));
+  ASSERT_TRUE(app::WaitUntil([&] { return boxes.Answered() == 2; }, 10000));
+  EXPECT_EQ(calls, (std::vector<std::string>{"clear", "load"}));
+  EXPECT_EQ(boxes.Seen(0).Text, english.Text("FormUpdater.RestartNeeded"));
+  EXPECT_EQ(boxes.Seen(1).Caption, english.Text("capError"));
+  EXPECT_NE(boxes.Seen(1).Text.find("update.bin"), std::string::npos) << boxes.Seen(1).Text;
+}
+
+}  // namespace
