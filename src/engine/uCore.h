@@ -21,6 +21,7 @@ namespace tnx {
 
 class TCustomDefine;
 class TFolderPin;  // the clean's hold on the folder it removes objects from
+struct TWalkScope;
 
 // Operations of Run.
 constexpr int32_t OPTYPE_SCAN = 1;
@@ -187,6 +188,8 @@ struct TFolderEntry {
   FILETIME Created{};
   FILETIME Accessed{};
   FILETIME Written{};
+  // An item of the folder took it: the other items and scopes that scan this listing leave it.
+  bool Taken = false;
   bool IsDirectory() const { return (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 };
 using TFolderListing = std::vector<TFolderEntry>;
@@ -295,14 +298,11 @@ class TCore {
   // Stages 3 and 4.
   void AddRoot(const std::string& folder);
   void MarkNested(const std::string& root);
-  void WalkFolder(const std::string& path, const TSharedText& root, const TStringList* include,
-                  const TStringList* extExclude, const TStringList* folderExclude, int32_t type, bool subfolders,
-                  bool remEmpty);
-  void WalkSubfolders(const TFolderListing& listing, const std::string& path, const TSharedText& root,
-                      const TStringList* include, const TStringList* extExclude, const TStringList* folderExclude,
-                      int32_t type, bool subfolders, bool remEmpty);
-  void ScanFiles(const TFolderListing& listing, const std::string& folder, const TSharedText& root,
-                 const TStringList* include, const TStringList* extExclude, int32_t type, bool remEmpty);
+  void WalkFolder(const std::string& path, const std::vector<TWalkScope>& scopes);
+  void WalkSubfolders(const TFolderListing& listing, const std::string& path, const std::vector<TWalkScope>& scopes);
+  void ScanFiles(TFolderListing& listing, const std::string& folder, const TWalkScope& scope);
+  // Whether some item of the folder list, done or not, has `folder` as its own.
+  bool HasOwnItem(const std::string& folder);
   // One listing of a folder, links left out (each with its trace line).
   void ListFolder(const std::string& folder, TFolderListing& listing);
   void LogItemLine(const TFolderItem* item);

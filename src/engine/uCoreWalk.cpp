@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "uCore.h"
+#include "uCoreWalk.h"
 #include "uFolderRel.h"
 #include "uMiscWrapper.h"
 #include "uStrUtils.h"
@@ -30,6 +31,17 @@ bool SameFolderAZ(const std::string& a, const std::string& b) {
 const char* Flag(bool b) { return b ? "-1" : "0"; }
 
 }  // namespace
+
+bool TWalkScope::Of(const TFolderItem& item, TWalkScope& scope) {
+  if (!item.ExtInclude) return false;
+  scope.Root = TSharedText(item.Root);
+  scope.Include = std::make_shared<const TMaskSet>(item.ExtInclude.get());
+  scope.ExtExclude = item.ExtExclude ? std::make_shared<const TMaskSet>(item.ExtExclude.get()) : nullptr;
+  scope.FolderExclude = item.FolderExclude ? std::make_shared<const TMaskSet>(item.FolderExclude.get()) : nullptr;
+  scope.Type = item.Type;
+  scope.RemEmpty = item.RemEmpty;
+  return true;
+}
 
 void TCore::AddRoot(const std::string& folder) {
   if (folder.empty() || !DirectoryExists(folder)) return;
@@ -136,7 +148,7 @@ bool TCore::ProcessRoots() {
       Log(LVL_DEBUG, "Link skipped: " + root);
       continue;
     }
-    WalkFolder(root, TSharedText(), nullptr, nullptr, nullptr, CAT_NONE, true, false);
+    WalkFolder(root, TWalkScopes());
   }
   return true;
 }
@@ -163,6 +175,12 @@ TFolderItem* TCore::NextItem(const TFolderItem* prev, bool& nested) {
     if (root == prevRoot) return item;
   }
   return nullptr;
+}
+
+bool TCore::HasOwnItem(const std::string& folder) {
+  for (const auto& slot : Items)
+    if (slot && SameFolderAZ(slot->Root, folder)) return true;
+  return false;
 }
 
 bool TCore::LeadsToItem(const std::string& folder) {
@@ -229,16 +247,14 @@ void TCore::ListFolder(const std::string& folder, TFolderListing& listing) {
   } while (::FindNextFileW(find.Get(), &fd));
 }
 
-void TCore::WalkFolder(const std::string& path, const TSharedText& root, const TStringList* include,
-                       const TStringList* extExclude, const TStringList* folderExclude, int32_t type, bool subfolders,
-                       bool remEmpty) {
+void TCore::WalkFolder(const std::string& path, const TWalkScopes& scopes) {
   if (Logs(LVL_DEBUG)) Log(LVL_DEBUG, path);
   PostUpdate(WM_CORE_PROGRESS, path, false, 0, 0);
 
   // One listing serves every item of this folder, its masks and its subfolders.
   TFolderListing listing;
   bool listed = false;
-  auto here = [&]() -> const TFolderListing& {
+  auto here = [&]() -> TFolderListing& {
     if (!listed) {
       ListFolder(path, listing);
       listed = true;
@@ -249,15 +265,22 @@ void TCore::WalkFolder(const std::string& path, const TSharedText& root, const T
   TFolderItem* item = FindItemByRoot(path);
   LogItemLine(item);
   if (!item) {
-    ScanFiles(here(), path, root, include, extExclude, type, remEmpty);
-    if (subfolders) WalkSubfolders(here(), path, root, include, extExclude, folderExclude, type, subfolders, remEmpty);
+    // A folder with items of its own is theirs alone, whichever walk comes by after them: only
+    // the way on to the items below that are not done yet.
+    if (HasOwnItem(path)) {
+      WalkSubfolders(here(), path, TWalkScopes());
+      return;
+    }
+    for (const TWalkScope& scope : scopes) ScanFiles(here(), path, scope);
+    WalkSubfolders(here(), path, scopes);
     return;
   }
   do {
-    const TSharedText itemRoot(item->Root);
+    TWalkScope scope;
+    const bool masks = TWalkScope::Of(*item, scope);
     // A nested item that the walk could not reach is listed from its own folder.
     TFolderListing own;
-    const TFolderListing* list = &own;
+    TFolderListing* list = &own;
     if (SameFolderAZ(item->Folder, path)) {
       list = &here();
     } else if (PathIsReparsePoint(item->Folder)) {
@@ -265,12 +288,23 @@ void TCore::WalkFolder(const std::string& path, const TSharedText& root, const T
     } else {
       ListFolder(item->Folder, own);
     }
-    ScanFiles(*list, item->Folder, itemRoot, item->ExtInclude.get(), item->ExtExclude.get(), item->Type,
-              item->RemEmpty);
+    if (masks) ScanFiles(*list, item->Folder, scope);
     if (item->SubFolders) {
-      WalkSubfolders(*list, item->Folder, itemRoot, item->ExtInclude.get(), item->ExtExclude.get(),
-                     item->FolderExclude.get(), item->Type, true, item->RemEmpty);
+      // The other items of this folder come along: each takes from the folder what those before
+      // it left, and one walk below applies the masks of every one of them with subfolders, so
+      // that none is lost and no name is taken twice.
       item->Done = true;
+      TWalkScopes below;
+      if (masks) below.push_back(std::move(scope));
+      while (TFolderItem* other = FindItemByRoot(item->Root)) {
+        LogItemLine(other);
+        other->Done = true;
+        TWalkScope more;
+        if (!TWalkScope::Of(*other, more)) continue;
+        ScanFiles(*list, item->Folder, more);
+        if (other->SubFolders) below.push_back(std::move(more));
+      }
+      WalkSubfolders(*list, item->Folder, below);
       break;
     }
     item->Done = true;
@@ -283,63 +317,74 @@ void TCore::WalkFolder(const std::string& path, const TSharedText& root, const T
       if (!item || !nested || walked) break;
       // A plain walk reaches the nested items below; items of this same folder that come after
       // a nested one in the list still wait, so look again once it is done.
-      WalkSubfolders(*list, prev->Folder, itemRoot, nullptr, nullptr, nullptr, CAT_NONE, true, false);
+      WalkSubfolders(*list, prev->Folder, TWalkScopes());
       walked = true;
       if (!item->Done) break;  // out of the walk's reach: it is listed from its own folder
     }
   } while (item && !item->Done);
 }
 
-void TCore::WalkSubfolders(const TFolderListing& listing, const std::string& path, const TSharedText& root,
-                           const TStringList* include, const TStringList* extExclude,
-                           const TStringList* folderExclude, int32_t type, bool subfolders, bool remEmpty) {
-  const TMaskSet excluded(folderExclude);
+void TCore::WalkSubfolders(const TFolderListing& listing, const std::string& path, const TWalkScopes& scopes) {
+  bool excludes = false;
+  for (const TWalkScope& s : scopes) excludes = excludes || s.FolderExclude;
+  TWalkScopes kept;
   for (const TFolderEntry& e : listing) {
     if (IsStopped()) break;
     if (!e.IsDirectory()) continue;
     const std::string sub = path + e.Name + "\\";
-    if (excluded.Present() && excluded.MatchesAny(LowerAZ(sub))) {
-      // Excluded from these masks, not from the items of its own that lie there (the IE cache
-      // inside the profiles folder that a drive scan leaves out): a walk without masks goes on
-      // towards them.
-      if (LeadsToItem(sub)) WalkFolder(sub, root, nullptr, nullptr, nullptr, CAT_NONE, true, false);
-      continue;
+    const TWalkScopes* next = &scopes;
+    if (excludes) {
+      // A folder excluded from an item's masks is not excluded from the items of its own that
+      // lie there (the IE cache inside the profiles folder that a drive scan leaves out).
+      const std::string lower = LowerAZ(sub);
+      kept.clear();
+      for (const TWalkScope& s : scopes)
+        if (!s.FolderExclude || !s.FolderExclude->MatchesAny(lower)) kept.push_back(s);
+      if (kept.size() != scopes.size()) next = &kept;
     }
     // A walk without masks finds nothing itself; it only has to reach the items below it.
-    if (!include && !LeadsToItem(sub)) continue;
-    WalkFolder(sub, root, include, extExclude, folderExclude, type, subfolders, remEmpty);
+    if (next->empty() && !LeadsToItem(sub)) continue;
+    if (next == &kept) {
+      const TWalkScopes these = std::move(kept);  // the next entry fills `kept` anew
+      WalkFolder(sub, these);
+    } else {
+      WalkFolder(sub, *next);
+    }
   }
 }
 
-void TCore::ScanFiles(const TFolderListing& listing, const std::string& folder, const TSharedText& root,
-                      const TStringList* include, const TStringList* extExclude, int32_t type, bool remEmpty) {
-  if (!include) return;
-  const TMaskSet masks(include);
-  const TMaskSet excluded(extExclude);
+void TCore::ScanFiles(TFolderListing& listing, const std::string& folder, const TWalkScope& scope) {
+  const TMaskSet& masks = *scope.Include;
+  const TMaskSet* excluded = scope.ExtExclude.get();
+  const int32_t type = scope.Type;
   const bool checked = Init.Options.SelFoundObjs;
   const bool logFinds = Logs(LVL_DEBUG);
   // Mask by mask, each in listing order, as one system search per mask would give them; a name
-  // that an earlier mask already matched is not taken a second time.
+  // that an earlier mask already matched is not taken a second time, nor one that another item
+  // of the folder took.
   std::vector<bool> matched(listing.size(), false);
   for (size_t m = 0; m < masks.Count(); ++m) {
     if (IsStopped()) break;
     int64_t count = 0, size = 0;
     for (size_t i = 0; i < listing.size(); ++i) {
       if (matched[i]) continue;
-      const TFolderEntry& e = listing[i];
-      if (!masks.Matches(m, e.Lower)) continue;
+      TFolderEntry& e = listing[i];
+      if (e.Taken || !masks.Matches(m, e.Lower)) continue;
       if (IsStopped()) break;
       matched[i] = true;
-      if (excluded.Present() && excluded.MatchesAny(e.Lower)) continue;
-      std::string path = folder + e.Name;
+      if (excluded && excluded->MatchesAny(e.Lower)) continue;
+      std::string path;
+      path.reserve(folder.size() + e.Name.size());
+      path.append(folder).append(e.Name);
       if (!AcceptObject(type, path, e)) continue;
+      e.Taken = true;
       auto rec = std::make_unique<TFileRec>();
       rec->Count = 1;
       rec->Checked = checked;
-      rec->RemEmpty = remEmpty;
+      rec->RemEmpty = scope.RemEmpty;
       rec->Type = type;
       rec->Path = std::move(path);
-      rec->Root = root;
+      rec->Root = scope.Root;
       rec->Size = e.Size;
       rec->Attributes = e.Attributes;
       rec->Created = misc::FileTimeToDateTime(e.Created);
