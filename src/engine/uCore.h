@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "uCoreMasks.h"
@@ -313,6 +314,16 @@ class TCore {
   void FillSpecial(TFileRec& rec);
 
   // The clean of one object, and what it needs.
+  // A found folder that waits in the clean for the checked records inside it: removed after the
+  // record at `after`, deeper ones first.
+  struct TFolderTurn {
+    size_t after;
+    size_t depth;
+    size_t slot;
+  };
+  std::vector<TFolderTurn> PlanFolderObjects(std::vector<bool>& deferred);
+  void CleanSlot(size_t i, int32_t& lastType, TFolderPin& pin);
+  bool RemoveFolderObject(const std::string& path, bool recycle);
   bool RemoveObject(const TFileRec& rec, TFolderPin& pin);
   bool RemoveUpdate(const TFileRec& rec);
   bool RemovePlain(const TFileRec& rec, TFolderPin& pin);
@@ -329,6 +340,9 @@ class TCore {
 
   TCriticalSection lock_;  // guards stopped_
   bool stopped_ = false;
+  // During a clean: the found folders (lower-cased, no trailing backslash) whose turn is still to
+  // come; the empty-folder removal leaves them to that turn.
+  std::unordered_set<std::string> pendingFolders_;
 };
 
 // Posts what the message protocol holds when a stage that posts ends, by return or by exception,
