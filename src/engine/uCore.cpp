@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "uDefFiles.h"
+#include "uReadAhead.h"
 #include "uStrUtils.h"
 
 namespace tnx {
@@ -98,6 +99,8 @@ bool TCore::Run() {
 
 bool TCore::Scan() {
   bool result = false;
+  // Every walk thread, this one included, yields to the user's work when asked to.
+  const TLowPriority low(Init.Options.ScanLowPriority);
   try {
     Log(LVL_NOTICE, "1. Init engine");
     result = LoadCookieDefs();

@@ -22,6 +22,7 @@ namespace tnx {
 
 class TCustomDefine;
 class TFolderPin;  // the clean's hold on the folder it removes objects from
+class TReadAhead;
 struct TWalkScope;
 
 // Operations of Run.
@@ -193,7 +194,16 @@ struct TFolderEntry {
   bool Taken = false;
   bool IsDirectory() const { return (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 };
-using TFolderListing = std::vector<TFolderEntry>;
+// A trace line that a folder's listing owes (a link or a name left out), written when the walk
+// takes the listing, so that the trace keeps the walk's order whoever listed the folder.
+struct TListingNote {
+  int32_t Level = LVL_DEBUG;
+  std::string Text;
+};
+struct TFolderListing {
+  std::vector<TFolderEntry> Entries;
+  std::vector<TListingNote> Notes;
+};
 
 class TCore {
  public:
@@ -219,6 +229,9 @@ class TCore {
   std::string LockedDeleter;
   // Every message of the engine leaves through it (PostUpdate).
   TCorePoster Poster;
+  // Threads that list folders ahead of the walk: -1 as many as the machine has cores (a few at
+  // most), 0 none (the walk lists every folder itself). Tests compare the two.
+  int32_t ReadAheadWorkers = -1;
 
   // The core procedure, called by the worker thread.
   bool Run();
@@ -304,8 +317,11 @@ class TCore {
   void ScanFiles(TFolderListing& listing, const std::string& folder, const TWalkScope& scope);
   // Whether some item of the folder list, done or not, has `folder` as its own.
   bool HasOwnItem(const std::string& folder);
-  // One listing of a folder, links left out (each with its trace line).
+  // One listing of a folder, links left out (each with its trace line); from the read-ahead when
+  // it has one, else listed here.
   void ListFolder(const std::string& folder, TFolderListing& listing);
+  void TakeListing(const std::string& folder, TFolderListing& listing);
+  void LogNotes(const TFolderListing& listing);
   void LogItemLine(const TFolderItem* item);
   // Whether a walk without masks must enter `folder` to reach an item that is not done yet.
   bool LeadsToItem(const std::string& folder);
@@ -343,6 +359,7 @@ class TCore {
   // During a clean: the found folders (lower-cased, no trailing backslash) whose turn is still to
   // come; the empty-folder removal leaves them to that turn.
   std::unordered_set<std::string> pendingFolders_;
+  TReadAhead* readAhead_ = nullptr;  // during stage 4
 };
 
 // Posts what the message protocol holds when a stage that posts ends, by return or by exception,

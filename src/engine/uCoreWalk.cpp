@@ -9,6 +9,7 @@
 #include "uCoreWalk.h"
 #include "uFolderRel.h"
 #include "uMiscWrapper.h"
+#include "uReadAhead.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uUnicode.h"
@@ -141,7 +142,20 @@ void TCore::MarkNested(const std::string& root) {
 
 bool TCore::ProcessRoots() {
   TStageFlush flush(*this);
+  const size_t workers =
+      ReadAheadWorkers < 0 ? ListersFor(ProcessCores()) : static_cast<size_t>(ReadAheadWorkers);
+  TReadAhead ahead(workers, Init.Options.ScanLowPriority, [this] { return IsStopped(); });
+  // The walk reaches the read-ahead through readAhead_ only while it exists.
+  readAhead_ = &ahead;
+  struct TUse {
+    TReadAhead*& slot;
+    ~TUse() { slot = nullptr; }
+  } use{readAhead_};
   const size_t n = Roots.size();
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < n; ++i)
+    if (!PathIsReparsePoint(Roots[i])) expected.push_back(Roots[i]);
+  TReadAheadFrame frame(readAhead_, expected);
   for (size_t i = 0; i < n && !IsStopped(); ++i) {
     const std::string root = Roots[i];
     if (PathIsReparsePoint(root)) {
@@ -204,47 +218,19 @@ void TCore::LogItemLine(const TFolderItem* item) {
                      item->Folder);
 }
 
+void TCore::LogNotes(const TFolderListing& listing) {
+  for (const TListingNote& n : listing.Notes) Log(n.Level, n.Text);
+}
+
 void TCore::ListFolder(const std::string& folder, TFolderListing& listing) {
-  listing.clear();
-  listing.reserve(64);
-  WIN32_FIND_DATAW fd;
-  // The basic information level skips the short names, which nothing here reads. The wide call
-  // and the long form: every name as it is, at any depth.
-  TFindHandle find(::FindFirstFileExW(WidePath(folder + "*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
-                                      nullptr, FIND_FIRST_EX_LARGE_FETCH));
-  if (!find) return;  // missing or not readable: nothing to find here
-  do {
-    if (IsStopped()) break;
-    const wchar_t* name = fd.cFileName;
-    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
-    // A junction, directory symlink or mount point may lead anywhere, back up the tree
-    // included: it is neither entered nor taken.
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      Log(LVL_DEBUG, "Link skipped: " + folder + Narrow(name));
-      continue;
-    }
-    listing.emplace_back();
-    TFolderEntry& e = listing.back();
-    // A name that has no UTF-8 form (a lone surrogate), or one that Windows could not hold
-    // (made on another system: "a:b" names a stream, "x?" a pattern), would name another file
-    // once it is part of a path: it is never taken apart, entered or taken.
-    if (!TryNarrow(name, wcslen(name), e.Name)) {
-      listing.pop_back();
-      Log(LVL_WARNING, "Name skipped, it has no Unicode form: " + folder + Narrow(name));
-      continue;
-    }
-    if (!IsPlainName(e.Name)) {
-      Log(LVL_WARNING, "Name skipped, it is not a Windows name: " + folder + e.Name);
-      listing.pop_back();
-      continue;
-    }
-    e.Lower = LowerAZ(e.Name);
-    e.Attributes = fd.dwFileAttributes;
-    e.Size = static_cast<int64_t>((static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
-    e.Created = fd.ftCreationTime;
-    e.Accessed = fd.ftLastAccessTime;
-    e.Written = fd.ftLastWriteTime;
-  } while (::FindNextFileW(find.Get(), &fd));
+  ListFolderEntries(folder, listing, [this] { return IsStopped(); });
+  LogNotes(listing);
+}
+
+void TCore::TakeListing(const std::string& folder, TFolderListing& listing) {
+  if (!readAhead_) return ListFolder(folder, listing);
+  readAhead_->Take(folder, listing);
+  LogNotes(listing);
 }
 
 void TCore::WalkFolder(const std::string& path, const TWalkScopes& scopes) {
@@ -256,7 +242,7 @@ void TCore::WalkFolder(const std::string& path, const TWalkScopes& scopes) {
   bool listed = false;
   auto here = [&]() -> TFolderListing& {
     if (!listed) {
-      ListFolder(path, listing);
+      TakeListing(path, listing);
       listed = true;
     }
     return listing;
@@ -327,12 +313,20 @@ void TCore::WalkFolder(const std::string& path, const TWalkScopes& scopes) {
 void TCore::WalkSubfolders(const TFolderListing& listing, const std::string& path, const TWalkScopes& scopes) {
   bool excludes = false;
   for (const TWalkScope& s : scopes) excludes = excludes || s.FolderExclude;
+  // The subfolders to enter, in listing order, each with the scopes that go on into it: known
+  // before the first is entered (what lies below one subfolder never changes the way into
+  // another), so that the read-ahead can list them while the walk is busy with the first.
+  std::vector<std::string> subs;
+  std::vector<size_t> scopesOf;  // NONE: `scopes` itself; else an index into `narrowed`
+  std::vector<TWalkScopes> narrowed;
+  constexpr size_t NONE = static_cast<size_t>(-1);
   TWalkScopes kept;
-  for (const TFolderEntry& e : listing) {
-    if (IsStopped()) break;
+  for (const TFolderEntry& e : listing.Entries) {
     if (!e.IsDirectory()) continue;
-    const std::string sub = path + e.Name + "\\";
-    const TWalkScopes* next = &scopes;
+    std::string sub;
+    sub.reserve(path.size() + e.Name.size() + 1);
+    sub.append(path).append(e.Name).push_back('\\');
+    bool narrow = false;
     if (excludes) {
       // A folder excluded from an item's masks is not excluded from the items of its own that
       // lie there (the IE cache inside the profiles folder that a drive scan leaves out).
@@ -340,16 +334,21 @@ void TCore::WalkSubfolders(const TFolderListing& listing, const std::string& pat
       kept.clear();
       for (const TWalkScope& s : scopes)
         if (!s.FolderExclude || !s.FolderExclude->MatchesAny(lower)) kept.push_back(s);
-      if (kept.size() != scopes.size()) next = &kept;
+      narrow = kept.size() != scopes.size();
     }
     // A walk without masks finds nothing itself; it only has to reach the items below it.
-    if (next->empty() && !LeadsToItem(sub)) continue;
-    if (next == &kept) {
-      const TWalkScopes these = std::move(kept);  // the next entry fills `kept` anew
-      WalkFolder(sub, these);
-    } else {
-      WalkFolder(sub, *next);
+    if ((narrow ? kept.empty() : scopes.empty()) && !LeadsToItem(sub)) continue;
+    if (narrow) {
+      narrowed.push_back(std::move(kept));
+      kept = TWalkScopes();
     }
+    scopesOf.push_back(narrow ? narrowed.size() - 1 : NONE);
+    subs.push_back(std::move(sub));
+  }
+  TReadAheadFrame frame(readAhead_, subs);
+  for (size_t k = 0; k < subs.size(); ++k) {
+    if (IsStopped()) break;
+    WalkFolder(subs[k], scopesOf[k] == NONE ? scopes : narrowed[scopesOf[k]]);
   }
 }
 
@@ -362,13 +361,14 @@ void TCore::ScanFiles(TFolderListing& listing, const std::string& folder, const 
   // Mask by mask, each in listing order, as one system search per mask would give them; a name
   // that an earlier mask already matched is not taken a second time, nor one that another item
   // of the folder took.
-  std::vector<bool> matched(listing.size(), false);
+  std::vector<TFolderEntry>& entries = listing.Entries;
+  std::vector<bool> matched(entries.size(), false);
   for (size_t m = 0; m < masks.Count(); ++m) {
     if (IsStopped()) break;
     int64_t count = 0, size = 0;
-    for (size_t i = 0; i < listing.size(); ++i) {
+    for (size_t i = 0; i < entries.size(); ++i) {
       if (matched[i]) continue;
-      TFolderEntry& e = listing[i];
+      TFolderEntry& e = entries[i];
       if (e.Taken || !masks.Matches(m, e.Lower)) continue;
       if (IsStopped()) break;
       matched[i] = true;
