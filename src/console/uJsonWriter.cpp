@@ -1,4 +1,4 @@
-// The JSON writer and its string escaping.
+// The JSON writer, whole or in pieces, and its string escaping.
 #include "uJsonWriter.h"
 
 #include <cstdio>
@@ -67,10 +67,23 @@ std::string JsonQuote(const std::string& utf8) {
   return out;
 }
 
+bool TJsonWriter::Finish() {
+  if (out_ && !text_.empty()) {
+    ok_ = out_(text_) && ok_;
+    text_.clear();
+  }
+  return ok_;
+}
+
 void TJsonWriter::BeforeValue() {
   if (afterKey_) {
     afterKey_ = false;
     return;
+  }
+  // Between two values of an object or array: a place where a piece may end.
+  if (out_ && text_.size() >= piece_) {
+    ok_ = out_(text_) && ok_;
+    text_.clear();
   }
   if (!filled_.empty()) {
     if (filled_.back()) text_ += ',';

@@ -12,11 +12,6 @@ namespace tnx {
 
 TFileRecList FoundObjects;
 
-const std::string& TSharedText::Empty() {
-  static const std::string empty;
-  return empty;
-}
-
 std::string CategoryName(int32_t id) {
   switch (id) {
     case CAT_COOKIES: return "Cookies";
