@@ -2,7 +2,8 @@
 // FileKey, 3,700 RegKey and 3,300 DetectFile lines, a few hundred programs present in the
 // profile), then times reading it and resolving every entry against this user's profile
 // (variables, wildcards, detection) as a ratio to reading the shipped "applications.script"
-// through the application list.
+// through the application list; then the engine's stage 2 with every entry turned on, which is
+// what a scan pays for them (detection, resolution and folder items).
 //   community_bench [--keep]     --keep leaves the generated file and profile folders
 #include <windows.h>
 
@@ -14,7 +15,10 @@
 #include "uBenchSupport.h"
 #include "uCommunityDefs.h"
 #include "uCommunityDetect.h"
+#include "uCommunityOptions.h"
 #include "uCommunityResolve.h"
+#include "uCore.h"
+#include "uMiscLoad.h"
 #include "uDefFiles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
@@ -142,6 +146,25 @@ TCommunityRun RunCommunity(const std::string& file, TCommunityEnvironment env, c
   return r;
 }
 
+// Stage 2 of a scan with every entry on and every other option off: the community builder
+// with one environment per scan, as the engine runs it.
+double RunStage2(const std::string& file, size_t& items) {
+  TCore core;
+  TOptions& o = core.Init.Options;
+  o.Main.ProgramFolder = ProgramFolder();
+  o.Core.Community.File = file;
+  o.Core.Community.Defs = LoadCommunityDefinitions(o, nullptr).Defs;
+  if (!o.Core.Community.Defs) return -1;
+  TCommunityChoice all(o.Core.Community);
+  for (const TCommunityEntry& e : o.Core.Community.Defs->Entries) all.Set(e.Name, true);
+  all.Store(o.Core.Community);
+  const double t0 = bench::Seconds();
+  if (!core.CompileFolders()) return -1;
+  const double t = bench::Seconds() - t0;
+  items = core.Items.size();
+  return t;
+}
+
 double RunScripts(const std::string& programFolder, size_t& applications) {
   const double t0 = bench::Seconds();
   TApplicationList list;
@@ -197,6 +220,19 @@ int main(int argc, char** argv) {
   std::printf("disk calls behind the caching probe: %lld\n", best.diskCalls);
   std::printf("reading alone: %.1f x the application script\n", best.read / scripts);
   std::printf("reading and resolving: %.4f s, %.1f x the application script\n", bestTotal, bestTotal / scripts);
+  if (LoadMisc(ProgramFolder() + "misc.dll") == TMiscLoadResult::Ok) {
+    double stage2 = 1e9;
+    size_t items = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      const double s = RunStage2(file, items);
+      if (s >= 0) stage2 = std::min(stage2, s);
+    }
+    std::printf("scan stage 2, every entry on: %zu folder items in %.4f s, %.1f x the application script\n", items,
+                stage2, stage2 / scripts);
+    UnloadMisc();
+  } else {
+    std::printf("misc.dll not bound: stage 2 not measured\n");
+  }
   if (!keep) {
     RemoveProfile(env);
     ::DeleteFileW(Widen(file).c_str());

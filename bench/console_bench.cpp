@@ -81,7 +81,7 @@ TRun Start(const std::string& exe, const std::string& args, const std::string& f
     ::GetExitCodeProcess(process.Get(), &run.code);
   }
   DWORD error = 0;
-  ReadFileBytes(outFile, run.out, error);
+  ReadWholeFile(outFile, MAX_READ_FILE_BYTES, run.out, error);
   return run;
 }
 

@@ -15,7 +15,9 @@ endforeach()
 # program folder of its own, T:\tests\<name>\, so that tests running side by side never share
 # "tarnix.xml", "traces" or "defines\". RUNTIME copies the named binaries (misc, lng, ...) next to
 # it after each build. DISPLAY marks a test that needs an X display; the test command then
-# starts Xvfb for the run.
+# starts Xvfb for the run. Such a test gets the windowed programs' manifest (common controls v6)
+# and holds the resource lock tnx_display: window tests share the virtual desktop, the focus and
+# whole-screen screenshots, so they never run side by side.
 function(tarnix_add_test name)
   cmake_parse_arguments(T "DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;DEPENDS;RUNTIME" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -46,6 +48,8 @@ function(tarnix_add_test name)
   set(labels wine ${T_LABELS})
   if(T_DISPLAY)
     list(APPEND labels display)
+    tarnix_manifest(${name})
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK tnx_display)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
@@ -54,4 +58,23 @@ function(tarnix_add_test name)
   if(T_FIXTURES)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
+endfunction()
+
+# tarnix_add_window_test(<name> SCRIPT <file.tnx> [DEPENDS targets...] [TIMEOUT s])
+# An end-to-end window test: the driver tnxdrive (tests/driver) runs the script against the real
+# programs of the program folder in the test prefix, on the test display. The script is copied to
+# T:\tests\driver\<name>.tnx; its screenshots land in <build>/bin/screenshots/<name>/ with a
+# contact sheet (contact-sheet.png) of them all.
+function(tarnix_add_window_test name)
+  cmake_parse_arguments(W "" "SCRIPT;TIMEOUT" "DEPENDS" ${ARGN})
+  get_filename_component(_script ${W_SCRIPT} ABSOLUTE)
+  configure_file(${_script} ${TARNIX_PROGRAM_DIR}/tests/driver/${name}.tnx COPYONLY)
+  add_test(NAME ${name}
+           COMMAND sh ${TARNIX_SOURCE_DIR}/tests/driver/run-driver.sh ${CMAKE_BINARY_DIR}/wine-run
+                   ${TARNIX_PROGRAM_DIR} ${name})
+  if(NOT W_TIMEOUT)
+    set(W_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "wine;display;e2e" TIMEOUT ${W_TIMEOUT}
+                       RESOURCE_LOCK tnx_display ENVIRONMENT TNX_WINE_CAPTURE=1)
 endfunction()

@@ -27,32 +27,45 @@ unset TARNIX_SIGN_PASSWORD TARNIX_SIGN_PKCS12 TARNIX_SIGN_CAFILE
 export WINEPREFIX="$BUILD_DIR/wineprefix" WINEDEBUG=-all HOME="$BUILD_DIR/winehome"
 export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
 
-# One persistent wineserver for the whole run; stopped by its pid at the end.
-wineserver -f -p >"$BUILD_DIR/wineserver.log" 2>&1 &
-WS_PID=$!
-# Start Wine's own services now, detached from ctest's output pipes: a service that inherited a
-# test's pipe would keep ctest waiting for its end.
-wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
 XVFB_PID=""
+WS_PID=""
 cleanup() {
+  [ -n "$WS_PID" ] && kill "$WS_PID" 2>/dev/null || true
+  [ -n "$WS_PID" ] && wait "$WS_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  kill "$WS_PID" 2>/dev/null || true
-  wait "$WS_PID" 2>/dev/null || true
 }
 trap cleanup EXIT INT TERM
 
-# Window tests ask for a display: start Xvfb only when one of them is in the suite.
+# Window tests ask for a display: start Xvfb only when one of them is in the suite, and before
+# Wine's services, which open the prefix's virtual desktop on it.
 if ctest --test-dir "$BUILD_DIR" -N -L display 2>/dev/null | grep -q "Total Tests: [1-9]"; then
   DNUM=${XVFB_DISPLAY:-97}
   Xvfb ":$DNUM" -screen 0 1280x1024x24 -nolisten tcp >"$BUILD_DIR/xvfb.log" 2>&1 &
   XVFB_PID=$!
   export DISPLAY=":$DNUM"
+  # Xvfb takes a moment to open its socket; wait for it with a deadline.
+  i=0
+  while [ ! -S "/tmp/.X11-unix/X$DNUM" ] && [ $i -lt 100 ]; do i=$((i + 1)); sleep 0.1; done
 fi
+
+# One persistent wineserver for the whole run; stopped by its pid at the end. Whatever an earlier
+# run or a developer's session left running in the prefix goes first: a Wine desktop bound to
+# a display that no longer exists fails every window test.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+wineserver -f -p >"$BUILD_DIR/wineserver.log" 2>&1 &
+WS_PID=$!
+# Start Wine's own services now, detached from ctest's output pipes: a service that inherited a
+# test's pipe would keep ctest waiting for its end.
+wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
 
 status=0
 FUZZ_JOBS=${FUZZ_JOBS:-$(( (JOBS + 1) / 2 ))} "$ROOT/scripts/fuzz.sh" "$FUZZ_SECONDS" >"$BUILD_DIR/fuzz.log" 2>&1 &
 FUZZ_PID=$!
-ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure || status=1
+# The 100,000-round window soak takes hours under Wine: it runs when TNX_SOAK=1 asks for it.
+SKIP_SOAK="-LE soak"
+[ "${TNX_SOAK:-0}" = 1 ] && SKIP_SOAK=""
+ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure $SKIP_SOAK || status=1
 if wait "$FUZZ_PID"; then
   tail -n 20 "$BUILD_DIR/fuzz.log"
 else

@@ -23,5 +23,17 @@ if [ ! -f "$PREFIX/.tarnix-ready" ]; then
   done
   touch "$PREFIX/.tarnix-ready"
 fi
+# Windows on screen: one Wine virtual desktop for every program of the prefix, so that captions
+# and frames are drawn under Xvfb without a window manager; Marlett draws the caption buttons.
+if [ ! -f "$PREFIX/.tarnix-desktop" ]; then
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  wineserver -w
+  touch "$PREFIX/.tarnix-desktop"
+fi
+if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$PREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
+  mkdir -p "$PREFIX/drive_c/windows/Fonts"
+  cp /usr/share/wine/fonts/marlett.ttf "$PREFIX/drive_c/windows/Fonts/"
+fi
 # The program folder of the build is drive T: (Wine reports it as a fixed drive).
 ln -sfn "$PROGRAM_DIR" "$PREFIX/dosdevices/t:"

@@ -215,7 +215,7 @@ bool TXMLFile::Load() {
   loadError_.clear();
   std::string bytes;
   DWORD error = ERROR_SUCCESS;
-  if (!ReadFileBytes(FullFileName(), bytes, error, MAX_DOCUMENT_BYTES)) {
+  if (!ReadWholeFile(FullFileName(), MAX_DOCUMENT_BYTES, bytes, error)) {
     loadError_ = error == ERROR_FILE_TOO_LARGE ? StrFormat("it is larger than %u bytes", MAX_DOCUMENT_BYTES)
                                                : "it cannot be read: " + SysErrorMessage(error);
     return false;

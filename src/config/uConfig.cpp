@@ -72,7 +72,8 @@ std::vector<TGroup> Layout(TOptions& o) {
         {"eraseall", &c.Cookies.EraseAll, false},
         {"indexdat", &c.Cookies.IndexDat, false},
         {"defsfile", &c.Cookies.DefsFile, std::string()},
-        {"usedefault", &c.Cookies.UseDefault, true}}},
+        {"usedefault", &c.Cookies.UseDefault, true},
+        {"keepdomains", &c.Cookies.KeepDomains, std::string()}}},
       {{"core", "temp"}, {{"mru", &c.MruHistory, true}, {"temp", &c.UserTemp, true}}},
       {{"core", "iexp"},
        {{"cache", &c.IECache, true},
@@ -104,6 +105,10 @@ std::vector<TGroup> Layout(TOptions& o) {
         {"daysolder", &c.System.DaysOlder, int32_t{0}}}},
       {{"core", "firefox"}, {{"cache", &c.FirefoxCache, true}, {"cookies", &c.FirefoxCookies, true}}},
       {{"core", "flock"}, {{"cache", &c.FlockCache, false}, {"cookies", &c.FlockCookies, false}}},
+      {{"core", "community"},
+       {{"file", &c.Community.File, std::string(COMMUNITY_FILE_DEFAULT)},
+        {"enabled", &c.Community.Enabled, std::string()},
+        {"disabled", &c.Community.Disabled, std::string()}}},
   };
 }
 
@@ -152,19 +157,62 @@ bool ParseBool(const std::string& text, bool& out) {
   return true;
 }
 
+// A plain decimal number ("0", "-2.5", "39828.5", "1e3"), read the same under every locale: the
+// C runtime's readers follow the locale, and the library's floating from_chars alone would make
+// up a tenth of tarnixc.exe. Seventeen significant digits are kept, more than a double holds.
+bool ParsePlainNumber(const std::string& t, double& out) {
+  size_t i = 0;
+  const bool negative = i < t.size() && t[i] == '-';
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  uint64_t mantissa = 0;
+  int digits = 0, exponent = 0;
+  bool any = false;
+  auto take = [&](bool fraction) {
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      any = true;
+      if (mantissa == 0 && t[i] == '0') {
+        if (fraction) --exponent;  // leading zeros of the fraction only move the point
+        continue;
+      }
+      if (digits < 17) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(t[i] - '0');
+        ++digits;
+        if (fraction) --exponent;
+      } else if (!fraction) {
+        ++exponent;
+      }
+    }
+  };
+  take(false);
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    take(true);
+  }
+  if (!any) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    const bool minus = i < t.size() && t[i] == '-';
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    if (i >= t.size()) return false;
+    int e = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+      if (e < 100000) e = e * 10 + (t[i] - '0');
+    exponent += minus ? -e : e;
+  }
+  if (i != t.size()) return false;
+  double v = static_cast<double>(mantissa);
+  if (mantissa != 0) v = exponent < 0 ? v / std::pow(10.0, -exponent) : v * std::pow(10.0, exponent);
+  if (!std::isfinite(v)) return false;
+  out = negative ? -v : v;
+  return true;
+}
+
 // The user's locale as the file was written, or a plain day count ("0", "39828.5"), which reads
 // the same under every locale.
 bool ParseDateTime(const std::string& text, TDateTime& out) {
   const std::string t = Trim(text);
-  if (!t.empty() && t.find_first_not_of("0123456789+-.eE") == std::string::npos) {
-    const char* b = t.data() + (t[0] == '+' ? 1 : 0);
-    double v;
-    auto r = std::from_chars(b, t.data() + t.size(), v);
-    if (r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v)) {
-      out = v;
-      return true;
-    }
-  }
+  if (!t.empty() && t.find_first_not_of("0123456789+-.eE") == std::string::npos && ParsePlainNumber(t, out))
+    return true;
   std::wstring w;
   if (!TryWiden(t, w) || w.empty()) return false;
   DATE d = 0;
@@ -309,8 +357,9 @@ std::string TConfigLoadResult::StateName() const {
 
 std::string TConfigLoadResult::Describe() const {
   const std::string kept = KeptAs.empty() ? std::string() : " It was kept as " + KeptAs + ".";
-  const std::string defaults = DefaultsWritten ? " The default options were written in its place."
-                                               : " The default options are used; they could not be written.";
+  const std::string defaults = DefaultsWritten    ? " The default options were written in its place."
+                               : DefaultsNotAsked ? " The default options are used for this run; no file is written."
+                                                  : " The default options are used; they could not be written.";
   switch (State) {
     case TConfigState::Missing:
       return "The options file " + File + " did not exist: " +
@@ -354,6 +403,7 @@ std::string TConfig::KeepAside(const std::string& path, const char* why) {
 
 void TConfig::Load() {
   LoadResult = TConfigLoadResult();
+  LoadResult.DefaultsNotAsked = !WriteDefaults;
   try {
     Options.Main.ProgramFolder = ProgramFolder();
     const std::string path = XmlFile.FullFileName();
@@ -361,8 +411,8 @@ void TConfig::Load() {
     TOptionsLock lock(path);
     if (!FileExists(path)) {
       LoadResult.State = TConfigState::Missing;
-      SetDefaults();
-      LoadResult.DefaultsWritten = FileExists(path);
+      TakeDefaults();
+      LoadResult.DefaultsWritten = WriteDefaults && FileExists(path);
       return;
     }
     if (!XmlFile.Load()) {
@@ -376,10 +426,10 @@ void TConfig::Load() {
         PresetDefaultScan();
         return;
       }
-      TraceLine(LVL_WARNING, "Configuration file unreadable, defaults written: " + path);
+      if (WriteDefaults) TraceLine(LVL_WARNING, "Configuration file unreadable, defaults written: " + path);
       TraceLine(LVL_WARNING, "Configuration file unreadable (" + LoadResult.Problem + "), kept as " + LoadResult.KeptAs);
-      SetDefaults();
-      LoadResult.DefaultsWritten = FileExists(path);
+      TakeDefaults();
+      LoadResult.DefaultsWritten = WriteDefaults && FileExists(path);
       return;
     }
     const TXmlValue title = XmlFile.GetAttribute("application", "title", std::string());
@@ -389,8 +439,14 @@ void TConfig::Load() {
       LoadResult.KeptAs = KeepAside(path, "other");
       if (!LoadResult.KeptAs.empty())
         TraceLine(LVL_WARNING, "Configuration file of another title or version kept as " + LoadResult.KeptAs);
-      SetDefaults();
-      LoadResult.DefaultsWritten = FileExists(path);
+      // A file that could not be kept aside is not replaced either.
+      if (LoadResult.KeptAs.empty()) {
+        SetDefaultGeneral();
+        PresetDefaultScan();
+        return;
+      }
+      TakeDefaults();
+      LoadResult.DefaultsWritten = WriteDefaults && FileExists(path);
       return;
     }
     LoadResult.State = TConfigState::Read;
@@ -406,14 +462,6 @@ void TConfig::LoadFromDocument() {
     XmlFile.SetSection(SectionPath(group));
     const bool present = XmlFile.HasSection();
     for (const TKey& key : group.keys) {
-      if (std::get_if<std::string*>(&key.field) && std::get<std::string*>(key.field) == &Options.Main.LngFile) {
-        Options.Main.ProgramFolder = ProgramFolder();
-        const std::string startup = ReadStartupLanguage();
-        if (!startup.empty()) {
-          Options.Main.LngFile = startup;
-          continue;
-        }
-      }
       const TXmlValue value = present ? XmlFile.GetValue(key.name, key.def) : key.def;
       const std::string* text = std::get_if<std::string>(&value);
       if (!text) {
@@ -454,7 +502,7 @@ bool TConfig::Save() {
 
 void TConfig::SetDefaultGeneral() {
   Options.Main.ProgramFolder = ProgramFolder();
-  Options.Main.LngFile = ReadStartupLanguage();
+  Options.Main.LngFile.clear();  // "tarnix.ini" is TakeStartupLanguage's
   Options.ScanLowPriority = true;
   Options.SelFoundObjs = true;
   Options.RemObjsScanEnd = false;
@@ -467,12 +515,26 @@ void TConfig::SetDefaultGeneral() {
   Options.LogLevel = LVL_DEBUG;
   Options.MaxRetention = 5;
   Options.DelSaveLog = true;
+  // The user's own lists, which no scan preset sets: empty, the community file in its usual place.
+  Options.Core.Cookies.KeepDomains.clear();
+  Options.Core.Community.File = COMMUNITY_FILE_DEFAULT;
+  Options.Core.Community.Enabled.clear();
+  Options.Core.Community.Disabled.clear();
 }
 
 void TConfig::SetDefaults() {
   SetDefaultGeneral();
   PresetDefaultScan();
   Save();
+}
+
+void TConfig::TakeDefaults() {
+  if (WriteDefaults) {
+    SetDefaults();
+  } else {
+    SetDefaultGeneral();
+    PresetDefaultScan();
+  }
 }
 
 std::string TConfig::ReadStartupLanguage() {
@@ -494,8 +556,26 @@ std::string TConfig::ReadStartupLanguage() {
   return Narrow(buf.data(), buf.size());
 }
 
-void TConfig::ApplyPreset(int column) {
-  TCoreOptions& c = Options.Core;
+bool TConfig::TakeStartupLanguage() {
+  const std::string language = ReadStartupLanguage();
+  if (language.empty()) return false;
+  Options.Main.LngFile = language;
+  // A first start (or a reset) has just written the defaults: written again with the language,
+  // the file holds what that start chose, as if the choice had been part of the defaults.
+  if (LoadResult.DefaultsWritten) Save();
+  return true;
+}
+
+void ApplyScanPreset(TOptions& options, TScanPreset preset) {
+  int column;
+  switch (preset) {
+    case TScanPreset::Default: column = PRESET_DEFAULT; break;
+    case TScanPreset::Fast: column = PRESET_FAST; break;
+    case TScanPreset::Full: column = PRESET_FULL; break;
+    case TScanPreset::Internet: column = PRESET_INTERNET; break;
+    default: return;
+  }
+  TCoreOptions& c = options.Core;
   for (const TPresetRow& row : kPresets) {
     if (row.value[column] != KEPT) row.field(c) = row.value[column] != 0;
   }
@@ -507,9 +587,9 @@ void TConfig::ApplyPreset(int column) {
   c.System.DaysOlder = 0;
 }
 
-void TConfig::PresetDefaultScan() { ApplyPreset(PRESET_DEFAULT); }
-void TConfig::PresetFastScan() { ApplyPreset(PRESET_FAST); }
-void TConfig::PresetFullScan() { ApplyPreset(PRESET_FULL); }
-void TConfig::PresetInternetScan() { ApplyPreset(PRESET_INTERNET); }
+void TConfig::PresetDefaultScan() { ApplyScanPreset(Options, TScanPreset::Default); }
+void TConfig::PresetFastScan() { ApplyScanPreset(Options, TScanPreset::Fast); }
+void TConfig::PresetFullScan() { ApplyScanPreset(Options, TScanPreset::Full); }
+void TConfig::PresetInternetScan() { ApplyScanPreset(Options, TScanPreset::Internet); }
 
 }  // namespace tnx

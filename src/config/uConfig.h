@@ -13,10 +13,10 @@ namespace tnx {
 // Where the options of the last Load came from.
 enum class TConfigState {
   None,        // not loaded yet
-  Missing,     // no file: the first start; the defaults were written
+  Missing,     // no file: the first start; the defaults were written (when WriteDefaults)
   Read,        // read from the user's file
-  Unreadable,  // the file could not be read: kept aside, the defaults were written in its place
-  Reset,       // a file of another title or version: kept aside, replaced by the defaults
+  Unreadable,  // the file could not be read: kept aside, the defaults in its place (when WriteDefaults)
+  Reset,       // a file of another title or version: kept aside, the defaults in its place
 };
 
 // What Load found, for the start-up of both programs: the window shows it in a message box, the
@@ -28,6 +28,7 @@ struct TConfigLoadResult {
   std::string Problem;  // why an unreadable file could not be read ("it is not well-formed XML")
   std::string KeptAs;   // where the file that was not used was kept; empty when it could not be
   bool DefaultsWritten = false;  // Load wrote the defaults to the file
+  bool DefaultsNotAsked = false; // Load was told not to write them (TConfig::WriteDefaults)
   // The keys whose stored value has the wrong type ("core\system\daysolder"), each of which took
   // its default; and of them those the engine reads, whose default may widen a scan or a clean.
   std::vector<std::string> WrongKeys;
@@ -44,6 +45,14 @@ struct TConfigLoadResult {
   std::string Describe() const;
 };
 
+// The options page's four scan choices ("Default scan", "Fast scan", "Full scan", "Internet
+// scan"), and none.
+enum class TScanPreset { None, Default, Fast, Full, Internet };
+
+// Overwrites the scan options of `options` with a preset; None leaves them. Core.CustomDefines
+// and every field outside Core stay as they are.
+void ApplyScanPreset(TOptions& options, TScanPreset preset);
+
 class TConfig {
  public:
   // The name is relative to the program folder; the window gives "tarnix.xml".
@@ -52,14 +61,22 @@ class TConfig {
   TConfig& operator=(const TConfig&) = delete;
 
   // Fills Options from the file. A missing file, one that cannot be read, or one of another
-  // title or version gives the defaults, which are written to the file at once; a file that
-  // existed is first kept aside under a name with the time, so nothing of the user's is lost.
+  // title or version gives the defaults, which are written to the file at once when
+  // WriteDefaults is set; a file that existed is first kept aside under a name with the time,
+  // so nothing of the user's is lost.
   // LoadResult says which. Runs that load or save the options of one file take turns.
+  // Load never reads or deletes "tarnix.ini": that is TakeStartupLanguage's step.
   void Load();
+  // The window's second step after Load (the console leaves the file for the window): the
+  // language that "tarnix.ini" names replaces Main.LngFile and the file is deleted; when Load
+  // has just written the defaults, they are written again with that language. Together the two
+  // steps give the options a one-step load that takes the start-up file would give. True when
+  // the file named a language.
+  bool TakeStartupLanguage();
   // Rebuilds the whole document from Options and writes the file in one step (a kill leaves the
   // old file or the new one, whole); false when it cannot be written.
   bool Save();
-  // The default general options and the Default scan preset, then Save.
+  // The default general options (Main.LngFile empty) and the Default scan preset, then Save.
   void SetDefaults();
   // The language named by "tarnix.ini" in the program folder, which is deleted once read; empty
   // when there is no such file.
@@ -71,6 +88,11 @@ class TConfig {
   void PresetFullScan();
   void PresetInternetScan();
 
+  // Whether Load writes the defaults when the file gives none (the window's first start, whose
+  // user then sees and saves the options). The console clears it: a defaults file it wrote would
+  // pass, at its next run, for options the user chose, and a scheduled clean would then remove
+  // with defaults nobody picked.
+  bool WriteDefaults = true;
   std::string FileName;
   TXMLFile XmlFile;
   TOptions Options;
@@ -78,7 +100,8 @@ class TConfig {
 
  private:
   void SetDefaultGeneral();
-  void ApplyPreset(int column);
+  // The defaults in memory, and in the file when WriteDefaults.
+  void TakeDefaults();
   void LoadFromDocument();
   // Renames the file aside ("tarnix.xml.20240115-134502.unreadable"); the new name, or empty.
   std::string KeepAside(const std::string& path, const char* why);

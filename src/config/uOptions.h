@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,12 @@ namespace tnx {
 
 class TCustomDefine;
 using TCustomDefineList = std::vector<TCustomDefine*>;
+struct TCommunityDefs;
+
+// Where the community definitions file is looked for unless the user names another one.
+constexpr const char* COMMUNITY_FILE_DEFAULT = "defines\\winapp2.ini";
+// The separator of the keep list (blanks separate too, by the delimited-list rules).
+constexpr char KEEP_DOMAINS_SEP = ',';
 
 struct TCOCookies {
   bool Enabled = false;     // category 1, Internet Explorer tracking cookies
@@ -19,6 +26,32 @@ struct TCOCookies {
   bool IndexDat = false;    // category 1 includes the cookie folder's "index.dat"
   std::string DefsFile;     // a cookie definition file of the user's choice
   bool UseDefault = false;  // "defines\cookies.def" instead of DefsFile
+  // The cookie keep list ("core\cookies\keepdomains", default empty): domains whose cookies are
+  // never found nor removed, by categories 1 (also with EraseAll), 15 and 20. A delimited list,
+  // separator KEEP_DOMAINS_SEP ("mail.example.com, bank.example"); a domain keeps itself and every
+  // host below it, "*" and "?" as in the cookie definitions. Edited on the scan options page
+  // beside the cookie settings; other cookie stores (a community entry that deletes a browser's
+  // cookie database) are not filtered by it.
+  std::string KeepDomains;
+};
+
+// The community definitions: which file, and which of its entries the user turned on or off.
+// An entry the user never chose is on exactly when the file marks it Default=True. The helpers
+// of src/engine/uCommunityOptions.h read and change the two lists; the applications page lists
+// the entries through them.
+struct TCOCommunity {
+  // "core\community\file", default COMMUNITY_FILE_DEFAULT: the file's path, relative to the
+  // program folder unless it is a full path.
+  std::string File = COMMUNITY_FILE_DEFAULT;
+  // "core\community\enabled" and "core\community\disabled", default empty: entry names (without
+  // the file's trailing " *") the user turned on, and off; delimited lists, separator "|".
+  std::string Enabled;
+  std::string Disabled;
+  // Not stored: only the entries of Enabled are on, the file's defaults aside (tarnixc --entries).
+  bool OnlyEnabled = false;
+  // Not stored: the file as loaded at start (or after an update); shared with the report, which
+  // names its rows after these entries. Null when there is no file.
+  std::shared_ptr<const TCommunityDefs> Defs;
 };
 
 struct TCOSystem {
@@ -61,6 +94,7 @@ struct TCoreOptions {
   bool FlockCookies = false;
   // The application scripts; owned by the window's application list, never stored.
   TCustomDefineList* CustomDefines = nullptr;
+  TCOCommunity Community;
 };
 
 struct TMainOptions {

@@ -254,17 +254,20 @@ void TTrace::PurgeOldFiles() {
   if (retention_ == 0) return;
   const std::string folder = ExtractFilePath(fileName_);
   const std::string name = ExtractFileName(fileName_);
-  const std::string base = name.substr(0, name.find('.'));
+  // The base name and its dot: the files of "tarnixc.exe" ("tarnixc.<stamp>.txt") share the
+  // folder with those of "tarnix.exe" and are not this program's to count or delete.
+  const std::string prefix = LowerAZ(name.substr(0, name.find('.'))) + ".";
   std::vector<std::string> files;
   WIN32_FIND_DATAW fd;
-  TFindHandle find(::FindFirstFileW(WidePath(folder + base + "*.txt").c_str(), &fd));
+  TFindHandle find(::FindFirstFileW(WidePath(folder + prefix + "*.txt").c_str(), &fd));
   if (!find) return;
   do {
     if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
     // The system's mask also matches 8.3 names ("*.txt" finds "a.txtx"): check the long name.
     std::string found;
     if (!TryNarrow(fd.cFileName, wcslen(fd.cFileName), found)) continue;
-    if (!StartsWith(LowerAZ(found), LowerAZ(base)) || !EndsWith(LowerAZ(found), ".txt")) continue;
+    const std::string lower = LowerAZ(found);
+    if (!StartsWith(lower, prefix) || !EndsWith(lower, ".txt") || lower.size() <= prefix.size() + 4) continue;
     files.push_back(folder + found);
   } while (::FindNextFileW(find.Get(), &fd));
   if (files.size() <= static_cast<size_t>(retention_)) return;

@@ -1,13 +1,13 @@
-// The console program's run: start-up, the scan and clean start sequences, the message
-// handlers with their totals, storing the last-operation figures, and shutdown.
+// The console program's run over the start-up and run control it shares with the window: its
+// message-only window, the clean's refusals, the progress line, the result and the shutdown.
 #include "uConsoleApp.h"
 
 #include <exception>
 
+#include "RunOnce.h"
+#include "uCommunityOptions.h"
 #include "uConsoleReport.h"
-#include "uDefFiles.h"
 #include "uFileIO.h"
-#include "uMiscLoad.h"
 #include "uMiscWrapper.h"
 #include "uReportRows.h"
 #include "uStrUtils.h"
@@ -20,25 +20,17 @@ namespace tnx {
 namespace {
 
 const wchar_t kSinkClass[] = L"TarnixConsoleSink";
-// The window's single-instance mutexes (its entry point creates one of them).
-const wchar_t* const kWindowMutexes[] = {L"Global\\TarnixPro.Running", L"TarnixPro.Running"};
-const char kConfigFile[] = "tarnix.xml";
-const char kStartupFile[] = "tarnix.ini";
 constexpr UINT_PTR kProgressTimer = 1;
 // The progress line is redrawn at most this often, however many messages arrive.
 constexpr UINT kProgressMs = 250;
 
-TConsoleOut* gErr = nullptr;
-
-void FatalToConsole(const char* text, const char* caption) {
-  if (gErr) gErr->Write(std::string("tarnixc: ") + caption + ": " + text + "\n");
-}
-
-std::string FileBytes(const std::string& path) {
-  try {
-    return ReadTextFile(path);
-  } catch (const std::exception&) {
-    return std::string();
+TScanPreset ScanPresetOf(TConsolePreset p) {
+  switch (p) {
+    case TConsolePreset::Default: return TScanPreset::Default;
+    case TConsolePreset::Fast: return TScanPreset::Fast;
+    case TConsolePreset::Full: return TScanPreset::Full;
+    case TConsolePreset::Internet: return TScanPreset::Internet;
+    default: return TScanPreset::None;
   }
 }
 
@@ -52,14 +44,17 @@ TConsoleApp::TConsoleApp(const TConsoleArgs& args) : args_(args) {
 TConsoleApp::~TConsoleApp() { ShutDown(); }
 
 void TConsoleApp::Log(int32_t level, const std::string& text) {
-  if (trace_) trace_->Log(level, text);
+  if (TTrace* trace = startup_.TraceLog()) trace->Log(level, text);
 }
 
 void TConsoleApp::RequestStop() {
   // The flag first: a start that comes after this sees it, one that came before is stopped here.
   stopRequested_ = true;
-  TLockGuard guard(threadLock_);
-  if (thread_) thread_->RequestStop();
+  startup_.RequestStop();
+}
+
+void TConsoleApp::KeepStop() {
+  if (stopRequested_) startup_.RequestStop();
 }
 
 bool TConsoleApp::CreateSink() {
@@ -90,83 +85,20 @@ LRESULT CALLBACK TConsoleApp::WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) 
 }
 
 LRESULT TConsoleApp::Handle(UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_CORE_SCANEND:
-    case WM_CORE_CLEANEND:
-    case WM_CORE_PROGRESS:
-    case WM_CORE_FOUND:
-    case WM_CORE_CLEANED: {
-      // The record is ours from here on, whatever happens below.
-      std::unique_ptr<TUpdateItem> item(reinterpret_cast<TUpdateItem*>(wp));
-      if (!item) {
-        // The end messages always carry a record; a bare one still ends the operation.
-        if (msg == WM_CORE_SCANEND || msg == WM_CORE_CLEANEND) ended_ = true;
-        return 0;
-      }
-      switch (msg) {
-        case WM_CORE_SCANEND: OnScanEnd(*item); break;
-        case WM_CORE_CLEANEND: OnCleanEnd(*item); break;
-        case WM_CORE_PROGRESS: OnProgress(*item); break;
-        case WM_CORE_FOUND: OnFound(*item); break;
-        default: OnCleaned(*item); break;
-      }
-      return 0;
-    }
-    case WM_TIMER:
-      if (wp == kProgressTimer) ShowProgress(false);
-      return 0;
-    default: return ::DefWindowProcW(wnd_, msg, wp, lp);
+  if (msg == WM_TIMER && wp == kProgressTimer) {
+    ShowProgress(false);
+    return 0;
   }
-}
-
-void TConsoleApp::OnProgress(const TUpdateItem& item) {
-  Log(LVL_TRASH, "Update CurrPath " + item.Text);
-  currText_ = item.Text;
-  progressDirty_ = true;
-}
-
-void TConsoleApp::OnFound(const TUpdateItem& item) {
-  Log(LVL_DEBUG, "Update Scan " + StrFormat("count +%u, size +%u", static_cast<unsigned>(item.Count),
-                                            static_cast<unsigned>(item.Size)));
-  fTotObjs += item.Count;
-  fTotSize += item.Size;
-  progressDirty_ = true;
-}
-
-void TConsoleApp::OnCleaned(const TUpdateItem& item) {
-  Log(LVL_DEBUG, "Update Clean " + StrFormat("count -%u, size -%u", static_cast<unsigned>(item.Count),
-                                             static_cast<unsigned>(item.Size)));
-  fTotObjs -= item.Count;
-  fTotSize -= item.Size;
-  progressDirty_ = true;
-}
-
-void TConsoleApp::OnScanEnd(const TUpdateItem& item) {
-  Log(LVL_DEBUG, "Scan end...");
-  fAborted = item.Aborted;
-  fError = item.Failed;
-  fLastOper.ObjsFound = fTotObjs;
-  fLastOper.SizeFound = fTotSize;
-  fLastOper.ObjsRem = 0;
-  fLastOper.SizeRem = 0;
-  if (fTotObjs > 0 && !fError) Log(LVL_NOTICE, "fTotObjs > 0");
-  ended_ = true;
-}
-
-void TConsoleApp::OnCleanEnd(const TUpdateItem& item) {
-  Log(LVL_DEBUG, "Clean end...");
-  fAborted = item.Aborted;
-  fError = item.Failed;
-  fLastOper.ObjsRem = fLastOper.ObjsFound - fTotObjs;
-  fLastOper.SizeRem = fLastOper.SizeFound - fTotSize;
-  for (const TFileRec* r : FoundObjects) {
-    if (r) {
-      Log(LVL_NOTICE, "List count > 0");
-      break;
-    }
+  TRunControl* runs = startup_.Runs();
+  TUpdateItem item;
+  if (!runs || !runs->Handle(msg, wp, item)) {
+    // An engine message the run control leaves (one without a record) is done with too.
+    if (msg >= WM_CORE_SCANEND && msg <= WM_CORE_CLEANED) return 0;
+    return ::DefWindowProcW(wnd_, msg, wp, lp);
   }
-  StoreLastOperation();
-  ended_ = true;
+  if (msg == WM_CORE_PROGRESS) currText_ = item.Text;
+  progressDirty_ = true;
+  return 0;
 }
 
 // As the window does at clean end: the figures of this scan and clean go into the options, the
@@ -175,134 +107,72 @@ void TConsoleApp::OnCleanEnd(const TUpdateItem& item) {
 // all be read stays as it is: saving would put the defaults in place of the user's values, and
 // the next run would take them for the user's.
 void TConsoleApp::StoreLastOperation() {
-  const TConfigLoadResult& loaded = config_->LoadResult;
+  const TConfigLoadResult& loaded = startup_.Config()->LoadResult;
   if (!loaded.DefaultsWritten && !loaded.FromUserFile()) {
     Log(LVL_WARNING, "Options not saved: they are not those of the options file");
     return;
   }
-  TOptions& o = config_->Options;
-  o.OperTime = fLastOper.OperTime;
-  o.ObjsFound = fLastOper.ObjsFound;
-  o.SizeFound = fLastOper.SizeFound;
-  o.ObjsRem = fLastOper.ObjsRem;
-  o.SizeRem = fLastOper.SizeRem;
-  if (!config_->Save()) err_.Write("tarnixc: warning: the configuration could not be saved (see the trace log)\n");
+  if (!startup_.Runs()->StoreLastOperation(*startup_.Config()))
+    err_.Write("tarnixc: warning: the configuration could not be saved (see the trace log)\n");
 }
 
 bool TConsoleApp::StartUp() {
-  gErr = &err_;
-  if (!BindMiscOrExplain(&FatalToConsole)) return false;
-  // The trace log as the window's entry point creates it; the configured level and retention
-  // replace these once the options are loaded.
-  trace_ = std::make_unique<TTrace>(ModuleFileName(), LVL_TRASH, true, "traces", "", 0);
-  Trace = trace_.get();
-
-  Log(LVL_DEBUG, "Set default inits...");
-  // Loading the configuration takes the one-shot language choice of "tarnix.ini" and deletes
-  // the file; the choice is the window's to take, so the file is put back as it was.
-  const std::string startupIni = ProgramFolder() + kStartupFile;
-  const bool hadStartupIni = FileExists(startupIni);
-  const std::string startupBytes = hadStartupIni ? FileBytes(startupIni) : std::string();
-  config_ = std::make_unique<TConfig>(kConfigFile);
-  config_->Load();
-  outcome_.Config = config_->LoadResult;
+  const TMiscLoadResult bound = startup_.BindMisc();
+  if (bound != TMiscLoadResult::Ok) {
+    err_.Write(std::string("tarnixc: ") + MISC_ERR_CAPTION + ": " + MiscLoadFailureText(bound) + "\n");
+    return false;
+  }
+  startup_.CreateTrace();
+  // Load alone: the one-shot language of "tarnix.ini" is the window's to take. No defaults are
+  // written: a file the console made would pass for the user's options at the next run.
+  outcome_.Config = startup_.LoadConfig(CONFIG_FILE_NAME, false);
   const std::string note = outcome_.Config.Describe();
   if (!note.empty()) err_.Write("tarnixc: " + note + "\n");
-  if (hadStartupIni && !FileExists(startupIni)) {
-    try {
-      WriteTextFile(startupIni, startupBytes);
-    } catch (const std::exception& e) {
-      Log(LVL_WARNING, std::string("Cannot restore the start-up file: ") + e.what());
-    }
-  }
-  TOptions& o = config_->Options;
-  o.Main.OutlookEnabled = misc::OutlookAvailable();
-  o.Main.UpdateOptionsOff = misc::LegacyFeaturesAbsent();
 
   if (!CreateSink()) {
     err_.Write("tarnixc: cannot create the message window\n");
     Log(LVL_ERROR, "Cannot create the message window");
     return false;
   }
-  Log(LVL_DEBUG, "Creating core thread...");
-  {
-    auto thread = std::make_unique<TCoreThread>();
-    TCoreInit init;
-    init.Trace = trace_.get();
-    init.Wnd = wnd_;
-    thread->SetInit(init);
-    TLockGuard guard(threadLock_);
-    thread_ = std::move(thread);
-  }
-
-  Log(LVL_DEBUG, "Setting options...");
-  if (o.LogLevel < 0) o.LogLevel = 0;
-  trace_->SetLevel(o.LogLevel);
-  trace_->SetRetention(o.MaxRetention);
-
+  startup_.CreateEngine(wnd_);
+  startup_.ApplyLogOptions();
   std::string error;
-  if (!apps_.Load(o.Main.ProgramFolder, trace_.get(), error))
-    err_.Write("tarnixc: warning: no application scripts: " + error + "\n");
-  o.Core.CustomDefines = &apps_.List();
+  if (!startup_.LoadApplications(error)) err_.Write("tarnixc: warning: no application scripts: " + error + "\n");
+  const TCommunityLoad& community = startup_.LoadCommunity();
+  if (!community.Error.empty())
+    err_.Write("tarnixc: warning: no community definitions: " + community.Error + "\n");
 
   // The preset changes this run's copy only; the configuration keeps its own scan options.
-  const TOptions saved = o;
-  switch (args_.Preset) {
-    case TConsolePreset::Default: config_->PresetDefaultScan(); break;
-    case TConsolePreset::Fast: config_->PresetFastScan(); break;
-    case TConsolePreset::Full: config_->PresetFullScan(); break;
-    case TConsolePreset::Internet: config_->PresetInternetScan(); break;
-    case TConsolePreset::None: break;
+  runOptions_ = startup_.OptionsWithPreset(ScanPresetOf(args_.Preset));
+
+  // The command line's entries and keep list, for this run only as well.
+  if (args_.EntriesGiven) {
+    TCOCommunity& c = runOptions_.Core.Community;
+    const TCommunityDefs* defs = c.Defs.get();
+    for (const std::string& name : args_.Entries) {
+      bool known = false;
+      for (size_t i = 0; defs && !known && i < defs->Entries.size(); ++i) known = SameTextAZ(defs->Entries[i].Name, name);
+      if (!known) {
+        err_.Write("tarnixc: --entries: " + community.File + " has no entry named \"" + name + "\"\n");
+        startupCode_ = EXIT_BAD_ARGS;
+        return false;
+      }
+    }
+    TCommunityChoice only(TCOCommunity{});
+    for (const std::string& name : args_.Entries) only.Set(name, true);
+    only.Store(c);
+    c.OnlyEnabled = true;
+    Log(LVL_NOTICE, "Community entries of this run: " + (c.Enabled.empty() ? std::string("none") : c.Enabled));
   }
-  runOptions_ = o;
-  o = saved;
+  if (args_.KeepCookiesGiven) runOptions_.Core.Cookies.KeepDomains = args_.KeepCookies;
   return true;
-}
-
-void TConsoleApp::StartScan() {
-  Log(LVL_DEBUG, "Starting OPTYPE_SCAN...");
-  TCoreInit init;
-  thread_->GetInit(init);
-  init.Options = runOptions_;
-  fTotObjs = fTotSize = 0;
-  fAborted = fError = false;
-  Log(LVL_DEBUG, "Clearing existing list...");
-  FoundObjects.Clear();
-  thread_->SetInit(init);
-  thread_->SetOperation(OPTYPE_SCAN);
-  fStartTime = NowDateTime();
-  fLastOper.OperTime = fStartTime;
-  cleaning_ = false;
-  ended_ = false;
-  Log(LVL_DEBUG, "Resume thread...");
-  thread_->Wake();
-  thread_->Start();
-  // Start clears the engine's stop flag: a Ctrl+C that came before it is passed on again.
-  if (stopRequested_) thread_->RequestStop();
-}
-
-void TConsoleApp::StartClean() {
-  Log(LVL_DEBUG, "Starting OPTYPE_CLEAN...");
-  TCoreInit init;
-  thread_->GetInit(init);
-  init.Options = runOptions_;
-  fAborted = fError = false;
-  thread_->SetInit(init);
-  thread_->SetOperation(OPTYPE_CLEAN);
-  fStartTime = NowDateTime();
-  currText_.clear();
-  cleaning_ = true;
-  ended_ = false;
-  thread_->Wake();
-  thread_->Start();
-  if (stopRequested_) thread_->RequestStop();
 }
 
 void TConsoleApp::WaitForEnd() {
   const bool progress = err_.IsConsole();
   if (progress) ::SetTimer(wnd_, kProgressTimer, kProgressMs, nullptr);
   MSG msg;
-  while (!ended_) {
+  while (startup_.Runs()->Running()) {
     const BOOL r = ::GetMessageW(&msg, nullptr, 0, 0);
     if (r == 0 || r == -1) break;
     ::DispatchMessageW(&msg);
@@ -316,8 +186,9 @@ void TConsoleApp::WaitForEnd() {
 void TConsoleApp::ShowProgress(bool force) {
   if (!progressDirty_ && !force) return;
   progressDirty_ = false;
-  std::string line = StrFormat("%s %lld objects, %s  ", cleaning_ ? "Cleaning:" : "Scanning:",
-                               static_cast<long long>(fTotObjs), misc::FormatSize(fTotSize).c_str());
+  const TRunControl& runs = *startup_.Runs();
+  std::string line = StrFormat("%s %lld objects, %s  ", runs.Operation() == OPTYPE_CLEAN ? "Cleaning:" : "Scanning:",
+                               static_cast<long long>(runs.TotObjs()), misc::FormatSize(runs.TotSize()).c_str());
   const size_t width = static_cast<size_t>(err_.Width() - 1);
   std::string text = currText_;
   const size_t lineChars = Utf8Columns(line);
@@ -340,42 +211,14 @@ void TConsoleApp::ClearProgress() {
   shownLine_.clear();
 }
 
-// Engine messages still queued when the program ends carry records that are ours to free.
-void TConsoleApp::DrainQueue() {
-  if (!wnd_) return;
-  MSG msg;
-  while (::PeekMessageW(&msg, wnd_, WM_CORE_SCANEND, WM_CORE_CLEANED, PM_REMOVE))
-    delete reinterpret_cast<TUpdateItem*>(msg.wParam);
-}
-
 void TConsoleApp::ShutDown() {
-  std::unique_ptr<TCoreThread> thread;
-  {
-    TLockGuard guard(threadLock_);
-    thread = std::move(thread_);
-  }
-  if (thread) {
-    Log(LVL_DEBUG, "Freeing core thread...");
-    if (thread->IsRunning()) thread->RequestStop();
-    Log(LVL_DEBUG, "CoreThread.Terminate");
-    const DWORD r = thread->Shutdown(CORE_THREAD_SHUTDOWN_MS);
-    if (r == WAIT_TIMEOUT) Log(LVL_DEBUG, "WaitForSingleObject(CoreThread.Handle, 10000) = WAIT_TIMEOUT");
-    else if (r == WAIT_ABANDONED) Log(LVL_DEBUG, "WaitForSingleObject(CoreThread.Handle, 10000) = WAIT_ABANDONED");
-    thread.reset();
-  }
-  DrainQueue();
+  // The engine's messages still queued are drained by the start-up's end, before the window goes.
+  startup_.EndCoreThread();
   if (wnd_) {
     ::DestroyWindow(wnd_);
     wnd_ = nullptr;
   }
-  FoundObjects.Clear();
-  config_.reset();
-  if (trace_) {
-    Trace = nullptr;
-    trace_.reset();
-  }
-  UnloadMisc();
-  gErr = nullptr;
+  startup_.Shutdown();
 }
 
 int TConsoleApp::Run() {
@@ -393,11 +236,8 @@ std::string TConsoleApp::CleanRefusal() {
   if (args_.Command != TConsoleCommand::Clean) return std::string();
   // The window saves its own copy of the options after its next clean or options page, over what
   // this run would store; and the two would remove objects side by side.
-  for (const wchar_t* name : kWindowMutexes) {
-    THandle running(::OpenMutexW(SYNCHRONIZE, FALSE, name));
-    if (running) return "Tarnix Pro is running; clean there, or close it and run this again";
-  }
-  const TConfigLoadResult& loaded = config_->LoadResult;
+  if (WindowRunning()) return "Tarnix Pro is running; clean there, or close it and run this again";
+  const TConfigLoadResult& loaded = startup_.Config()->LoadResult;
   if (!loaded.FromUserFile() && args_.Preset == TConsolePreset::None) {
     const char* what = loaded.State == TConfigState::Missing      ? "there was no options file"
                        : loaded.State == TConfigState::Unreadable ? "the options file cannot be read"
@@ -413,7 +253,7 @@ std::string TConsoleApp::CleanRefusal() {
 int TConsoleApp::RunOperations() {
   if (!StartUp()) {
     ::SetEvent(finished_.Get());
-    return EXIT_FAILED;
+    return startupCode_;
   }
   // The JSON file's folder is tried before anything is removed: a name that cannot be written is
   // a bad command line, found before the clean rather than after it. The result goes into a
@@ -462,32 +302,38 @@ int TConsoleApp::RunOperations() {
 }
 
 void TConsoleApp::RunScanAndClean() {
-  StartScan();
+  TRunControl& runs = *startup_.Runs();
+  runs.StartScan(runOptions_);
+  KeepStop();
   WaitForEnd();
-  outcome_.Aborted = fAborted;
-  outcome_.Failed = fError;
+  outcome_.Aborted = runs.Aborted();
+  outcome_.Failed = runs.Error();
   // The end message is the last thing the engine does in a run: its failure text is settled.
-  if (fError) outcome_.Error = thread_->Engine().FailReason;
-  outcome_.FoundCount = fLastOper.ObjsFound;
-  outcome_.FoundSize = fLastOper.SizeFound;
+  if (runs.Error()) outcome_.Error = startup_.Thread()->Engine().FailReason;
+  outcome_.FoundCount = runs.LastOperation().ObjsFound;
+  outcome_.FoundSize = runs.LastOperation().SizeFound;
 
-  // A clean follows only a scan that ended normally and found something: as the window, which
-  // offers its Clean button only then. A stop between the two ends the run.
-  if (outcome_.Clean && !fAborted && !fError && fTotObjs > 0 && !FoundObjects.Empty()) {
+  // A clean follows only a scan the window would offer its Clean button for; a stop (here also
+  // one that ended the scan) ends the run.
+  if (outcome_.Clean && !runs.Aborted() && runs.CanClean()) {
     if (stopRequested_) {
       outcome_.Aborted = true;
     } else {
       // What the clean removes is kept aside rather than freed, for the result to list it.
       FoundObjects.KeepRemoved(true);
-      StartClean();
+      runs.StartClean(runOptions_);
+      KeepStop();
+      currText_.clear();
       WaitForEnd();
       FoundObjects.KeepRemoved(false);
+      // As the window does at the clean's end message.
+      if (!runs.Running()) StoreLastOperation();
       outcome_.Cleaned = true;
-      outcome_.Aborted = fAborted;
-      outcome_.Failed = outcome_.Failed || fError;
-      if (fError && outcome_.Error.empty()) outcome_.Error = thread_->Engine().FailReason;
-      outcome_.RemovedCount = fLastOper.ObjsRem;
-      outcome_.RemovedSize = fLastOper.SizeRem;
+      outcome_.Aborted = runs.Aborted();
+      outcome_.Failed = outcome_.Failed || runs.Error();
+      if (runs.Error() && outcome_.Error.empty()) outcome_.Error = startup_.Thread()->Engine().FailReason;
+      outcome_.RemovedCount = runs.LastOperation().ObjsRem;
+      outcome_.RemovedSize = runs.LastOperation().SizeRem;
     }
   }
   if (stopRequested_) outcome_.Aborted = true;

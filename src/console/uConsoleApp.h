@@ -1,6 +1,7 @@
-// The console program's run: start-up as the window does it, one scan (and for "clean" one
+// The console program's run: the start-up the window shares, one scan (and for "clean" one
 // clean after it) on the engine's worker thread, the engine's messages received by a
-// message-only window on the main thread, the totals, the progress line and the result.
+// message-only window on the main thread and applied by the shared run control, the progress
+// line and the result.
 #pragma once
 
 #include <windows.h>
@@ -11,14 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "uAppScripts.h"
 #include "uConfig.h"
 #include "uConsoleArgs.h"
 #include "uConsoleText.h"
 #include "uCore.h"
-#include "uCoreThread.h"
 #include "uHandles.h"
-#include "uTrace.h"
+#include "uStartup.h"
 
 namespace tnx {
 
@@ -70,19 +69,13 @@ class TConsoleApp {
   void RunScanAndClean();
   void ShutDown();
   bool CreateSink();
-  void StartScan();
-  void StartClean();
+  // Passes a stop that came before the start on: each start clears the engine's stop flag.
+  void KeepStop();
   // Pumps messages until the running operation's end message has been handled.
   void WaitForEnd();
-  void DrainQueue();
 
   static LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
-  void OnProgress(const TUpdateItem& item);
-  void OnFound(const TUpdateItem& item);
-  void OnCleaned(const TUpdateItem& item);
-  void OnScanEnd(const TUpdateItem& item);
-  void OnCleanEnd(const TUpdateItem& item);
   void StoreLastOperation();
 
   void ShowProgress(bool force);
@@ -94,31 +87,11 @@ class TConsoleApp {
   TConsoleOut out_{STD_OUTPUT_HANDLE};
   TConsoleOut err_{STD_ERROR_HANDLE};
 
-  std::unique_ptr<TTrace> trace_;
-  std::unique_ptr<TConfig> config_;
-  TApplicationList apps_;
+  TStartup startup_;
   TOptions runOptions_;  // the configuration's options with the preset of this run
   HWND wnd_ = nullptr;
-  std::unique_ptr<TCoreThread> thread_;
-  TCriticalSection threadLock_;  // guards thread_ against a stop from the console's thread
   std::atomic<bool> stopRequested_{false};
   THandle finished_;
-
-  // Run state, as the window keeps it.
-  int64_t fTotObjs = 0;
-  int64_t fTotSize = 0;
-  bool fAborted = false;
-  bool fError = false;
-  TDateTime fStartTime = 0;
-  struct {
-    TDateTime OperTime = 0;
-    int64_t ObjsFound = 0;
-    int64_t SizeFound = 0;
-    int64_t ObjsRem = 0;
-    int64_t SizeRem = 0;
-  } fLastOper;
-  bool ended_ = false;  // the running operation's end message arrived
-  bool cleaning_ = false;
 
   // The progress line on standard error.
   std::string currText_;
@@ -126,6 +99,7 @@ class TConsoleApp {
   bool progressDirty_ = false;
 
   TRunOutcome outcome_;
+  int startupCode_ = EXIT_FAILED;  // what a start-up that did not get through ends with
 };
 
 }  // namespace tnx

@@ -1,6 +1,8 @@
 // Parsing of tarnixc's command line.
 #include "uConsoleArgs.h"
 
+#include "uStrUtils.h"
+
 namespace tnx {
 
 namespace {
@@ -12,6 +14,32 @@ bool PresetOf(const std::string& name, TConsolePreset& preset) {
   else if (name == "internet") preset = TConsolePreset::Internet;
   else return false;
   return true;
+}
+
+// "Chrome Cache, Opera,\"Vendor, Inc. *\"": names split at commas outside double quotes (a
+// doubled quote inside stands for one), each trimmed; blanks belong to the names.
+std::vector<std::string> SplitNames(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      if (quoted && i + 1 < text.size() && text[i + 1] == '"') {
+        cur += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (c == ',' && !quoted) {
+      out.push_back(Trim(cur));
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  out.push_back(Trim(cur));
+  return out;
 }
 
 }  // namespace
@@ -62,6 +90,20 @@ TConsoleArgs ParseConsoleArgs(const std::vector<std::string>& args) {
       if (!takeValue() || value.empty()) return fail("--json needs a file name, or - for standard output");
       r.JsonFile = value;
       jsonSeen = true;
+    } else if (arg == "--entries") {
+      if (r.EntriesGiven) return fail("--entries given twice");
+      if (!takeValue()) return fail("--entries needs a list of entry names separated by commas");
+      r.EntriesGiven = true;
+      for (std::string name : SplitNames(value)) {
+        // As the file writes the section: "[Chrome Cache *]".
+        if (EndsWith(name, " *")) name = Trim(name.substr(0, name.size() - 2));
+        if (!name.empty()) r.Entries.push_back(name);
+      }
+    } else if (arg == "--keep-cookies") {
+      if (r.KeepCookiesGiven) return fail("--keep-cookies given twice");
+      if (!takeValue()) return fail("--keep-cookies needs a list of domains separated by commas");
+      r.KeepCookiesGiven = true;
+      r.KeepCookies = value;
     } else {
       return fail("unknown argument: " + args[i]);
     }
@@ -71,8 +113,9 @@ TConsoleArgs ParseConsoleArgs(const std::vector<std::string>& args) {
 }
 
 const char* ConsoleUsage() {
-  return "Usage: tarnixc scan  [--preset NAME] [--list] [--json FILE]\n"
-         "       tarnixc clean --yes [--preset NAME] [--list] [--json FILE]\n"
+  return "Usage: tarnixc scan  [--preset NAME] [--entries NAMES] [--keep-cookies DOMAINS] [--list] [--json FILE]\n"
+         "       tarnixc clean --yes [--preset NAME] [--entries NAMES] [--keep-cookies DOMAINS] [--list]\n"
+         "                     [--json FILE]\n"
          "\n"
          "  scan            find junk with the options of tarnix.xml and report it\n"
          "  clean           scan, then remove the objects the scan left checked; refused while\n"
@@ -80,9 +123,19 @@ const char* ConsoleUsage() {
          "                  scan options it cannot use, unless --preset names the options\n"
          "  --yes           confirm that clean may delete (it refuses without)\n"
          "  --preset NAME   default, fast, full or internet: for this run only, not saved\n"
+         "  --entries NAMES the community definitions entries to clean in this run, separated by\n"
+         "                  commas (a name holding a comma in double quotes); only these, whatever\n"
+         "                  the options chose; an empty list turns them all off\n"
+         "  --keep-cookies DOMAINS\n"
+         "                  this run's cookie keep list, separated by commas: the cookies of these\n"
+         "                  domains and of every host below them are neither found nor removed\n"
          "  --list          print every object under its row\n"
          "  --json FILE     write the result as UTF-8 JSON to FILE; with - it goes to standard\n"
          "                  output in place of the text\n"
+         "\n"
+         "tarnixc keeps its options (tarnix.xml), traces and saved lists in its program folder:\n"
+         "installed under Program Files it must run as an administrator (as a scheduled task\n"
+         "of the system does), or it cannot write them there.\n"
          "\n"
          "Exit codes: 0 done, 1 engine failure or clean refused, 2 bad command line, 3 stopped.\n";
 }

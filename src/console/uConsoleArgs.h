@@ -15,6 +15,13 @@ struct TConsoleArgs {
   bool List = false;      // every object under its row
   bool Yes = false;       // the clean may delete
   std::string JsonFile;   // empty: no JSON; "-": standard output
+  // --entries NAME,...: for this run only these community entries are on (none for an empty
+  // list), whatever the options chose.
+  bool EntriesGiven = false;
+  std::vector<std::string> Entries;
+  // --keep-cookies LIST: this run's cookie keep list in place of the options' one.
+  bool KeepCookiesGiven = false;
+  std::string KeepCookies;
   std::string Error;      // why the command line was refused
 };
 

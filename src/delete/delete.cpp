@@ -1,13 +1,11 @@
 // delete.bin: removes one file that another program may hold open. Started with one quoted path;
 // exits DELETE_GONE (1) only when the file no longer exists, another code otherwise. Windowless.
 // The command line is taken as Unicode and the path handed to the wide calls, long ones too.
+// Plain wide buffers and Win32 calls only: nothing of the C++ library is linked in.
 #include <windows.h>
-
-#include <string>
 
 #include "uDeleteArgs.h"
 #include "uHandles.h"
-#include "uUnicode.h"
 
 using namespace tnx;
 
@@ -21,29 +19,65 @@ constexpr int DELETE_NOT_A_FILE = 4;  // a folder: not ours to remove
 constexpr int DELETE_FAILED = 5;      // Windows refuses (held without delete sharing, no right)
 constexpr int DELETE_PENDING = 6;     // deleted, but a holder keeps the name until it closes
 
-// The cleaner waits 2500 ms for us; we give up waiting a little before that so that it always
-// gets our own answer.
+// The cleaner waits 2500 ms for us from the moment it creates the process; we give up waiting a
+// little before that so that it always gets our own answer.
 constexpr DWORD WAIT_BUDGET_MS = 2000;
 
-bool Gone(const std::string& path) {
-  if (::GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-  DWORD e = ::GetLastError();
+// The parsed path and its long-path form; taken from the heap: zeroed arrays of this size would
+// be stored in the file as data.
+constexpr size_t WIDE_CAPACITY = DELETE_PATH_CAPACITY + 8;
+
+// The milliseconds since the process was created: a loaded machine may take a while to start
+// us, and the cleaner's wait runs from the creation on. The tick count measures from here on,
+// so that a change of the clock cannot stretch the wait.
+class TBudget {
+ public:
+  TBudget() : start_(::GetTickCount()) {
+    FILETIME created, exited, kernel, user, now;
+    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) return;
+    ::GetSystemTimeAsFileTime(&now);
+    const ULONGLONG c = (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    const ULONGLONG n = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    if (n > c) {
+      const ULONGLONG late = (n - c) / 10000;
+      start_ -= static_cast<DWORD>(late < WAIT_BUDGET_MS ? late : WAIT_BUDGET_MS);
+    }
+  }
+  // What is left of the budget, 0 once it is used up.
+  DWORD Left() const {
+    const DWORD spent = ::GetTickCount() - start_;
+    return spent >= WAIT_BUDGET_MS ? 0 : WAIT_BUDGET_MS - spent;
+  }
+
+ private:
+  DWORD start_;
+};
+
+bool Gone(const wchar_t* path) {
+  if (::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD e = ::GetLastError();
   // A name that is only pending deletion answers "access denied": it still exists.
   return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
 }
 
 // A file deleted while another program holds it open with delete sharing keeps its name until
 // the last handle closes. Waits for the name to go, woken by the folder's change notification.
-bool WaitUntilGone(const std::string& path, DWORD startTick) {
-  std::string folder = path.substr(0, path.find_last_of('\\') + 1);
-  THandle change;
-  HANDLE n = ::FindFirstChangeNotificationW(WidePath(folder).c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
-  if (n != INVALID_HANDLE_VALUE) change.Reset(n);
+bool WaitUntilGone(wchar_t* path, const TBudget& budget) {
+  TChangeNotification change;
+  // The folder: the path up to its last backslash, which stays in place.
+  size_t cut = 0;
+  for (size_t i = 0; path[i]; ++i)
+    if (path[i] == L'\\') cut = i + 1;
+  if (cut > 0) {
+    const wchar_t kept = path[cut];
+    path[cut] = 0;
+    change.Reset(::FindFirstChangeNotificationW(path, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME));
+    path[cut] = kept;
+  }
   for (;;) {
     if (Gone(path)) return true;
-    DWORD spent = ::GetTickCount() - startTick;
-    if (spent >= WAIT_BUDGET_MS) return false;
-    DWORD left = WAIT_BUDGET_MS - spent;
+    const DWORD left = budget.Left();
+    if (left == 0) return false;
     if (change) {
       // The notification may come before the holder's handle is really closed, and some file
       // systems never signal: a short upper bound keeps rechecking.
@@ -55,29 +89,32 @@ bool WaitUntilGone(const std::string& path, DWORD startTick) {
   }
 }
 
-int Run(const std::string& path) {
-  DWORD start = ::GetTickCount();
-  const std::wstring wide = WidePath(path);
-  DWORD attr = ::GetFileAttributesW(wide.c_str());
+int Run(wchar_t* path, const TBudget& budget) {
+  const DWORD attr = ::GetFileAttributesW(path);
   if (attr == INVALID_FILE_ATTRIBUTES) return Gone(path) ? DELETE_NOT_FOUND : DELETE_FAILED;
   // A link is removed itself: DeleteFile never follows it. A folder is not a file.
   if ((attr & FILE_ATTRIBUTE_DIRECTORY) && !(attr & FILE_ATTRIBUTE_REPARSE_POINT)) return DELETE_NOT_A_FILE;
-  if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(wide.c_str(), attr & ~FILE_ATTRIBUTE_READONLY);
-  BOOL deleted = (attr & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(wide.c_str()) : ::DeleteFileW(wide.c_str());
+  if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(path, attr & ~FILE_ATTRIBUTE_READONLY);
+  const BOOL deleted = (attr & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(path) : ::DeleteFileW(path);
   if (!deleted) {
-    if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(wide.c_str(), attr);
+    if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(path, attr);
     return Gone(path) ? DELETE_GONE : DELETE_FAILED;
   }
-  return WaitUntilGone(path, start) ? DELETE_GONE : DELETE_PENDING;
+  return WaitUntilGone(path, budget) ? DELETE_GONE : DELETE_PENDING;
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  const TBudget budget;
   // No error boxes of the system for a missing drive or a broken medium: nobody would see them.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  std::string path, commandLine;
-  const wchar_t* line = ::GetCommandLineW();
-  if (!TryNarrow(line, wcslen(line), commandLine) || !ParseDeleteCommandLine(commandLine, path)) return DELETE_BAD_ARGS;
-  return Run(path);
+  auto* path = static_cast<wchar_t*>(
+      ::HeapAlloc(::GetProcessHeap(), 0, (DELETE_PATH_CAPACITY + WIDE_CAPACITY) * sizeof(wchar_t)));
+  if (!path) return DELETE_FAILED;
+  wchar_t* wide = path + DELETE_PATH_CAPACITY;
+  if (!ParseDeleteCommandLine(::GetCommandLineW(), path, DELETE_PATH_CAPACITY) ||
+      !LongPathForm(path, wide, WIDE_CAPACITY))
+    return DELETE_BAD_ARGS;
+  return Run(wide, budget);  // the process's end frees the buffer
 }

@@ -1,6 +1,7 @@
 // Fuzzes the community definitions reader: any text reads without a crash, every entry holds
 // only what the reader promises (names, numeric order, never-empty patterns and keys), each
-// diagnostic names a line of the text, and reading the same text twice gives the same result.
+// diagnostic names a line of the text, every name survives the options' stored list of chosen
+// entries, and reading the same text twice gives the same result.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include "uCommunityIds.h"
 #include "uCommunityMatch.h"
 #include "uConfinedFolder.h"
+#include "uDelimited.h"
 
 namespace {
 
@@ -28,8 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (d.Entries.size() > static_cast<size_t>(tnx::CAT_COMMUNITY_CAPACITY)) std::abort();
   for (const auto& x : d.Diagnostics)
     if (x.Line < 1 || static_cast<size_t>(x.Line) > lines) std::abort();
+  tnx::TStringList names;
   for (const auto& e : d.Entries) {
     if (e.Name.empty() || e.Line < 1) std::abort();
+    for (unsigned char c : e.Name)
+      if (c < 32) std::abort();
+    names.push_back(e.Name);
     CheckOrder(e.FileKeys);
     CheckOrder(e.ExcludeKeys);
     CheckOrder(e.RegKeys);
@@ -48,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (x.Path.empty() || (x.Kind != tnx::TCommunityExcludeKind::PathAll && x.Patterns.empty())) std::abort();
     tnx::CommunityGroupName(e);
   }
+  if (!names.empty() && tnx::ParseDelimited(tnx::JoinDelimited(names, '|'), '|') != names) std::abort();
   const tnx::TCommunityDefs again = tnx::ReadCommunityDefs(text);
   if (again.Entries.size() != d.Entries.size() || again.Diagnostics.size() != d.Diagnostics.size()) std::abort();
   return 0;

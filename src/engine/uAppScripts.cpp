@@ -20,10 +20,15 @@ void Log(TTrace* trace, int32_t level, const std::string& text) {
 
 }  // namespace
 
-bool TApplicationList::Load(const std::string& programFolder, TTrace* trace, std::string& error) {
-  owned_.clear();
+void TApplicationList::Clear() {
+  // The list refers to the definitions: it goes first.
   list_.clear();
+  owned_.clear();
   version_.clear();
+}
+
+bool TApplicationList::Load(const std::string& programFolder, TTrace* trace, std::string& error) {
+  Clear();
   Log(trace, LVL_DEBUG, "Loading custom defines...");
   const std::string file = programFolder + DEFINES_FOLDER + APPLICATIONS_SCRIPT;
   TStringList sections;

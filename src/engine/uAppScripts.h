@@ -23,6 +23,8 @@ class TApplicationList {
   // reason in `error` and in the trace log, when the script cannot be read: the list is then
   // empty and a scan goes on without applications.
   bool Load(const std::string& programFolder, TTrace* trace, std::string& error);
+  // Frees every application; the list is empty afterwards.
+  void Clear();
 
   // What Core.CustomDefines refers to.
   TCustomDefineList& List() { return list_; }

@@ -338,6 +338,14 @@ class TReader {
       Diag(no, "entry without a name skipped");
       return;
     }
+    // The name is what the options store to remember the user's choice and what the report
+    // shows; a control character (a NUL above all) would end or break it there.
+    for (unsigned char c : name) {
+      if (c < 32) {
+        Diag(no, "entry name holds a control character, skipped");
+        return;
+      }
+    }
     if (!names_.insert(LowerAZ(name)).second) {
       Diag(no, "entry " + name + " repeats an earlier name, skipped");
       return;
@@ -507,6 +515,8 @@ std::string CommunityGroupName(const TCommunityEntry& e) {
 }
 
 std::string CommunityPatternToEngineMask(const std::string& pattern) {
+  // "*.*" is every file, names without a dot too, as the system's own search reads it.
+  if (pattern == "*.*") return "*";
   std::string out;
   out.reserve(pattern.size());
   for (char c : pattern) {

@@ -129,7 +129,8 @@ std::string CommunityGroupName(const TCommunityEntry& e);
 int32_t CommunityGroupOf(int32_t langSecRef);
 
 // A pattern of the file as a mask for the engine's matcher: the format knows only "*" and "?",
-// so a "[" (a literal in names such as "[Content_Types].xml") becomes the one-character set "[[]".
+// so a "[" (a literal in names such as "[Content_Types].xml") becomes the one-character set "[[]";
+// "*.*" means every file, as the system's search reads it, names without a dot included.
 std::string CommunityPatternToEngineMask(const std::string& pattern);
 
 }  // namespace tnx

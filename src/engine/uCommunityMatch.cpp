@@ -7,6 +7,7 @@
 namespace tnx {
 
 bool CommunityMaskMatches(const std::string& name, const std::string& pattern) {
+  if (pattern == "*.*") return true;  // every file, as the system's search reads it
   const std::string n = LowerAZ(name), p = LowerAZ(pattern);
   // Greedy with one backtrack point (the last "*"): linear for the masks of the file.
   size_t pi = 0, ni = 0, starP = std::string::npos, starN = 0;

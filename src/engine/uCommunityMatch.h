@@ -11,7 +11,7 @@ namespace tnx {
 
 // A name against one pattern of the file: "*" any run of characters, "?" one character (a
 // whole UTF-8 sequence), everything else itself; the letters A to Z without regard to case,
-// as the engine compares names.
+// as the engine compares names. "*.*" is every file, names without a dot too.
 bool CommunityMaskMatches(const std::string& name, const std::string& pattern);
 bool CommunityMaskMatchesAny(const std::string& name, const std::vector<std::string>& patterns);
 

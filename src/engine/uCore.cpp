@@ -2,8 +2,10 @@
 // with their failure handling, stage 1 (the cookie definitions) and the dumps.
 #include "uCore.h"
 
+#include <algorithm>
 #include <exception>
 
+#include "uCommunityIds.h"
 #include "uDefFiles.h"
 #include "uReadAhead.h"
 #include "uStrUtils.h"
@@ -38,6 +40,9 @@ std::string CategoryName(int32_t id) {
     case CAT_DBCACHE: return "User db Cache";
     default: break;
   }
+  // Before the scripts' bit test: community ids may have bit 8 set.
+  if (IsCommunityRegistryCategory(id)) return "Community registry keys";
+  if (IsCommunityCategory(id)) return "Community files";
   if (((id >> 8) & 0xF) == 1) return "Custom files";
   return "Undefined files";
 }
@@ -167,11 +172,13 @@ void TCore::Fail(const std::string& message) {
 void TCore::FreeItems() {
   Items.clear();
   Roots.clear();
+  community_.reset();
 }
 
 bool TCore::LoadCookieDefs() {
   Log(LVL_NOTICE, "Loading Cookies list...");
   CookieDefs.clear();
+  KeepCookieDomains.clear();
   Log(LVL_DEBUG, "Cleared list...");
   TCoreOptions& core = Init.Options.Core;
   // Flock's cookie tests use the same definitions as Firefox's.
@@ -197,7 +204,33 @@ bool TCore::LoadCookieDefs() {
     core.FirefoxCookies = false;
     core.FlockCookies = false;
   }
+  // The keep list travels with the definitions, so that every cookie operation of the library,
+  // the rewrite of "cookies.txt" included, leaves those cookies alone.
+  KeepCookieDomains = CookieKeepDomains(core.Cookies.KeepDomains);
+  if (!KeepCookieDomains.empty()) Log(LVL_NOTICE, "Cookies kept: " + JoinDelimited(KeepCookieDomains, KEEP_DOMAINS_SEP));
+  for (const std::string& d : KeepCookieDomains) CookieDefs.push_back(COOKIE_KEEP_MARK + d);
   return true;
+}
+
+TStringList CookieKeepDomains(const std::string& keepList) {
+  TStringList out;
+  for (std::string d : ParseDelimited(keepList, KEEP_DOMAINS_SEP)) {
+    d = LowerAZ(Trim(d));
+    // What a user may paste: "https://mail.example.com:443/inbox" keeps mail.example.com.
+    const size_t scheme = d.find("://");
+    if (scheme != std::string::npos) d.erase(0, scheme + 3);
+    d = d.substr(0, d.find_first_of("/:"));
+    while (!d.empty() && d[0] == '.') d.erase(0, 1);
+    if (d.empty()) continue;
+    // "[" is no part of a domain; a keep mask that cannot be compiled would keep nothing.
+    std::string mask;
+    for (char c : d) {
+      if (c == '[') mask += "[[]";
+      else mask += c;
+    }
+    if (std::find(out.begin(), out.end(), mask) == out.end()) out.push_back(mask);
+  }
+  return out;
 }
 
 void TCore::DumpFolderList() {

@@ -64,6 +64,14 @@ constexpr int32_t CAT_FLOCKCOOKIES = 20;
 constexpr int32_t CAT_MRU = 21;
 constexpr int32_t CAT_DBCACHE = 22;
 constexpr int32_t CAT_CUSTOM = 256;  // + the application's position in the window's list
+// Community entries have a block of their own far above these: uCommunityIds.h.
+
+// A cookie definition line that keeps the cookies of its domain instead of listing them (the
+// library's definition syntax, src/misc/uCookieDefs.h).
+constexpr const char* COOKIE_KEEP_MARK = "!";
+// The domains of the keep list (Cookies.KeepDomains) as the cookie definitions take them:
+// lower-cased, without a leading dot, a scheme, a port or a path; "[" made literal; each once.
+TStringList CookieKeepDomains(const std::string& keepList);
 
 // The engine's own name of a category, for trace lines and progress texts.
 std::string CategoryName(int32_t id);
@@ -218,7 +226,8 @@ class TCore {
   std::string FailReason;
   std::vector<std::unique_ptr<TFolderItem>> Items;  // folder list of the current scan; null slots allowed
   TStringList Roots;
-  TStringList CookieDefs;
+  TStringList CookieDefs;  // ends with the keep list, each domain after COOKIE_KEEP_MARK
+  TStringList KeepCookieDomains;  // the keep list of the last stage 1, as masks
   std::string KeepFolder;  // the one folder the empty-folder removal never removes
   // The helper that removes a locked file; "delete.bin" in the program folder. Tests point it
   // at a missing or a hanging program.
@@ -273,6 +282,15 @@ class TCore {
   bool AcceptObject(int32_t type, const std::string& path, const TFolderEntry& entry);
   void FillDetails(TFileRec& rec);
 
+  // Community entries: the walk's test of a candidate (files only, the entry's exclusions), and
+  // whether a record is one of the objects of stage 5 (a registry key or value, an emptied
+  // folder) that the clean removes through RemoveCommunityObject.
+  bool AcceptCommunity(int32_t type, const std::string& path, const TFolderEntry& entry);
+  bool IsCommunityObject(const TFileRec& rec) const;
+  bool RemoveCommunityObject(const TFileRec& rec);
+  // The category as a progress text names it: a community entry by its name.
+  std::string CategoryText(int32_t type);
+
   // Tests and completions of updates, orphan hotfix folders and mail stores.
   bool IsSecurityUpdate(const std::string& id, const std::string& title);
   bool IsOrphanUpdate(const std::string& path);
@@ -298,6 +316,7 @@ class TCore {
   void BuildIEUpdates();
   void BuildPrefetch();
   void BuildCustomDefines();
+  void BuildCommunity();
   void BuildOutlookExpress();
   void BuildMozilla(const char* subPath, bool cache, bool cookies, int32_t cacheType, int32_t cookiesType);
   void BuildDbCache();
@@ -346,6 +365,7 @@ class TCore {
   // Stage 5.
   void ScanOutlook();
   void ScanHistories();
+  void ScanCommunity();
   void AddOther(int32_t type, const std::string& name, int64_t count, int64_t size);
 
   std::string WindowsFolder();  // lower-cased, with its backslash; empty when unknown
@@ -356,6 +376,10 @@ class TCore {
   // come; the empty-folder removal leaves them to that turn.
   std::unordered_set<std::string> pendingFolders_;
   TReadAhead* readAhead_ = nullptr;  // during stage 4
+
+  // The community entries of the current scan, as stage 2 resolved them (uCoreCommunity.cpp).
+  struct TCommunityScan;
+  std::shared_ptr<TCommunityScan> community_;
 };
 
 // Posts what the message protocol holds when a stage that posts ends, by return or by exception,

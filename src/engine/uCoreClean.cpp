@@ -284,6 +284,10 @@ bool TCore::RemoveObject(const TFileRec& rec, TFolderPin& pin) {
       {CAT_IEADDRBAR, misc::CleanAddressBar, LVL_WARNING},
       {CAT_MRU, misc::CleanMru, LVL_WARNING},
   };
+  if (IsCommunityObject(rec)) {
+    pin.Release();  // the folder held may be one that goes
+    return RemoveCommunityObject(rec);
+  }
   for (const TOther& o : others) {
     if (rec.Type != o.type) continue;
     const bool ok = o.clean();
@@ -342,7 +346,7 @@ void TCore::CleanSlot(size_t i, int32_t& lastType, TFolderPin& pin) {
   if (!rec || !rec->Checked) return;
   if (rec->Type != lastType) {
     lastType = rec->Type;
-    PostUpdate(WM_CORE_PROGRESS, CategoryName(rec->Type), false, 0, 0);
+    PostUpdate(WM_CORE_PROGRESS, CategoryText(rec->Type), false, 0, 0);
   }
   const bool ok = RemoveObject(*rec, pin);
   if (rec->RemEmpty && !rec->Path.empty()) {

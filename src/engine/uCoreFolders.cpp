@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "uConfinedFolder.h"
 #include "uCore.h"
 #include "uCustomDefine.h"
 #include "uDefFiles.h"
@@ -71,19 +72,6 @@ std::string ExpandEnvironment(const std::string& text) {
   return out;
 }
 
-bool IsRootFolder(const std::string& normalized) {
-  // "c:\" or "\\server\share\": nothing after the drive or share.
-  if (normalized.size() == 3 && normalized[1] == ':') return true;
-  if (!StartsWith(normalized, "\\\\")) return false;
-  const size_t server = normalized.find('\\', 2);
-  const size_t share = server == std::string::npos ? server : normalized.find('\\', server + 1);
-  return share == std::string::npos || share + 1 >= normalized.size();
-}
-
-bool SameFolderAZ(const std::string& a, const std::string& b) {
-  return !a.empty() && !b.empty() && SameTextAZ(ExcludeTrailingBackslash(a), ExcludeTrailingBackslash(b));
-}
-
 }  // namespace
 
 std::string TCore::WindowsFolder() { return LowerAZ(LibFolder(MF_WINDOWS)); }
@@ -115,6 +103,7 @@ bool TCore::CompileFolders() {
     BuildIEUpdates();
     BuildPrefetch();
     BuildCustomDefines();
+    BuildCommunity();
     BuildOutlookExpress();
     Log(LVL_DEBUG, "Item FireFox...");
     BuildMozilla("Mozilla\\Firefox\\", Init.Options.Core.FirefoxCache, Init.Options.Core.FirefoxCookies, CAT_FFCACHE,
@@ -405,17 +394,26 @@ std::string TCore::ResolveFolder(const std::string& text, const std::string& sea
     Log(LVL_WARNING, "Not a full path: " + result);
     return std::string();
   }
-  if (IsRootFolder(folder) || SameFolderAZ(folder, LibFolder(MF_WINDOWS)) || SameFolderAZ(folder, LibFolder(MF_SYSTEM))) {
-    Log(LVL_WARNING, "Not an application's folder: " + folder);
+  // The confined-folder check that community rules go through too.
+  std::string base;
+  if (p1 == 0 && !tokenFolder.empty() && !NormalizeFullPath(tokenFolder, base)) {
+    Log(LVL_WARNING, "Outside the folder of its token: " + folder);
     return std::string();
   }
-  if (p1 == 0 && !tokenFolder.empty()) {
-    std::string base;
-    const int rel = NormalizeFullPath(tokenFolder, base) ? IsSubFolder(folder, base) : FOLDER_UNRELATED;
-    if (rel != FOLDER_SAME && rel != FOLDER_A_IN_B) {
+  switch (CheckConfinedFolder(folder, base, {LibFolder(MF_WINDOWS), LibFolder(MF_SYSTEM)})) {
+    case TConfinedVerdict::Ok:
+      break;
+    case TConfinedVerdict::NotFull:
+    case TConfinedVerdict::NotNormalised:
+      Log(LVL_WARNING, "Not a full path: " + folder);
+      return std::string();
+    case TConfinedVerdict::DriveRoot:
+    case TConfinedVerdict::ProtectedFolder:
+      Log(LVL_WARNING, "Not an application's folder: " + folder);
+      return std::string();
+    case TConfinedVerdict::OutsideVariable:
       Log(LVL_WARNING, "Outside the folder of its token: " + folder);
       return std::string();
-    }
   }
   if (!DirectoryExists(folder)) return std::string();
   return IncludeTrailingBackslash(folder);

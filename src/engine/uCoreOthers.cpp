@@ -172,6 +172,7 @@ bool TCore::ProcessOthers() {
   try {
     ScanOutlook();
     ScanHistories();
+    ScanCommunity();
     return true;
   } catch (const std::exception& e) {
     Log(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());

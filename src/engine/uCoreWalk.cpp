@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "uCommunityIds.h"
 #include "uCore.h"
 #include "uCoreWalk.h"
 #include "uFolderRel.h"
@@ -404,11 +405,17 @@ double TCore::DaysSince(const FILETIME& ft) { return NowDateTime() - misc::FileT
 
 bool TCore::AcceptObject(int32_t type, const std::string& path, const TFolderEntry& entry) {
   const bool dir = entry.IsDirectory();
+  // Before the scripts' bit test: community ids may have bit 8 set.
+  if (IsCommunityCategory(type)) return AcceptCommunity(type, path, entry);
   if (type > 0 && (type & CAT_CUSTOM)) return !dir;
   const TCoreOptions& o = Init.Options.Core;
   switch (type) {
     case CAT_COOKIES:
-      return ExtractFileName(path) == "index.dat" || o.Cookies.EraseAll || misc::CookieFileMatches(path, CookieDefs);
+      if (ExtractFileName(path) == "index.dat") return true;
+      // Erase all takes every cookie file but those that hold a cookie of the keep list (a file
+      // of one site can only go whole); the definitions end with the keep list themselves.
+      if (o.Cookies.EraseAll) return KeepCookieDomains.empty() || !misc::CookieFileMatches(path, KeepCookieDomains);
+      return misc::CookieFileMatches(path, CookieDefs);
     case CAT_IECACHE:
     case CAT_FFCACHE:
     case CAT_FLOCKCACHE:

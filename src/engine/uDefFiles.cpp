@@ -22,7 +22,7 @@ namespace {
 std::string ReadTextFile(const std::string& path) {
   std::string bytes;
   DWORD error = ERROR_SUCCESS;
-  if (!ReadFileBytes(path, bytes, error)) RaiseFileError(error == ERROR_FILE_TOO_LARGE ? "read" : "open", path, error);
+  if (!ReadWholeFile(path, MAX_READ_FILE_BYTES, bytes, error)) RaiseFileError(error == ERROR_FILE_TOO_LARGE ? "read" : "open", path, error);
   return bytes;
 }
 

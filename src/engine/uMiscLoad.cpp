@@ -23,10 +23,6 @@ bool IsFullPath(const std::string& p) {
   return (p.size() >= 3 && p[1] == ':' && p[2] == '\\') || StartsWith(p, "\\\\");
 }
 
-void DefaultFatalBox(const char* text, const char* caption) {
-  ::MessageBoxW(nullptr, Widen(text).c_str(), Widen(caption).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
-}
-
 }  // namespace
 
 TMiscLoadResult LoadMisc(const std::string& path) {
@@ -54,12 +50,12 @@ void UnloadMisc() {
 
 const IMisc* MiscTable() { return gTable; }
 
-bool BindMiscOrExplain(TFatalBox showError, const std::string& path) {
-  TMiscLoadResult r = LoadMisc(path);
-  if (r == TMiscLoadResult::Ok) return true;
-  if (!showError) showError = DefaultFatalBox;
-  showError(r == TMiscLoadResult::BadVersion ? MISC_ERR_BAD_VERSION : MISC_ERR_NOT_LOADED, MISC_ERR_CAPTION);
-  return false;
+const char* MiscLoadFailureText(TMiscLoadResult result) {
+  switch (result) {
+    case TMiscLoadResult::NotLoaded: return MISC_ERR_NOT_LOADED;
+    case TMiscLoadResult::BadVersion: return MISC_ERR_BAD_VERSION;
+    default: return nullptr;
+  }
 }
 
 }  // namespace tnx

@@ -23,10 +23,8 @@ void UnloadMisc();
 // The bound table, or nullptr before LoadMisc succeeded.
 const IMisc* MiscTable();
 
-// Start-up step of both programs that need the library: loads it and, on failure, shows the
-// fatal message box for the result through `showError` (a message box by default). Returns
-// whether the program may go on.
-using TFatalBox = void (*)(const char* text, const char* caption);
-bool BindMiscOrExplain(TFatalBox showError = nullptr, const std::string& path = std::string());
+// The fatal text of a failed load (MISC_ERR_NOT_LOADED or MISC_ERR_BAD_VERSION); null for Ok.
+// The start-up reports the result; each program shows the text its own way.
+const char* MiscLoadFailureText(TMiscLoadResult result);
 
 }  // namespace tnx

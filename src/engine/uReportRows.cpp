@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "uCommunityIds.h"
 #include "uCustomDefine.h"
 #include "uMiscWrapper.h"
 #include "uStrUtils.h"
@@ -37,6 +38,9 @@ const TFixedRow kFixedRows[] = {
     {{CAT_DBCACHE, -1}, 22, "User db cache files"},
 };
 constexpr int kFixedCount = static_cast<int>(sizeof kFixedRows / sizeof kFixedRows[0]);
+// Slots: the fixed rows, then one per application script, then one per community entry.
+constexpr int kScriptSlots = CAT_SCRIPT_LAST - CAT_SCRIPT_FIRST + 1;
+constexpr int kCommunityFirstSlot = kFixedCount + kScriptSlots;
 
 // The last two folder names and the file name: c:\a\b\c\file.txt gives b\c\file.txt.
 std::string LastThreeParts(const std::string& path) {
@@ -65,11 +69,23 @@ TReportSettings TReportSettings::From(const TOptions& o) {
   s.HidePath = o.HidePath;
   s.SelFoundObjs = o.SelFoundObjs;
   s.CustomDefines = o.Core.CustomDefines;
+  s.Community = o.Core.Community.Defs;
   return s;
 }
 
-bool CategoryRowOf(int32_t type, const TCustomDefineList* defines, TRowCategory& category) {
-  if (type & CAT_CUSTOM) {
+bool CategoryRowOf(int32_t type, const TCustomDefineList* defines, TRowCategory& category,
+                   const TCommunityDefs* community) {
+  // Before the scripts' bit test: community ids may have bit 8 set.
+  size_t entry = 0;
+  if (CommunityEntryIndex(type, entry)) {
+    int32_t filesId = 0;
+    if (!community || entry >= community->Entries.size() || !CommunityFilesCategory(entry, filesId)) return false;
+    category.slot = kCommunityFirstSlot + static_cast<int>(entry);
+    category.rowType = filesId;
+    category.text = community->Entries[entry].Name;
+    return true;
+  }
+  if (IsScriptCategory(type)) {
     // An application's records: the low 8 bits are its position in the list of scripts. A
     // position beyond the list (the scripts were reloaded since the scan) has no row.
     const size_t index = static_cast<size_t>(type & 0xFF);
@@ -107,14 +123,14 @@ void TReport::Build(const std::vector<TFileRec*>& records, const TReportSettings
   Rows.clear();
   Settings = settings;
   records_ = &records;
-  const size_t defines = settings.CustomDefines ? settings.CustomDefines->size() : 0;
+  const size_t entries = settings.Community ? settings.Community->Entries.size() : 0;
   // Slot -> index into Rows, -1 until the slot's first record is met.
-  std::vector<int> rowOf(static_cast<size_t>(kFixedCount) + defines, -1);
+  std::vector<int> rowOf(static_cast<size_t>(kCommunityFirstSlot) + entries, -1);
   for (size_t i = 0; i < records.size(); ++i) {
     const TFileRec* rec = records[i];
     if (!rec) continue;
     TRowCategory cat;
-    if (!CategoryRowOf(rec->Type, settings.CustomDefines, cat)) continue;
+    if (!CategoryRowOf(rec->Type, settings.CustomDefines, cat, settings.Community.get())) continue;
     int& index = rowOf[static_cast<size_t>(cat.slot)];
     if (index < 0) {
       TReportRow row;

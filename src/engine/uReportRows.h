@@ -27,9 +27,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "uCommunityDefs.h"
 #include "uCore.h"
 #include "uOptions.h"
 
@@ -56,18 +58,23 @@ struct TReportSettings {
   bool HidePath = false;     // shortened paths
   bool SelFoundObjs = false; // category rows start checked
   const TCustomDefineList* CustomDefines = nullptr;
+  // The community entries the scan ran with; each entry's files and registry objects share one
+  // row named after it.
+  std::shared_ptr<const TCommunityDefs> Community;
   static TReportSettings From(const TOptions& o);
 };
 
 // The category row a record belongs to: false when the record has no row and is not shown
-// (ids 0, 12, 23 to 255, an application index beyond the loaded scripts). `slot` tells rows
-// apart (types 4 and 21 share one, so do 10 and 11, 14 and 15, ...).
+// (ids 0, 12, 23 to 255, an application index beyond the loaded scripts, a community entry
+// beyond the loaded file). `slot` tells rows apart (types 4 and 21 share one, so do 10 and 11,
+// 14 and 15, an entry's files and its registry objects, ...).
 struct TRowCategory {
   int slot = -1;
   int32_t rowType = 0;
   std::string text;
 };
-bool CategoryRowOf(int32_t type, const TCustomDefineList* defines, TRowCategory& category);
+bool CategoryRowOf(int32_t type, const TCustomDefineList* defines, TRowCategory& category,
+                   const TCommunityDefs* community = nullptr);
 
 // The path as an item row shows it.
 std::string DisplayPath(const TFileRec& rec, bool hidePath);

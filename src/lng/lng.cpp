@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "uHandles.h"
+#include "uFileIO.h"
 #include "uLngFile.h"
 #include "uUnicode.h"
 
@@ -26,20 +26,9 @@ std::map<uint32_t, std::unique_ptr<tnx::TLngFileData>> gOpen;
 uint32_t gLastHandle = 0;
 
 // The path arrives in the ANSI code page, as the library's callers pass it.
-bool ReadWholeFile(const char* path, std::string& bytes) {
-  tnx::THandle file(::CreateFileW(tnx::WidePath(tnx::CodePageToUtf8(path, CP_ACP)).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  LARGE_INTEGER size;
-  if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
-      static_cast<uint64_t>(size.QuadPart) > tnx::LNG_MAX_FILE_SIZE)
-    return false;
-  bytes.resize(static_cast<size_t>(size.QuadPart));
-  DWORD got = 0;
-  if (!bytes.empty() && (!::ReadFile(file.Get(), &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) ||
-                         got != bytes.size()))
-    return false;
-  return true;
+bool ReadLngFile(const char* path, std::string& bytes) {
+  DWORD error = ERROR_SUCCESS;
+  return tnx::ReadWholeFile(tnx::CodePageToUtf8(path, CP_ACP), tnx::LNG_MAX_FILE_SIZE, bytes, error);
 }
 
 // Handles count up from 1 and are never 0; one that is still open is never handed out twice.
@@ -63,7 +52,7 @@ uint32_t __stdcall LngOpen(const char* path) {
   try {
     if (!path) return 0;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return 0;
+    if (!ReadLngFile(path, bytes)) return 0;
     auto data = std::make_unique<tnx::TLngFileData>();
     if (tnx::ParseLngFile(bytes, *data) != tnx::TLngError::None) return 0;
     std::lock_guard<std::mutex> guard(gLock);

@@ -28,5 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (removed != count || kept.size() + static_cast<size_t>(bytes) != text.size()) std::abort();
   std::string none = tnx::NetscapeWithout(kept, defs, false, removed);
   if (removed != 0 || none != kept) std::abort();
+  // Erase all takes every cookie but the kept ones, and never a kept one.
+  const std::string all = tnx::NetscapeWithout(text, defs, true, removed);
+  for (const tnx::TNetscapeLine& l : tnx::ParseNetscapeCookies(all))
+    if (l.cookie && !defs.Keeps(l.host)) std::abort();
   return 0;
 }

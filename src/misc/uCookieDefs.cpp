@@ -12,18 +12,22 @@ TCookieDefs::TCookieDefs(const TStringList& lines) {
   for (const std::string& line : lines) {
     std::string d = LowerAZ(Trim(line));
     if (d.empty() || d[0] == ';' || d[0] == '#') continue;
+    const bool keep = d[0] == '!';
+    if (keep) d = Trim(d.substr(1));
     while (!d.empty() && d[0] == '.') d.erase(0, 1);
     if (d.empty()) continue;
     try {
       TDef def;
       def.self.reset(new TMask(d));
       def.below.reset(new TMask("*." + d));
-      masks_.push_back(std::move(def));
+      (keep ? keeps_ : masks_).push_back(std::move(def));
     } catch (const EMaskError&) {
-      // A broken definition lists nothing; the others still count.
+      // A broken definition lists nothing (a broken keep mask keeps nothing); the others still count.
     }
   }
 }
+
+bool TCookieDefs::TDef::Matches(const std::string& host) const { return self->Matches(host) || below->Matches(host); }
 
 TCookieDefs::~TCookieDefs() = default;
 
@@ -41,8 +45,18 @@ std::string CookieHost(const std::string& hostPath) {
 bool TCookieDefs::Matches(const std::string& host) const {
   std::string h = CookieHost(host);
   if (h.empty()) return false;
+  for (const TDef& d : keeps_)
+    if (d.Matches(h)) return false;
   for (const TDef& d : masks_)
-    if (d.self->Matches(h) || d.below->Matches(h)) return true;
+    if (d.Matches(h)) return true;
+  return false;
+}
+
+bool TCookieDefs::Keeps(const std::string& host) const {
+  std::string h = CookieHost(host);
+  if (h.empty()) return false;
+  for (const TDef& d : keeps_)
+    if (d.Matches(h)) return true;
   return false;
 }
 
@@ -84,9 +98,12 @@ std::vector<std::string> IECookieHosts(const std::string& text) {
 
 bool IECookieTextMatches(const std::string& text, const TCookieDefs& defs) {
   if (defs.Empty()) return false;
-  for (const std::string& h : IECookieHosts(text))
-    if (defs.Matches(h)) return true;
-  return false;
+  bool listed = false;
+  for (const std::string& h : IECookieHosts(text)) {
+    if (defs.Keeps(h)) return false;
+    listed = listed || defs.Matches(h);
+  }
+  return listed;
 }
 
 static const char kHttpOnly[] = "#HttpOnly_";
@@ -126,7 +143,7 @@ std::string NetscapeWithout(const std::string& text, const TCookieDefs& defs, bo
   std::string out;
   out.reserve(text.size());
   for (const TNetscapeLine& l : ParseNetscapeCookies(text)) {
-    if (l.cookie && (eraseAll || defs.Matches(l.host))) {
+    if (l.cookie && !defs.Keeps(l.host) && (eraseAll || defs.Matches(l.host))) {
       ++removed;
       continue;
     }

@@ -10,6 +10,9 @@
 //   matches "doubleclick.net" and "ad.doubleclick.net", never "notdoubleclick.net";
 // - "*", "?" and "[set]" have the meaning of file masks ("*" also spans dots): "ads.*" matches
 //   "ads.example.com"; a mask that cannot be compiled (an unclosed "[") matches nothing.
+// A line whose first character is "!" is a keep mask: the rest is a domain mask as above, and a
+// cookie whose host it matches is never listed, and never taken by "erase all" either. The
+// cleaner appends the user's keep list to the definitions in this form.
 #pragma once
 
 #include <cstdint>
@@ -30,17 +33,23 @@ class TCookieDefs {
   TCookieDefs(const TCookieDefs&) = delete;
   TCookieDefs& operator=(const TCookieDefs&) = delete;
 
+  // No definition that lists a cookie (keep masks alone list nothing).
   bool Empty() const { return masks_.empty(); }
   size_t Count() const { return masks_.size(); }
-  // Whether a cookie of this host (a port, a path after "/" and a leading "." are ignored) is listed.
+  // Whether a cookie of this host (a port, a path after "/" and a leading "." are ignored) is
+  // listed and not kept.
   bool Matches(const std::string& host) const;
+  // Whether a cookie of this host is kept: no clean may take it.
+  bool Keeps(const std::string& host) const;
 
  private:
   struct TDef {
     std::unique_ptr<TMask> self;  // the host itself
     std::unique_ptr<TMask> below; // "*." + mask: the hosts below it
+    bool Matches(const std::string& host) const;
   };
   std::vector<TDef> masks_;
+  std::vector<TDef> keeps_;
 };
 
 // The host of a cookie's "host/path" text ("www.Example.com/path" -> "www.example.com").
@@ -50,6 +59,8 @@ std::string CookieHost(const std::string& hostPath);
 // expiry words, two creation words) each ending in a line "*". Returns the hosts of the records
 // in file order; a last record without its "*" still counts when its host line is there.
 std::vector<std::string> IECookieHosts(const std::string& text);
+// A file of one site: it is listed when one of its cookies is, unless one of them is kept (the
+// file can only go whole).
 bool IECookieTextMatches(const std::string& text, const TCookieDefs& defs);
 
 // Netscape "cookies.txt": one cookie per line, seven fields separated by tabs (domain, subdomain
@@ -64,10 +75,10 @@ struct TNetscapeLine {
 };
 std::vector<TNetscapeLine> ParseNetscapeCookies(const std::string& text);
 
-// Number and byte size (the line with its line break) of the listed cookies.
+// Number and byte size (the line with its line break) of the listed cookies; kept ones are not.
 void NetscapeListedStats(const std::string& text, const TCookieDefs& defs, int64_t& count, int64_t& size);
-// The file without the listed cookies (with eraseAll: without any cookie); comments, empty and
-// unknown lines and every line break stay as they were. `removed` is the number of cookies taken.
+// The file without the listed cookies (with eraseAll: without any cookie that is not kept);
+// kept cookies, comments, empty and unknown lines and every line break stay as they were. `removed` is the number of cookies taken.
 std::string NetscapeWithout(const std::string& text, const TCookieDefs& defs, bool eraseAll, int64_t& removed);
 
 }  // namespace tnx

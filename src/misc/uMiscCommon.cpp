@@ -55,7 +55,7 @@ bool PathExists(const std::string& path) { return PathAttributes(path) != INVALI
 
 bool ReadWholeFile(const std::string& path, std::string& data) {
   DWORD error = 0;
-  return ReadFileBytes(path, data, error);
+  return tnx::ReadWholeFile(path, MAX_READ_FILE_BYTES, data, error);
 }
 
 bool ReplaceFileContent(const std::string& path, const std::string& data) {

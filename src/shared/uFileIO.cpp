@@ -31,11 +31,11 @@ bool WriteAll(HANDLE h, const char* data, size_t size, DWORD& error) {
 
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, std::string& bytes, DWORD& error, uint64_t maxBytes) {
-  bytes.clear();
+bool ReadWholeFile(const std::string& path, uint64_t limit, std::string& out, DWORD& error) {
+  out.clear();
   error = ERROR_SUCCESS;
   THandle file(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) {
     error = ::GetLastError();
     return false;
@@ -45,24 +45,24 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, DWORD& error, ui
     error = ::GetLastError();
     return false;
   }
-  if (size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > maxBytes) {
+  if (size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > limit) {
     error = ERROR_FILE_TOO_LARGE;
     return false;
   }
-  bytes.resize(static_cast<size_t>(size.QuadPart));
+  out.resize(static_cast<size_t>(size.QuadPart));
   size_t done = 0;
-  while (done < bytes.size()) {
+  while (done < out.size()) {
     DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
-    if (!::ReadFile(file.Get(), &bytes[done], want, &got, nullptr)) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(out.size() - done, 1u << 20));
+    if (!::ReadFile(file.Get(), &out[done], want, &got, nullptr)) {
       error = ::GetLastError();
-      bytes.clear();
+      out.clear();
       return false;
     }
     if (got == 0) break;  // the file shrank while it was read
     done += got;
   }
-  bytes.resize(done);
+  out.resize(done);
   return true;
 }
 

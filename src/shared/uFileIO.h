@@ -1,4 +1,4 @@
-// Whole files by UTF-8 path: reading with a size limit, and the one writer of every file the
+// Whole files by UTF-8 path: the one reader, with a size limit, and the one writer of every file the
 // program stores (options, scripts, saved lists, the console's result), which never leaves a
 // half-written file behind: the bytes go into a temporary file in the same folder, are flushed,
 // and the temporary file then replaces the target in one step.
@@ -17,10 +17,11 @@ namespace tnx {
 // the address space is none of them.
 constexpr uint64_t MAX_READ_FILE_BYTES = 256ull * 1024 * 1024;
 
-// The whole file; false with the system's error code in `error` (ERROR_FILE_TOO_LARGE for a
-// file larger than `maxBytes`). Others may hold the file open, also for writing.
-bool ReadFileBytes(const std::string& path, std::string& bytes, DWORD& error,
-                   uint64_t maxBytes = MAX_READ_FILE_BYTES);
+// The one reader of whole files: the bytes of `path` into `out`; false with the system's error
+// code in `error` (ERROR_FILE_TOO_LARGE for a file larger than `limit` bytes), `out` then empty.
+// Others may hold the file open, also for writing or deleting it; a file that grows while it is
+// read gives the bytes it had when it was opened, never more than `limit`.
+bool ReadWholeFile(const std::string& path, uint64_t limit, std::string& out, DWORD& error);
 
 // One file written through a temporary file beside it. Open creates the temporary file (so a
 // folder that cannot be written to shows before any work is done), Write appends, Commit makes

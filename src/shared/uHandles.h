@@ -49,6 +49,11 @@ struct TFindHandleTraits {
   static bool IsValid(HANDLE h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
   static void Close(HANDLE h) { ::FindClose(h); }
 };
+struct TChangeNotificationTraits {  // FindFirstChangeNotification: closed by its own call, not CloseHandle
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static bool IsValid(HANDLE h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
+  static void Close(HANDLE h) { ::FindCloseChangeNotification(h); }
+};
 struct TRegKeyTraits {
   static HKEY Invalid() { return nullptr; }
   static bool IsValid(HKEY h) { return h != nullptr; }
@@ -72,6 +77,7 @@ struct TViewTraits {
 
 using THandle = TUniqueHandle<HANDLE, TKernelHandleTraits>;
 using TFindHandle = TUniqueHandle<HANDLE, TFindHandleTraits>;
+using TChangeNotification = TUniqueHandle<HANDLE, TChangeNotificationTraits>;
 using TRegKey = TUniqueHandle<HKEY, TRegKeyTraits>;
 using TModule = TUniqueHandle<HMODULE, TModuleTraits>;
 using TGdiObject = TUniqueHandle<HGDIOBJ, TGdiObjectTraits>;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "uDateTime.h"
+#include "uFileIO.h"
 #include "uHandles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
@@ -14,29 +15,13 @@
 namespace tnx {
 
 std::string LoadFileBytes(const std::string& path, uint64_t maxSize) {
-  THandle f(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!f) {
-    DWORD err = ::GetLastError();
-    throw EUpdateError(StrFormat("Cannot open file \"%s\". %s", path.c_str(), SysErrorMessage(err).c_str()));
-  }
-  // The limit is checked against what is read, not only the size the file reports: a file that
-  // grows while it is read cannot take more memory than the limit either.
   std::string data;
-  char buf[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(f.Get(), buf, sizeof(buf), &got, nullptr)) {
-      DWORD err = ::GetLastError();
-      throw EUpdateError(StrFormat("Cannot read file \"%s\". %s", path.c_str(), SysErrorMessage(err).c_str()));
-    }
-    if (got == 0) break;
-    if (data.size() + got > maxSize)
-      throw EFileTooLarge(StrFormat("The file \"%s\" is larger than %llu bytes", path.c_str(),
-                                   static_cast<unsigned long long>(maxSize)));
-    data.append(buf, got);
-  }
-  return data;
+  DWORD err = ERROR_SUCCESS;
+  if (ReadWholeFile(path, maxSize, data, err)) return data;
+  if (err == ERROR_FILE_TOO_LARGE)
+    throw EFileTooLarge(StrFormat("The file \"%s\" is larger than %llu bytes", path.c_str(),
+                                 static_cast<unsigned long long>(maxSize)));
+  throw EUpdateError(StrFormat("Cannot open file \"%s\". %s", path.c_str(), SysErrorMessage(err).c_str()));
 }
 
 static bool ReadResourceVersion(const std::string& path, TVersionStamp& stamp, bool& hasResource) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "uFileIO.h"
+
 #include "uCatalogue.h"
 #include "uVersionStamp.h"
 
@@ -57,8 +59,9 @@ class EFileTooLarge : public EUpdateError {
   using EUpdateError::EUpdateError;
 };
 
-// The whole content of a file; raises EUpdateError with the system's reason when it cannot be
-// read, or EFileTooLarge when it holds more than maxSize bytes.
-std::string LoadFileBytes(const std::string& path, uint64_t maxSize = 0xFFFFFFFFull);
+// The whole content of a file (through the shared reader, ReadWholeFile); raises EUpdateError
+// with the system's reason when it cannot be read, or EFileTooLarge when it holds more than
+// maxSize bytes.
+std::string LoadFileBytes(const std::string& path, uint64_t maxSize = MAX_READ_FILE_BYTES);
 
 }  // namespace tnx

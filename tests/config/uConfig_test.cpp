@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <random>
 
 #include "uHandles.h"
@@ -91,7 +93,7 @@ std::vector<std::string> DefaultFile(const std::string& winUpdatesDays = "14", c
       "rbin\\askconfirm=true", "rbin\\showprogress=false", "rbin\\playsound=false", "rbin\\emptyrbin=false",
       "log\\level=6", "log\\maxretention=5", "log\\delsavelog=true",
       "core\\cookies\\enabled=true", "core\\cookies\\eraseall=false", "core\\cookies\\indexdat=false",
-      "core\\cookies\\defsfile=", "core\\cookies\\usedefault=true",
+      "core\\cookies\\defsfile=", "core\\cookies\\usedefault=true", "core\\cookies\\keepdomains=",
       "core\\temp\\mru=true", "core\\temp\\temp=true",
       "core\\iexp\\cache=true", "core\\iexp\\forcedel=true", "core\\iexp\\showfiles=false",
       "core\\iexp\\indexdat=false", "core\\iexp\\ieupdates=false", "core\\iexp\\history=true",
@@ -106,7 +108,8 @@ std::vector<std::string> DefaultFile(const std::string& winUpdatesDays = "14", c
       "core\\system\\fixeddrives=true", "core\\system\\selfolders=false", "core\\system\\addfolders=",
       "core\\system\\usedefexts=true", "core\\system\\addexts=", "core\\system\\daysolder=0",
       "core\\firefox\\cache=true", "core\\firefox\\cookies=true",
-      "core\\flock\\cache=false", "core\\flock\\cookies=false"};
+      "core\\flock\\cache=false", "core\\flock\\cookies=false",
+      "core\\community\\file=defines\\winapp2.ini", "core\\community\\enabled=", "core\\community\\disabled="};
   for (size_t i = 2; i < keys.size(); ++i) keys[i] = o + keys[i];
   return keys;
 }
@@ -138,6 +141,10 @@ void FillStored(TOptions& o, bool b) {
   c.System.AddExts = "*.tmp|*.b&k|<x>|'q'";
   c.System.DaysOlder = -2;
   c.FirefoxCache = c.FirefoxCookies = c.FlockCache = c.FlockCookies = b;
+  c.Cookies.KeepDomains = "mail.example.com, \"bank & co.example\"";
+  c.Community.File = "C:\\D\xC3\xA9" "fs\\winapp2.ini";
+  c.Community.Enabled = "Chrome|\"Adobe Reader\"|\"Quote \"\"x\"\"\"|<&>";
+  c.Community.Disabled = "\"Media \xE3\x83\x97\xE3\x83\xAC\xE3\x83\xBC\xE3\x83\xA4\xE3\x83\xBC\"";
 }
 
 #define EXPECT_FIELD(f) EXPECT_EQ(a.f, b.f) << #f
@@ -197,6 +204,10 @@ void ExpectStoredEqual(const TOptions& a, const TOptions& b) {
   EXPECT_FIELD(Core.FirefoxCookies);
   EXPECT_FIELD(Core.FlockCache);
   EXPECT_FIELD(Core.FlockCookies);
+  EXPECT_FIELD(Core.Cookies.KeepDomains);
+  EXPECT_FIELD(Core.Community.File);
+  EXPECT_FIELD(Core.Community.Enabled);
+  EXPECT_FIELD(Core.Community.Disabled);
 }
 #undef EXPECT_FIELD
 
@@ -392,6 +403,41 @@ TEST_F(ConfigTest, UnconvertibleValueTakesItsDefaultAndLoadingGoesOn) {
   EXPECT_EQ(trace.find("of last\\opertime"), std::string::npos);
 }
 
+// Plain day counts in the date fields read the same under every locale, exactly where a double
+// holds them; what is no plain number goes to the locale's reader, which refuses these.
+struct TDayCountCase {
+  const char* text;
+  bool valid;
+  double value;
+};
+
+class ConfigDayCountTest : public ConfigTest, public ::testing::WithParamInterface<TDayCountCase> {};
+
+TEST_P(ConfigDayCountTest, ReadsAsWritten) {
+  const TDayCountCase& c = GetParam();
+  WriteAll(xml_, ValidFile(std::string("<last><opertime>") + c.text + "</opertime></last>"));
+  TConfig config("tarnix.xml");
+  config.Load();
+  if (c.valid) {
+    EXPECT_EQ(config.Options.OperTime, c.value) << c.text;
+    EXPECT_TRUE(config.LoadResult.WrongKeys.empty()) << c.text;
+  } else {
+    EXPECT_EQ(config.Options.OperTime, 0) << c.text;
+    EXPECT_EQ(config.LoadResult.WrongKeys, std::vector<std::string>{"last\\opertime"}) << c.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConfigDayCountTest,
+    ::testing::Values(TDayCountCase{"0", true, 0}, TDayCountCase{"+39828.5", true, 39828.5},
+                      TDayCountCase{" -2.25 ", true, -2.25}, TDayCountCase{"39828.123456789", true, 39828.123456789},
+                      TDayCountCase{"0.1", true, 0.1}, TDayCountCase{"000.0012", true, 0.0012},
+                      TDayCountCase{"5.", true, 5}, TDayCountCase{".5", true, 0.5},
+                      TDayCountCase{"3.9828E4", true, 39828}, TDayCountCase{"2500e-2", true, 25},
+                      TDayCountCase{"123456789012345678901", true, 123456789012345678901.0},
+                      TDayCountCase{"1e400", false, 0}, TDayCountCase{"1e", false, 0}, TDayCountCase{".", false, 0},
+                      TDayCountCase{"--1", false, 0}, TDayCountCase{"1-", false, 0}));
+
 TEST_F(ConfigTest, DateWrittenInTheUsersLocaleReadsBack) {
   TConfig written("tarnix.xml");
   written.Load();
@@ -409,6 +455,7 @@ TEST_F(ConfigTest, StartupIniWinsOverTheStoredLanguageAndIsDeleted) {
   WriteAll(ini_, "[startup]\r\nfilename=deutsch.lng\r\n");
   TConfig config("tarnix.xml");
   config.Load();
+  EXPECT_TRUE(config.TakeStartupLanguage());
   EXPECT_EQ(config.Options.Main.LngFile, "deutsch.lng");
   EXPECT_FALSE(FileExists(ini_));
 
@@ -422,6 +469,7 @@ TEST_F(ConfigTest, StartupIniChoosesTheLanguageOfTheFirstStart) {
   WriteAll(ini_, "[startup]\r\nfilename=fran\xE7" "ais.lng\r\n");
   TConfig config("tarnix.xml");
   config.Load();
+  EXPECT_TRUE(config.TakeStartupLanguage());
   // The INI file is in the ANSI code page; the options hold the name as UTF-8.
   EXPECT_EQ(config.Options.Main.LngFile, "fran\xC3\xA7" "ais.lng");
   EXPECT_FALSE(FileExists(ini_));
@@ -433,10 +481,64 @@ TEST_F(ConfigTest, StartupIniWithoutTheKeyLeavesTheStoredLanguage) {
   WriteAll(ini_, "[startup]\r\nother=deutsch.lng\r\n");
   TConfig config("tarnix.xml");
   config.Load();
+  EXPECT_FALSE(config.TakeStartupLanguage());
   EXPECT_EQ(config.Options.Main.LngFile, "english.lng");
   EXPECT_FALSE(FileExists(ini_));
   EXPECT_EQ(config.ReadStartupLanguage(), "");
 }
+
+// Load alone leaves "tarnix.ini" as it is, byte for byte and untouched, whatever it finds; the
+// options then hold the stored language (none for the defaults).
+struct TIniCase {
+  const char* name;
+  const char* xml;  // null: no "tarnix.xml"
+  const char* lngFile;
+};
+
+class ConfigIniTest : public ConfigTest, public ::testing::WithParamInterface<TIniCase> {};
+
+TEST_P(ConfigIniTest, LoadLeavesTheStartupFileAlone) {
+  const TIniCase& c = GetParam();
+  if (c.xml) WriteAll(xml_, c.xml);
+  const std::string ini = "[startup]\r\nfilename=dutch.lng\r\n";
+  WriteAll(ini_, ini);
+  FILETIME before{};
+  {
+    THandle f(::CreateFileW(WidePath(ini_).c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(f.Valid());
+    // An hour back, so that a rewrite in the same second shows too.
+    ASSERT_TRUE(::GetFileTime(f.Get(), nullptr, nullptr, &before));
+    ULARGE_INTEGER t{{before.dwLowDateTime, before.dwHighDateTime}};
+    t.QuadPart -= 36000000000ull;
+    before = FILETIME{t.LowPart, t.HighPart};
+    ASSERT_TRUE(::SetFileTime(f.Get(), nullptr, nullptr, &before));
+  }
+  TConfig config("tarnix.xml");
+  config.Load();
+  EXPECT_EQ(config.Options.Main.LngFile, c.lngFile);
+  EXPECT_EQ(ReadAll(ini_), ini);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(::GetFileAttributesExW(WidePath(ini_).c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(::CompareFileTime(&data.ftLastWriteTime, &before), 0) << "the file was rewritten";
+  // The window's step takes it afterwards, and a first start's defaults then hold it.
+  EXPECT_TRUE(config.TakeStartupLanguage());
+  EXPECT_EQ(config.Options.Main.LngFile, "dutch.lng");
+  EXPECT_FALSE(FileExists(ini_));
+  TConfig again("tarnix.xml");
+  again.Load();
+  EXPECT_EQ(again.Options.Main.LngFile, config.LoadResult.DefaultsWritten ? "dutch.lng" : c.lngFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ConfigIniTest,
+    ::testing::Values(TIniCase{"Missing", nullptr, ""},
+                      TIniCase{"Read", "<?xml version=\"1.0\"?><application title=\"tarnix pro\" version=\"1.0\">"
+                                       "<options><main><lngfile>english.lng</lngfile></main></options></application>",
+                               "english.lng"},
+                      TIniCase{"Reset", "<?xml version=\"1.0\"?><application title=\"tarnix pro\" version=\"1.1\"/>", ""},
+                      TIniCase{"Unreadable", "<application", ""}),
+    [](const ::testing::TestParamInfo<TIniCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ConfigTest, LoadLeavesTheFieldsThatAreNotStoredAlone) {
   TCustomDefineList scripts;
@@ -445,10 +547,37 @@ TEST_F(ConfigTest, LoadLeavesTheFieldsThatAreNotStoredAlone) {
   config.Options.Core.CustomDefines = &scripts;
   config.Options.Main.OutlookEnabled = true;
   config.Options.SizeFound = 5;
+  // The file itself is the engine's record; the options only carry a reference to it, which is
+  // never followed here.
+  const auto owner = std::make_shared<int>(0);
+  const std::shared_ptr<const TCommunityDefs> defs(owner, reinterpret_cast<const TCommunityDefs*>(owner.get()));
+  config.Options.Core.Community.Defs = defs;
+  config.Options.Core.Community.OnlyEnabled = true;
   config.Load();
   EXPECT_EQ(config.Options.Core.CustomDefines, &scripts);
   EXPECT_TRUE(config.Options.Main.OutlookEnabled);
   EXPECT_EQ(config.Options.SizeFound, 5);
+  EXPECT_EQ(config.Options.Core.Community.Defs, defs);
+  EXPECT_TRUE(config.Options.Core.Community.OnlyEnabled);
+}
+
+// A file written before the keep list and the community entries existed reads them as their
+// defaults, whatever the options held before.
+TEST_F(ConfigTest, OlderFileWithoutTheKeepListAndCommunityKeysReadsTheirDefaults) {
+  WriteAll(xml_, ValidFile("<core><cookies><enabled>true</enabled><eraseall>true</eraseall></cookies>"
+                           "<flock><cache>true</cache></flock></core>"));
+  TConfig config("tarnix.xml");
+  config.Options.Core.Cookies.KeepDomains = "stale.example";
+  config.Options.Core.Community.File = "stale.ini";
+  config.Options.Core.Community.Enabled = "Stale";
+  config.Options.Core.Community.Disabled = "Stale too";
+  config.Load();
+  EXPECT_TRUE(config.LoadResult.FromUserFile());
+  EXPECT_TRUE(config.Options.Core.Cookies.EraseAll);
+  EXPECT_EQ(config.Options.Core.Cookies.KeepDomains, "");
+  EXPECT_EQ(config.Options.Core.Community.File, "defines\\winapp2.ini");
+  EXPECT_EQ(config.Options.Core.Community.Enabled, "");
+  EXPECT_EQ(config.Options.Core.Community.Disabled, "");
 }
 
 // The presets as the options page offers them: one column per preset, '1' set, '0' cleared,
@@ -490,6 +619,10 @@ TEST_P(ConfigPresetTest, PresetSetsItsColumnAndLeavesTheRestAlone) {
     o.Core.System.DaysOlder = 5;
     o.Core.WinUpdatesDays = o.Core.PrefetchDays = 99;
     o.Core.CustomDefines = &scripts;
+    o.Core.Cookies.KeepDomains = "bank.example";
+    o.Core.Community.Enabled = "Chrome";
+    o.Core.Community.Disabled = "Edge";
+    o.Core.Community.File = "C:\\x.ini";
     o.LogLevel = 3;
     o.Main.LngFile = "keep.lng";
     o.MoveRemInRB = before;
@@ -507,6 +640,11 @@ TEST_P(ConfigPresetTest, PresetSetsItsColumnAndLeavesTheRestAlone) {
     EXPECT_EQ(o.Core.WinUpdatesDays, 14);
     EXPECT_EQ(o.Core.PrefetchDays, 20);
     EXPECT_EQ(o.Core.CustomDefines, &scripts);
+    // The user's own lists are no part of a preset.
+    EXPECT_EQ(o.Core.Cookies.KeepDomains, "bank.example");
+    EXPECT_EQ(o.Core.Community.Enabled, "Chrome");
+    EXPECT_EQ(o.Core.Community.Disabled, "Edge");
+    EXPECT_EQ(o.Core.Community.File, "C:\\x.ini");
     EXPECT_EQ(o.LogLevel, 3);
     EXPECT_EQ(o.Main.LngFile, "keep.lng");
     EXPECT_EQ(o.MoveRemInRB, before);
@@ -648,6 +786,42 @@ TEST_F(ConfigTest, FileOfAnotherVersionIsKeptAsideBeforeItIsReplaced) {
   ASSERT_EQ(KeptFiles(), std::vector<std::string>{r.KeptAs});
   EXPECT_EQ(ReadAll(r.KeptAs), other);
   EXPECT_EQ(SavedFile(), DefaultFile());
+}
+
+// A run that must not make options of its own (the console) gets the defaults in memory only:
+// a missing file stays missing, an unusable one is still kept aside and nothing takes its place,
+// so the next load says the same again instead of reading defaults as the user's file.
+TEST_F(ConfigTest, WithoutWriteDefaultsNoFileTakesTheUsersPlace) {
+  const struct {
+    const char* label;
+    const char* bytes;  // null: no file
+    TConfigState state;
+  } cases[] = {
+      {"missing", nullptr, TConfigState::Missing},
+      {"unreadable", "<application title=\"tarnix pro\"", TConfigState::Unreadable},
+      {"another version", "<application title=\"tarnix pro\" version=\"1.1\"><options/></application>",
+       TConfigState::Reset},
+  };
+  for (const auto& c : cases) {
+    ::DeleteFileA(xml_.c_str());
+    for (const std::string& k : KeptFiles()) ::DeleteFileA(k.c_str());
+    if (c.bytes) WriteAll(xml_, c.bytes);
+    for (int run = 0; run < 2; ++run) {
+      TConfig config("tarnix.xml");
+      config.WriteDefaults = false;
+      config.Load();
+      const TConfigLoadResult& r = config.LoadResult;
+      EXPECT_EQ(r.State, run == 0 ? c.state : TConfigState::Missing) << c.label << " run " << run;
+      EXPECT_FALSE(r.FromUserFile()) << c.label;
+      EXPECT_FALSE(r.DefaultsWritten) << c.label;
+      EXPECT_FALSE(FileExists(xml_)) << c.label << " run " << run;
+      EXPECT_EQ(config.Options.LogLevel, 6) << "the defaults, in memory";
+      if (run == 0 && c.bytes) {
+        EXPECT_NE(r.Describe().find("no file is written"), std::string::npos) << r.Describe();
+      }
+    }
+    EXPECT_EQ(KeptFiles().size(), c.bytes ? 1u : 0u) << c.label;
+  }
 }
 
 // A value of the wrong type takes its key's default; where the engine reads the key, the

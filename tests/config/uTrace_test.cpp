@@ -316,6 +316,49 @@ TEST_F(TraceTest, RetentionKeepsTheNewestFilesOnly) {
   EXPECT_FALSE(FileExists(traces_ + eight[7]));
 }
 
+// The cleaner and the console program keep their logs in the same folder; each purge counts and
+// deletes only the files of its own program, however many the other one has written.
+struct TPurgeCase {
+  const char* program;  // the program whose log purges
+  const char* own;      // the base name of its files
+  const char* other;    // the other program's base name
+};
+
+class TracePurgeTest : public TraceTest, public ::testing::WithParamInterface<TPurgeCase> {};
+
+TEST_P(TracePurgeTest, KeepsTheOtherProgramsLogs) {
+  const TPurgeCase& c = GetParam();
+  ASSERT_TRUE(::CreateDirectoryA(traces_.c_str(), nullptr));
+  std::vector<std::string> own, other;
+  for (int day = 1; day <= 6; ++day) {
+    own.push_back(StrFormat("%s.200901%02d-100000-000.txt", c.own, day));
+    // The other program's files sort before and after this program's.
+    other.push_back(StrFormat("%s.200812%02d-100000-000.txt", c.other, day));
+    other.push_back(StrFormat("%s.200902%02d-100000-000.txt", c.other, day));
+  }
+  for (const std::string& n : own) WriteAll(traces_ + n, "own");
+  for (const std::string& n : other) WriteAll(traces_ + n, "other");
+  // Names that start with the base name but are no log of this program.
+  const char* strangers[] = {"tarnixcx.20090101-100000-000.txt", "tarnix-old.20090101.txt", "tarnix.txt"};
+  for (const char* n : strangers) WriteAll(traces_ + n, "x");
+
+  auto trace = std::make_unique<TTrace>(folder_ + c.program, LVL_DEBUG, true, "traces", "", 2, nullptr, clock_.Fn());
+  for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(FileExists(traces_ + own[i]), i >= 4) << own[i];
+  for (const std::string& n : other) EXPECT_TRUE(FileExists(traces_ + n)) << n;
+  for (const char* n : strangers) EXPECT_TRUE(FileExists(traces_ + n)) << n;
+  // The current file of this run is the newest of its own and survives the next purge.
+  trace->Log(LVL_DEBUG, "current");
+  trace->SetRetention(1);
+  EXPECT_TRUE(FileExists(trace->FileName()));
+  EXPECT_FALSE(FileExists(traces_ + own[5]));
+  EXPECT_EQ(NamesIn(traces_).size(), 1 + other.size() + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TracePurgeTest,
+                         ::testing::Values(TPurgeCase{"tarnix.exe", "tarnix", "tarnixc"},
+                                           TPurgeCase{"tarnixc.exe", "tarnixc", "tarnix"}),
+                         [](const ::testing::TestParamInfo<TPurgeCase>& i) { return std::string(i.param.own); });
+
 TEST_F(TraceTest, OthersMayReadTheOpenFileButNotWriteIt) {
   auto trace = Make(LVL_DEBUG, true);
   trace->Log(LVL_DEBUG, "open now");

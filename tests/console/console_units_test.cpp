@@ -68,6 +68,34 @@ INSTANTIATE_TEST_SUITE_P(
         TArgsCase{"TwoCommands", {"clean", "scan"}, C::None, P::None, false, false, "", "more than one command"}),
     [](const ::testing::TestParamInfo<TArgsCase>& i) { return std::string(i.param.name); });
 
+// The community entries and the keep list of one run.
+TEST(ConsoleArgsTest, EntriesAndKeepCookies) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> entries;
+    bool entriesGiven;
+    const char* keep;
+  } cases[] = {
+      {{"scan", "--entries", "Chrome Cache, Opera *,,\"Vendor, Inc. *\",\"Say \"\"hi\"\"\""},
+       {"Chrome Cache", "Opera", "Vendor, Inc.", "Say \"hi\""},
+       true,
+       ""},
+      {{"scan", "--entries="}, {}, true, ""},
+      {{"scan"}, {}, false, ""},
+      {{"clean", "--keep-cookies", "bank.example, mail.example.com", "--yes"}, {}, false, "bank.example, mail.example.com"},
+      {{"scan", "--keep-cookies="}, {}, false, ""},
+  };
+  for (const auto& c : cases) {
+    const TConsoleArgs a = ParseConsoleArgs(c.args);
+    ASSERT_EQ(a.Error, "");
+    EXPECT_EQ(a.EntriesGiven, c.entriesGiven);
+    EXPECT_EQ(a.Entries, c.entries);
+    EXPECT_EQ(a.KeepCookies, c.keep);
+  }
+  EXPECT_TRUE(ParseConsoleArgs({"scan", "--keep-cookies="}).KeepCookiesGiven) << "an empty keep list for this run";
+  EXPECT_EQ(ParseConsoleArgs({"scan", "--entries", "a", "--entries", "b"}).Error, "--entries given twice");
+}
+
 struct TQuoteCase {
   const char* name;
   std::string in;

@@ -394,13 +394,27 @@ TEST_P(TarnixcBadArgsTest, PrintsUsageAndExits2) {
   EXPECT_TRUE(NamesIn(dir_ / "traces").empty());
 }
 
+// The usage on standard output, with what an installation under Program Files needs.
+TEST_F(TarnixcTest, HelpPrintsTheUsageAndStartsNothing) {
+  ::DeleteFileA((dir_ / "tarnix.xml").c_str());
+  const TRun run = Run("--help");
+  EXPECT_EQ(run.Code, 0u);
+  EXPECT_EQ(run.Out.rfind("Usage: tarnixc", 0), 0u) << run.Out;
+  EXPECT_NE(run.Out.find("installed under Program Files it must run as an administrator"), std::string::npos) << run.Out;
+  EXPECT_FALSE(FileExists(dir_ / "tarnix.xml"));
+  EXPECT_TRUE(NamesIn(dir_ / "traces").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TarnixcBadArgsTest,
     ::testing::Values(TBadArgs{"UnknownOption", "scan --bogus", "unknown argument: --bogus"},
                       TBadArgs{"UnknownPreset", "scan --preset turbo", "unknown preset: turbo"},
                       TBadArgs{"PresetWithoutName", "scan --preset", "--preset needs a name"},
                       TBadArgs{"NoCommand", "--list", "no command given"},
-                      TBadArgs{"TwoCommands", "scan clean", "more than one command"}),
+                      TBadArgs{"TwoCommands", "scan clean", "more than one command"},
+                      TBadArgs{"EntriesWithoutNames", "scan --entries", "--entries needs a list"},
+                      TBadArgs{"KeepCookiesTwice", "scan --keep-cookies a.example --keep-cookies=b.example",
+                               "--keep-cookies given twice"}),
     [](const ::testing::TestParamInfo<TBadArgs>& i) { return std::string(i.param.name); });
 
 TEST_F(TarnixcTest, EngineFailureExits1) {
@@ -510,6 +524,12 @@ TEST_P(TarnixcBadConfigTest, CleanIsRefusedAndTheFileIsKept) {
   EXPECT_TRUE(StartsWith(kept, dir_ / "tarnix.xml.")) << kept;
   EXPECT_TRUE(ReadAll(kept) == bytes) << "kept whole";
   EXPECT_NE(run.Err.find(kept), std::string::npos) << "standard error says where";
+  // No defaults took the file's place: the next run (tomorrow's scheduled clean) refuses too.
+  EXPECT_FALSE(FileExists(dir_ / "tarnix.xml"));
+  const TRun again = Run("clean --yes --json result.json");
+  EXPECT_EQ(again.Code, 1u) << again.Err;
+  EXPECT_EQ(FilesBelow(Tree()), before);
+  EXPECT_TRUE(bak.Intact());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -528,7 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const std::string& good) { return good + "<!--" + std::string(5u << 20, 'x') + "-->"; }}),
     [](const ::testing::TestParamInfo<TBadConfigCase>& i) { return std::string(i.param.name); });
 
-TEST_F(TarnixcTest, FirstStartRefusesTheCleanAndWritesTheDefaults) {
+TEST_F(TarnixcTest, FirstStartRefusesTheCleanAndWritesNoDefaults) {
   TDocumentsBak bak;
   ::DeleteFileW(WidePath(dir_ / "tarnix.xml").c_str());
   const std::set<std::string> before = FilesBelow(Tree());
@@ -539,7 +559,10 @@ TEST_F(TarnixcTest, FirstStartRefusesTheCleanAndWritesTheDefaults) {
   EXPECT_EQ(FilesBelow(Tree()), before);
   EXPECT_TRUE(bak.Intact());
   EXPECT_EQ(Json()["config"]["state"].String, "missing");
-  EXPECT_TRUE(FileExists(dir_ / "tarnix.xml")) << "the first start writes the defaults";
+  // A defaults file of the console's would pass for the user's options at the next run.
+  EXPECT_FALSE(FileExists(dir_ / "tarnix.xml"));
+  EXPECT_EQ(Run("clean --yes").Code, 1u);
+  EXPECT_EQ(FilesBelow(Tree()), before);
 }
 
 // A scan option of the wrong type takes its default, which may widen the clean: the key is
@@ -691,3 +714,127 @@ TEST_F(TarnixcTest, AKilledRunLeavesTheOldResult) {
 }
 
 }  // namespace
+
+// Community entries and the keep list from the command line: a definitions file of the test's
+// own in "defines\" with one entry over the fixture tree and the test's registry key, off until
+// the run names it.
+class TarnixcCommunityTest : public TarnixcTest {
+ protected:
+  void SetUp() override {
+    TarnixcTest::SetUp();
+    key_ = "Software\\TnxConsoleTest-" + std::to_string(::GetCurrentProcessId());
+    ::CreateDirectoryA((Tree() + "comm").c_str(), nullptr);
+    ::CreateDirectoryA((Tree() + "comm\\deep").c_str(), nullptr);
+    Put("comm\\x.log", 11);
+    Put("comm\\deep\\y.log", 22);
+    Put("comm\\keep.txt", 1);
+    WriteAll(dir_ / "defines\\winapp2.ini",
+             "; Version: 240101\r\n[Fixture Entry *]\r\nLangSecRef=3021\r\nFileKey1=" + Tree() +
+                 "comm|*.log|RECURSE\r\nRegKey1=HKCU\\" + key_ + "\\Recent\r\n[Other, Inc. *]\r\nDefault=True\r\n");
+    HKEY k = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, (key_ + "\\Recent").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &k, nullptr),
+              ERROR_SUCCESS);
+    ::RegCloseKey(k);
+  }
+  void TearDown() override {
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, key_.c_str());
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str());
+    TarnixcTest::TearDown();
+  }
+  bool KeyExists() const {
+    HKEY k = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, (key_ + "\\Recent").c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(k);
+    return true;
+  }
+  std::string key_;
+};
+
+TEST_F(TarnixcCommunityTest, EntriesNamedForOneRunAreScanned) {
+  TRun run = Run("scan --json result.json");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  const TJson off = Json();
+  for (const TJson& r : off["rows"].Array) EXPECT_NE(r["text"].String, "Fixture Entry") << "off unless chosen";
+
+  run = Run("scan --entries \"Fixture Entry *, \\\"Other, Inc.\\\"\" --json result.json");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  const TJson on = Json();
+  const TJson* row = nullptr;
+  for (const TJson& r : on["rows"].Array)
+    if (r["text"].String == "Fixture Entry") row = &r;
+  ASSERT_NE(row, nullptr) << run.Out;
+  EXPECT_EQ((*row)["type"].Number, 0x10000);
+  EXPECT_EQ((*row)["count"].Number, 3) << "two files and the key";
+  EXPECT_EQ((*row)["size"].Number, 33);
+  std::set<std::string> objects;
+  for (const TJson& o : on["objects"].Array) {
+    if (o["type"].Number == 0x10000) objects.insert(LowerAZ(o["path"].String));
+    if (o["type"].Number == 0x14000) objects.insert(o["name"].String);
+  }
+  EXPECT_EQ(objects, (std::set<std::string>{LowerAZ(Tree() + "comm\\deep\\y.log"), LowerAZ(Tree() + "comm\\x.log"),
+                                            "HKCU\\" + key_ + "\\Recent"}));
+  EXPECT_NE(TraceText().find("Community entries of this run: \"Fixture Entry\"|\"Other, Inc.\""), std::string::npos);
+
+  // The same for a clean: the files and the key go, what the rule does not name stays.
+  run = Run("clean --yes --entries \"Fixture Entry\"");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  EXPECT_FALSE(FileExists(Tree() + "comm\\x.log"));
+  EXPECT_FALSE(FileExists(Tree() + "comm\\deep\\y.log"));
+  EXPECT_TRUE(FileExists(Tree() + "comm\\keep.txt"));
+  EXPECT_FALSE(KeyExists());
+  EXPECT_EQ(ReadConfig().Core.Community.Enabled, "") << "the run's entries are not saved";
+}
+
+TEST_F(TarnixcCommunityTest, UnknownEntryIsABadCommandLine) {
+  const std::set<std::string> before = FilesBelow(Tree());
+  const TRun run = Run("clean --yes --entries \"Fixture Entry,No Such Entry\"");
+  EXPECT_EQ(run.Code, 2u);
+  EXPECT_NE(run.Err.find("has no entry named \"No Such Entry\""), std::string::npos) << run.Err;
+  EXPECT_EQ(FilesBelow(Tree()), before);
+  EXPECT_TRUE(KeyExists());
+}
+
+// The options' own choice: what the applications page stores.
+TEST_F(TarnixcCommunityTest, EntriesChosenInTheOptions) {
+  WriteConfig([](TOptions& o) { o.Core.Community.Enabled = "\"Fixture Entry\""; });
+  const TRun run = Run("scan --json result.json");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  const TJson j = Json();
+  bool seen = false;
+  for (const TJson& r : j["rows"].Array) seen = seen || r["text"].String == "Fixture Entry";
+  EXPECT_TRUE(seen) << run.Out;
+}
+
+// Internet Explorer cookie files in the user's real cookie folder, with "erase all": the kept
+// domain's file is not found with --keep-cookies, the other one is. A scan only: other programs'
+// files in that folder stay untouched.
+TEST_F(TarnixcTest, KeepCookiesForOneRun) {
+  std::string cookies;
+  ASSERT_TRUE(misc::GetFolder(MF_COOKIES, cookies));
+  cookies = IncludeTrailingBackslash(cookies);
+  ::SHCreateDirectoryExW(nullptr, Widen(cookies).c_str(), nullptr);
+  const std::string tag = "tnxc" + std::to_string(::GetCurrentProcessId());
+  const std::string kept = cookies + tag + "@www.bank.example[1].txt", other = cookies + tag + "@other.example[1].txt";
+  WriteAll(kept, "id\nv\nwww.bank.example/\n1024\n1\n2\n3\n4\n*\n");
+  WriteAll(other, "id\nv\nother.example/\n1024\n1\n2\n3\n4\n*\n");
+  WriteConfig([](TOptions& o) {
+    o.Core.Cookies.Enabled = true;
+    o.Core.Cookies.EraseAll = true;
+    o.Core.Cookies.UseDefault = true;
+  });
+  auto found = [&](const std::string& args) {
+    std::set<std::string> paths;
+    const TRun run = Run(args);
+    EXPECT_EQ(run.Code, 0u) << run.Err;
+    const TJson j = TJsonReader::Parse(run.Out);
+    for (const TJson& o : j["objects"].Array)
+      if (o["type"].Number == 1 && StartsWith(LowerAZ(ExtractFileName(o["path"].String)), tag))
+        paths.insert(LowerAZ(o["path"].String));
+    return paths;
+  };
+  EXPECT_EQ(found("scan --json -"), (std::set<std::string>{LowerAZ(kept), LowerAZ(other)}));
+  EXPECT_EQ(found("scan --keep-cookies bank.example --json -"), (std::set<std::string>{LowerAZ(other)}));
+  ::DeleteFileA(kept.c_str());
+  ::DeleteFileA(other.c_str());
+}

@@ -1,5 +1,5 @@
 // delete.bin: the real program run on real files, free, read-only, held open by another process
-// with and without delete sharing, and missing; and its command-line parser.
+// with and without delete sharing, and missing; its command-line parser and the long-path form.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 #include "uDeleteArgs.h"
 #include "uHandles.h"
 #include "uStrUtils.h"
+#include "uTestFiles.h"
 #include "uSysUtils.h"
 #include "uUnicode.h"
 
@@ -17,12 +18,18 @@ using namespace tnx;
 
 namespace {
 
+// How long the cleaner waits for delete.bin before it gives up on it.
+constexpr DWORD kCleanerWaitMs = 2500;
+
 struct TRun {
   DWORD exitCode = 0xFFFFFFFF;
-  DWORD elapsedMs = 0;
+  // delete.bin's own life, from its creation to its exit as the system records them: what it
+  // spends itself, without the time a loaded machine takes to start it or to notice its end.
+  DWORD lifeMs = 0;
 };
 
-// Starts delete.bin as the cleaner does: "delete.bin" + blank + quoted path, waiting 2500 ms.
+// Starts delete.bin as the cleaner does: "delete.bin" + blank + quoted path. It is waited for far
+// longer than the cleaner would, so that its own answer is seen even on a loaded machine.
 TRun RunDelete(const std::string& args) {
   std::string program = ProgramFolder() + "delete.bin";
   // The cleaner passes the path as Unicode.
@@ -31,18 +38,21 @@ TRun RunDelete(const std::string& args) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   TRun r;
-  DWORD start = ::GetTickCount();
   if (!::CreateProcessW(Widen(program).c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     ADD_FAILURE() << "cannot start delete.bin: " << ::GetLastError();
     return r;
   }
   THandle process(pi.hProcess), thread(pi.hThread);
-  if (::WaitForSingleObject(process.Get(), 2500) != WAIT_OBJECT_0) {
+  if (::WaitForSingleObject(process.Get(), 60000) != WAIT_OBJECT_0) {
     ::TerminateProcess(process.Get(), 99);
-    ADD_FAILURE() << "delete.bin did not end within 2500 ms";
+    ADD_FAILURE() << "delete.bin did not end";
   }
-  r.elapsedMs = ::GetTickCount() - start;
   ::GetExitCodeProcess(process.Get(), &r.exitCode);
+  FILETIME created, exited, kernel, user;
+  if (::GetProcessTimes(process.Get(), &created, &exited, &kernel, &user)) {
+    const auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    r.lifeMs = static_cast<DWORD>((ticks(exited) - ticks(created)) / 10000);
+  }
   return r;
 }
 
@@ -52,28 +62,8 @@ bool Exists(const std::string& p) { return ::GetFileAttributesA(p.c_str()) != IN
 
 class DeleteBin : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmp[MAX_PATH + 1];
-    ::GetTempPathA(MAX_PATH + 1, tmp);
-    folder_ = IncludeTrailingBackslash(tmp) + StrFormat("tnx delete %lu\\", ::GetCurrentProcessId());
-    ::CreateDirectoryA(folder_.c_str(), nullptr);
-  }
-  void TearDown() override {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA((folder_ + "*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        std::string p = folder_ + fd.cFileName;
-        ::SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          ::RemoveDirectoryA(p.c_str());
-        else
-          ::DeleteFileA(p.c_str());
-      } while (::FindNextFileA(h, &fd));
-      ::FindClose(h);
-    }
-    ::RemoveDirectoryA(folder_.c_str());
-  }
+  // A blank in the folder's name: the path reaches delete.bin quoted.
+  DeleteBin() : scratch_("delete bin", test::TScratch::USER_TEMP), folder_(scratch_.Path()) {}
   std::string File(const std::string& name, const std::string& content = "locked data") {
     std::string p = folder_ + name;
     std::ofstream(p, std::ios::binary) << content;
@@ -106,6 +96,7 @@ class DeleteBin : public ::testing::Test {
     ::WaitForSingleObject(h.process.Get(), 10000);
   }
 
+  test::TScratch scratch_;
   std::string folder_;
   int serial_ = 0;
 };
@@ -153,16 +144,17 @@ TEST_F(DeleteBin, RemovesAFileHeldWithDeleteSharingOnceTheHolderLetsGo) {
   TRun r = RunDelete(Quoted(f));
   EXPECT_EQ(r.exitCode, 1u);
   EXPECT_FALSE(Exists(f));
-  EXPECT_LT(r.elapsedMs, 2500u);
+  EXPECT_LT(r.lifeMs, kCleanerWaitMs);
   Release(h);
 }
 
 TEST_F(DeleteBin, NeverReportsGoneWhileAHolderKeepsTheName) {
   std::string f = File("kept.dat");
   THolder h;
-  Hold(h, f, true, 20000);
+  Hold(h, f, true, INFINITE);  // until released: delete.bin must answer while it holds
   TRun r = RunDelete(Quoted(f));
-  EXPECT_LT(r.elapsedMs, 2500u);
+  EXPECT_EQ(::WaitForSingleObject(h.process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the holder still holds";
+  EXPECT_LT(r.lifeMs, kCleanerWaitMs) << "its answer comes within the cleaner's wait";
   // Windows 10 removes the name at once; older Windows and Wine keep it until the holder
   // closes. Whatever the system does, 1 means the file is gone.
   EXPECT_EQ(r.exitCode == 1u, !Exists(f)) << "exit code " << r.exitCode;
@@ -173,11 +165,11 @@ TEST_F(DeleteBin, NeverReportsGoneWhileAHolderKeepsTheName) {
 TEST_F(DeleteBin, FailsOnAFileHeldWithoutDeleteSharingAndKeepsIt) {
   std::string f = File("noshare.dat", "must survive");
   THolder h;
-  Hold(h, f, false, 20000);
+  Hold(h, f, false, INFINITE);
   TRun r = RunDelete(Quoted(f));
   EXPECT_NE(r.exitCode, 1u);
   EXPECT_TRUE(Exists(f));
-  EXPECT_LT(r.elapsedMs, 2500u);
+  EXPECT_LT(r.lifeMs, kCleanerWaitMs);
   Release(h);
   std::ifstream in(f, std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -215,11 +207,10 @@ struct TArgCase {
 class DeleteArgs : public ::testing::TestWithParam<TArgCase> {};
 
 TEST_P(DeleteArgs, TakeOneFullPath) {
-  std::string path;
-  EXPECT_EQ(ParseDeleteCommandLine(GetParam().line, path), GetParam().ok) << GetParam().line;
-  if (GetParam().ok) {
-    EXPECT_EQ(path, GetParam().path);
-  }
+  const std::wstring line = Widen(GetParam().line);
+  wchar_t path[DELETE_PATH_CAPACITY];
+  EXPECT_EQ(ParseDeleteCommandLine(line.c_str(), path, DELETE_PATH_CAPACITY), GetParam().ok) << GetParam().line;
+  EXPECT_EQ(Narrow(path), GetParam().ok ? GetParam().path : "") << GetParam().line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -234,6 +225,51 @@ INSTANTIATE_TEST_SUITE_P(
                       TArgCase{"delete.bin \"c:\\*.dat\"", false, ""},
                       TArgCase{"delete.bin \"c:\\f.dat:stream\"", false, ""},
                       TArgCase{"delete.bin \"\\\\?\\c:\\f.dat\"", false, ""},
-                      TArgCase{"delete.bin \"c:\\unterminated", false, ""}));
+                      TArgCase{"delete.bin \"c:\\unterminated", false, ""},
+                      TArgCase{"delete.bin \"c:\\<a>.dat\"", false, ""},
+                      TArgCase{"delete.bin \"c:\\\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.dat\"", true,
+                               "c:\\\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.dat"}));
+
+// A path that does not fit the buffer is refused, not cut: the file removed must be the one named.
+TEST(DeleteArgsBuffer, RefusesWhatDoesNotFit) {
+  const std::wstring line = L"delete.bin \"c:\\" + std::wstring(40, L'x') + L".dat\"";
+  wchar_t path[48];  // the 47 characters of the path and its terminator
+  EXPECT_FALSE(ParseDeleteCommandLine(line.c_str(), path, 47));
+  EXPECT_EQ(path[0], L'\0');
+  EXPECT_TRUE(ParseDeleteCommandLine(line.c_str(), path, 48));
+}
+
+// The long-path form: a full path from the classic limit on gets its prefix, a shorter one or a
+// relative one stays as it is, and what does not fit is refused.
+struct TLongCase {
+  std::wstring path;
+  std::wstring expected;
+};
+
+class DeleteLongPath : public ::testing::TestWithParam<TLongCase> {};
+
+TEST_P(DeleteLongPath, PrefixedFromTheClassicLimitOn) {
+  wchar_t out[DELETE_PATH_CAPACITY + 8];
+  ASSERT_TRUE(LongPathForm(GetParam().path.c_str(), out, DELETE_PATH_CAPACITY + 8));
+  EXPECT_EQ(std::wstring(out), GetParam().expected);
+}
+
+const std::wstring kLong(DELETE_CLASSIC_PATH_LIMIT, L'a');
+const std::wstring kShort(DELETE_CLASSIC_PATH_LIMIT - 8, L'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteLongPath,
+    ::testing::Values(TLongCase{L"c:\\" + kShort, L"c:\\" + kShort},
+                      TLongCase{L"c:\\" + kLong, L"\\\\?\\c:\\" + kLong},
+                      TLongCase{L"C:/" + kLong + L"/f.dat", L"\\\\?\\C:\\" + kLong + L"\\f.dat"},
+                      TLongCase{L"\\\\server\\share\\" + kLong, L"\\\\?\\UNC\\server\\share\\" + kLong},
+                      TLongCase{L"relative\\" + kLong, L"relative\\" + kLong}));
+
+TEST(DeleteLongPathBuffer, RefusesWhatDoesNotFit) {
+  const std::wstring path = L"c:\\" + kLong;
+  wchar_t out[DELETE_CLASSIC_PATH_LIMIT + 8];
+  EXPECT_FALSE(LongPathForm(path.c_str(), out, DELETE_CLASSIC_PATH_LIMIT + 4));
+  EXPECT_TRUE(LongPathForm(path.c_str(), out, DELETE_CLASSIC_PATH_LIMIT + 8));
+}
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Test helper of delete.bin: holds a file open the way another program would.
 //   holdfile PATH share|noshare READY_EVENT RELEASE_EVENT HOLD_MS
 // Opens PATH (with or without delete sharing), signals READY_EVENT, and closes the file when
-// RELEASE_EVENT is set or after HOLD_MS, whichever comes first. Exit 0, or 2 when it cannot open.
+// RELEASE_EVENT is set or after HOLD_MS (4294967295: never), whichever comes first. Exit 0, or 2
+// when it cannot open.
 #include <windows.h>
 
 #include <cstdlib>
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   HANDLE f = ::CreateFileA(argv[1], GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return 2;
   ::SetEvent(ready);
-  ::WaitForSingleObject(release, static_cast<DWORD>(std::atoi(argv[5])));
+  ::WaitForSingleObject(release, static_cast<DWORD>(std::strtoul(argv[5], nullptr, 10)));
   ::CloseHandle(f);
   ::CloseHandle(ready);
   ::CloseHandle(release);

@@ -24,3 +24,11 @@ tarnix_add_test(community_test
   LIBS tnx_engine
   FIXTURES community_links)
 set_tests_properties(community_test PROPERTIES RESOURCE_LOCK "tnx_community_registry")
+
+# Community entries and the cookie keep list through the whole engine: the prefix's real
+# profile folders and registry, misc.dll for the cookie files, delete.bin beside the test.
+tarnix_add_test(community_core_test
+  SOURCES ${TARNIX_SOURCE_DIR}/tests/support/uCoreFixture.cpp ${TARNIX_SOURCE_DIR}/tests/support/uMessageSink.cpp
+          uCommunityOptions_test.cpp uCoreCommunity_test.cpp uCoreCookies_test.cpp
+  LIBS tnx_engine
+  RUNTIME misc delete)

@@ -43,7 +43,7 @@ tarnix_add_test(core_test
 # The builders over the prefix's real special folders, the Windows folder's update folders,
 # the uninstall keys and the user's history lists, which other tests use too.
 tarnix_add_test(core_system_test
-  SOURCES ${CORE_TEST_SUPPORT} uCoreSystem_test.cpp
+  SOURCES ${CORE_TEST_SUPPORT} ${TARNIX_SOURCE_DIR}/tests/support/uOutlookDouble.cpp uCoreSystem_test.cpp
   LIBS tnx_engine
   RUNTIME misc outlook_double
   DEPENDS tnx_data)

@@ -212,6 +212,10 @@ const TReadCase kReadCases[] = {
      "[A *]\nFileKey1=c:\\a|*\n[Broken *\nFileKey2=c:\\b|*\n[]\nFileKey3=c:\\c|*\n[ * ]\n",
      {"A group=Other everywhere fk=1:c:\\a|*"},
      {"3: malformed section line, entry skipped", "5: entry without a name skipped", "7: entry without a name skipped"}},
+    {"NameWithAControlCharacter",
+     "[Tab\there *]\nFileKey1=c:\\a|*\n[Next *]\n",
+     {"Next group=Other everywhere"},
+     {"1: entry name holds a control character, skipped"}},
     {"TextThatIsNotUtf8",
      "[A *]\nFileKey1=c:\\caf\xE9|*\nFileKey2=c:\\b|*\n",
      {"A group=Other everywhere fk=2:c:\\b|*"},
@@ -250,6 +254,7 @@ TEST(CommunityDiagnostics, TraceLineNamesTheLine) {
 TEST(CommunityEngineMask, BracketsBecomeLiteral) {
   EXPECT_EQ(CommunityPatternToEngineMask("[Content_Types].xml"), "[[]Content_Types].xml");
   EXPECT_EQ(CommunityPatternToEngineMask("*.log"), "*.log");
+  EXPECT_EQ(CommunityPatternToEngineMask("*.*"), "*");
 }
 
 struct TIdCase {

@@ -30,6 +30,8 @@ TEST(CommunityMask, TableOfNamesAndPatterns) {
       {"caf\xC3\xA9.txt", "caf?.txt", true},  // "?" takes the whole two-byte character
       {"caf\xC3\xA9.txt", "caf??.txt", false},
       {"a.b.c.log", "*.*.log", true},
+      {"Current Session", "*.*", true},  // every file, as the system's search reads it
+      {"a.b", "*.*", true},
       {"abcabd", "*abd", true},
       {"aaaa", "*a*a*a*a*", true},
       {"aaa", "*a*a*a*a*", false},

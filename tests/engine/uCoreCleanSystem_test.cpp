@@ -77,7 +77,7 @@ class RecycleTest : public CleanTest, public ::testing::WithParamInterface<TBinC
     EmptyBinOfFolders();
     CleanTest::TearDown();
   }
-  TTempDir dir_{"recycle"};
+  TScratch dir_{"recycle", TScratch::DRIVE_C};
 };
 
 TEST_P(RecycleTest, BinOrDirect) {
@@ -242,7 +242,7 @@ class UpdateCleanTest : public CleanTest {
     }
     WriteFile(Log(), "log");
   }
-  std::string MakeFolder(const std::string& folder) {
+  std::string MakeDirs(const std::string& folder) {
     content_.push_back(folder);
     WriteFile(folder + "file.dll", "12345");
     WriteFile(folder + "spuninst\\spuninst.inf", "[Version]\r\n");
@@ -253,7 +253,7 @@ class UpdateCleanTest : public CleanTest {
     r->Extra = id_;
     r->Name = "Update " + id_;
     r->Count = 2;
-    if (backup) r->ExtraFolder = MakeFolder(win_ + "$hf_mig$\\" + id_ + "\\");
+    if (backup) r->ExtraFolder = MakeDirs(win_ + "$hf_mig$\\" + id_ + "\\");
     return r;
   }
   std::string win_, id_;
@@ -273,7 +273,7 @@ class UpdateRowTest : public UpdateCleanTest, public ::testing::WithParamInterfa
 TEST_P(UpdateRowTest, FolderKeysLogAndBackupGo) {
   const TUpdateCase& c = GetParam();
   MakeKeysAndLog();
-  const std::string folder = MakeFolder(win_ + StrFormat(c.folder, id_.c_str()));
+  const std::string folder = MakeDirs(win_ + StrFormat(c.folder, id_.c_str()));
   TFileRec* r = AddUpdate(c.type, folder, win_ + c.root, c.backup);
   const std::string backup = r->ExtraFolder;
   EXPECT_TRUE(RunClean());
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Types, UpdateRowTest,
                          [](const ::testing::TestParamInfo<TUpdateCase>& i) { return std::string(i.param.name); });
 
 TEST_F(UpdateCleanTest, MissingKeysAndLogAreWarningsOnly) {
-  const std::string folder = MakeFolder(win_ + "$NtUninstall" + id_ + "$\\");
+  const std::string folder = MakeDirs(win_ + "$NtUninstall" + id_ + "$\\");
   AddUpdate(CAT_WINUPDATES, folder, win_, false);
   EXPECT_TRUE(RunClean());
   EXPECT_EQ(Removed(), 1u);
@@ -308,7 +308,7 @@ TEST_F(UpdateCleanTest, MissingKeysAndLogAreWarningsOnly) {
 // The update folder goes, its hotfix backup stays: the backup's result is the object's result.
 TEST_F(UpdateCleanTest, AVanishedFolderWithABackupLeftIsNotRemoved) {
   MakeKeysAndLog();
-  const std::string folder = MakeFolder(win_ + "$NtUninstall" + id_ + "$\\");
+  const std::string folder = MakeDirs(win_ + "$NtUninstall" + id_ + "$\\");
   TFileRec* r = AddUpdate(CAT_WINUPDATES, folder, win_, true);
   THandle held(::CreateFileA((r->ExtraFolder + "file.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -26,7 +26,7 @@ std::string LongFolder(const std::string& base, size_t length) {
 
 class CleanUnicodeTest : public CleanTest {
  protected:
-  TTempDir dir_{"clean-unicode"};
+  TScratch dir_{"clean-unicode", TScratch::DRIVE_C};
 };
 
 TEST_F(CleanUnicodeTest, RemovesEveryNameAndALongPath) {

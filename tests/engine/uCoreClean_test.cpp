@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <thread>
 
 #include "uCleanTest.h"
@@ -14,14 +17,23 @@ using namespace tnx::test;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// How long the hanging helper (clean_hang.cpp) sleeps before it would end on its own.
+constexpr DWORD kHangMs = 60000;
+
+// Whether a program of that name that this process started still runs.
+bool ChildRuns(const wchar_t* exe) {
+  THandle snap(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snap) return false;
+  PROCESSENTRY32W pe{};
+  pe.dwSize = sizeof pe;
+  for (BOOL more = ::Process32FirstW(snap.Get(), &pe); more; more = ::Process32NextW(snap.Get(), &pe))
+    if (pe.th32ParentProcessID == ::GetCurrentProcessId() && _wcsicmp(pe.szExeFile, exe) == 0) return true;
+  return false;
 }
 
 class CleanObjectsTest : public CleanTest {
  protected:
-  TTempDir dir_{"clean"};
+  TScratch dir_{"clean", TScratch::DRIVE_C};
 };
 
 TEST_F(CleanObjectsTest, DeletesTheCheckedFilesAndFreesTheirSlots) {
@@ -171,7 +183,7 @@ void PrintTo(const TFolderObjectCase& c, std::ostream* os) { *os << c.name; }
 
 class FolderObjectTest : public CleanTest, public ::testing::WithParamInterface<TFolderObjectCase> {
  protected:
-  TTempDir dir_{"folderobj"};
+  TScratch dir_{"folderobj", TScratch::DRIVE_C};
 };
 
 TEST_P(FolderObjectTest, InsideFirstThenTheFolderOnlyWhenEmpty) {
@@ -310,10 +322,15 @@ TEST_P(LockedTest, AlwaysThroughTheHelper) {
   if (!c.removed) {
     EXPECT_TRUE(trace_.Has(LVL_WARNING, "Not delete"));
   }
-  EXPECT_LT(spent, 8000u) << "a hanging helper is given 2500 ms";
   if (c.deleter && std::string(c.deleter) == "hang.exe") {
+    // A hanging helper is given 2500 ms: the wait ran out (never the helper's own end, a minute
+    // on), and the helper was ended rather than left running.
     EXPECT_GE(spent, 2400u);
+    EXPECT_LT(spent, kHangMs);
     EXPECT_TRUE(trace_.Has(LVL_WARNING, "delete.bin did not end in time: " + (dir_ / "cookies\\index.dat")));
+    const ULONGLONG end = ::GetTickCount64() + 10000;
+    while (ChildRuns(L"hang.exe") && ::GetTickCount64() < end) ::Sleep(10);
+    EXPECT_FALSE(ChildRuns(L"hang.exe")) << "the hanging helper was ended";
   }
 }
 

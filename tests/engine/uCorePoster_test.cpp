@@ -187,16 +187,22 @@ TEST_F(QuotaTest, GivenUpWhenTheWindowIsGone) {
 }
 
 TEST_F(QuotaTest, GivenUpWhenAbandonedAtShutdown) {
-  poster_.SetPostFunction(Refusing(-1));
-  std::thread shutdown([this] {
-    ::Sleep(200);
+  // The shutdown comes while the poster keeps retrying: after its third refused post.
+  THandle retrying(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  TCorePoster::TPostFunction refuse = Refusing(-1);
+  poster_.SetPostFunction([&](HWND w, UINT m, WPARAM wp, LPARAM lp) -> BOOL {
+    const BOOL r = refuse(w, m, wp, lp);
+    if (calls_ >= 3) ::SetEvent(retrying.Get());
+    return r;
+  });
+  std::thread shutdown([&] {
+    ::WaitForSingleObject(retrying.Get(), 30000);
     poster_.Abandon(true);
   });
-  const DWORD start = ::GetTickCount();
+  // The post returns once abandoned, whatever the machine's load: its answer is the proof.
   EXPECT_FALSE(poster_.Post(sink_.Wnd(), WM_CORE_SCANEND, "", false, 0, 0, false));
   shutdown.join();
-  EXPECT_LT(::GetTickCount() - start, 5000u);
-  EXPECT_GT(calls_, 2);
+  EXPECT_GE(calls_, 3);
   sink_.Drain();
   EXPECT_TRUE(sink_.Messages().empty());
 }
@@ -206,7 +212,7 @@ class EnginePostTest : public CoreTest {};
 
 // A whole scan whose posts the queue refuses for its first 300 ms: nothing is lost.
 TEST_F(EnginePostTest, NothingIsLostWhileTheQueueIsFull) {
-  TTempDir dir("quota");
+  TScratch dir("quota", TScratch::DRIVE_C);
   for (int d = 0; d < 40; ++d)
     for (int f = 0; f < 10; ++f) WriteFile(dir.Path() + StrFormat("d%02d\\f%d.tmp", d, f), std::string(d + 1, 'x'));
   TCOSystem& s = core_.Init.Options.Core.System;

@@ -8,6 +8,7 @@
 #include "uCustomDefine.h"
 #include "uDefFiles.h"
 #include "uMiscWrapper.h"
+#include "uOutlookDouble.h"
 
 using namespace tnx;
 using namespace tnx::test;
@@ -39,7 +40,7 @@ class BuilderTest : public CoreTest {
       if (i->Type == type && nth-- == 0) return i.get();
     return nullptr;
   }
-  TTempDir prog_{"builders"};
+  TScratch prog_{"builders", TScratch::DRIVE_C};
 };
 
 struct TMaskCase {
@@ -477,7 +478,7 @@ class MailAndCookiesTest : public CoreTest {
     put(0xC4, messages);
     return bytes;
   }
-  TTempDir dir_{"mail"};
+  TScratch dir_{"mail", TScratch::DRIVE_C};
 };
 
 TEST_F(MailAndCookiesTest, OutlookExpressStoresWithMessagesOnly) {
@@ -525,38 +526,21 @@ TEST_F(MailAndCookiesTest, InternetExplorerCookieFiles) {
 // does not read the per-user classes), the typed URLs and the MRU lists.
 class OthersTest : public CoreTest {
  protected:
-  static constexpr const char* kClsid = "{5441524E-4958-4F4C-8B00-444F55424C45}";
   void RegisterOutlook() {
-    const std::string dll = ProgramFolder() + "outlook_double.dll";
-    keys_.emplace_back(new TTempKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\Outlook.Application\\CLSID"));
-    keys_.back()->SetString("", kClsid);
-    keys_.emplace_back(new TTempKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\Outlook.Application"));
-    const std::string clsid = std::string("Software\\Classes\\CLSID\\") + kClsid;
-    keys_.emplace_back(new TTempKey(HKEY_LOCAL_MACHINE, clsid + "\\InprocServer32"));
-    keys_.back()->SetString("", dll);
-    keys_.back()->SetString("ThreadingModel", "Apartment");
-    keys_.emplace_back(new TTempKey(HKEY_LOCAL_MACHINE, clsid));
-    module_ = ::LoadLibraryA(dll.c_str());
-    ASSERT_NE(module_, nullptr);
-    fill_ = reinterpret_cast<void(__stdcall*)(LONG, LONG, LONG)>(
-        reinterpret_cast<void*>(::GetProcAddress(module_, "OutlookDoubleFill")));
-    ASSERT_NE(fill_, nullptr);
+    outlook_ = std::make_unique<TOutlookDouble>();
+    ASSERT_TRUE(outlook_->Ready());
   }
   void TearDown() override {
-    // Deleted in reverse order: the subkeys first.
-    while (!keys_.empty()) keys_.pop_back();
-    if (module_) ::FreeLibrary(module_);
+    outlook_.reset();
     CoreTest::TearDown();
   }
-  std::vector<std::unique_ptr<TTempKey>> keys_;
-  HMODULE module_ = nullptr;
-  void(__stdcall* fill_)(LONG, LONG, LONG) = nullptr;
+  std::unique_ptr<TOutlookDouble> outlook_;
 };
 
 TEST_F(OthersTest, OutlookFoldersAndTheirMessages) {
   RegisterOutlook();
-  fill_(3, 4, 1000);
-  fill_(23, 0, 0);
+  outlook_->Fill(3, 4, 1000);
+  outlook_->Fill(23, 0, 0);
   core_.Init.Options.Core.OLDeleted = core_.Init.Options.Core.OLJunk = true;
   core_.Init.Options.SelFoundObjs = true;
   ASSERT_TRUE(core_.ProcessOthers());

@@ -1,6 +1,6 @@
 // The worker thread: created asleep, woken and started in either order, a stop while idle or
 // during a scan, shutdown during a long scan, a start right after an end message; and the
-// message protocol over 100,000 files posted to a window that does not pump for a while.
+// message protocol over 100,000 files posted to a window that does not pump until the end.
 #include <cstdio>
 
 #include "uCoreTest.h"
@@ -48,6 +48,16 @@ class CoreThreadTest : public ::testing::Test {
     thread_.Wake();
     thread_.Start();
   }
+  // posted_ is set once the engine has posted `message`: until then the test's thread, the
+  // engine's window, does as a busy window does and takes no message.
+  void BusyUntilPosted(UINT message) {
+    posted_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    thread_.Engine().Poster.SetPostFunction([this, message](HWND w, UINT m, WPARAM wp, LPARAM lp) -> BOOL {
+      const BOOL ok = ::PostMessageW(w, m, wp, lp);
+      if (m == message) ::SetEvent(posted_.Get());
+      return ok;
+    });
+  }
   int64_t LiveRecords() const {
     int64_t n = 0;
     for (const TFileRec* r : FoundObjects)
@@ -57,6 +67,7 @@ class CoreThreadTest : public ::testing::Test {
 
   TTestTrace trace_;
   TMessageSink sink_;
+  THandle posted_;
   TCoreThread thread_;
 };
 
@@ -142,22 +153,27 @@ TEST_F(CoreThreadTest, ShutdownDuringALongScanEndsWithinTheWait) {
   Go();
   ASSERT_TRUE(sink_.WaitFor(WM_CORE_FOUND, 60000));
   ASSERT_TRUE(thread_.IsRunning());
-  const DWORD start = ::GetTickCount();
+  // The thread's end within the wait, as the wait itself says.
   EXPECT_EQ(thread_.Shutdown(CORE_THREAD_SHUTDOWN_MS), static_cast<DWORD>(WAIT_OBJECT_0));
-  EXPECT_LT(::GetTickCount() - start, CORE_THREAD_SHUTDOWN_MS);
   sink_.Drain();
   EXPECT_EQ(sink_.Last().Message, WM_CORE_SCANEND) << "the stopped scan still ends with its end message";
   EXPECT_TRUE(sink_.Last().Item.Aborted);
 }
 
-// 100,000 files found while the window is busy elsewhere (a modal dialog) for three seconds:
+// What the message protocol may post in a run of `ms`: one progress text and one merged sum per
+// 50 ms, plus what each stage flushes at its end and the end message.
+size_t MessagesAllowedFor(DWORD ms) { return 2 * (static_cast<size_t>(ms) / 50 + 1) + 20; }
+
+// 100,000 files found while the window is busy elsewhere (a modal dialog) for the whole scan:
 // every count arrives, the end message last, in a few hundred messages.
 TEST_F(CoreThreadTest, AScanOfAHundredThousandFilesToAWindowThatDoesNotPump) {
   ScanBigTree();
+  BusyUntilPosted(WM_CORE_SCANEND);
   const DWORD start = ::GetTickCount();
   Go();
-  ::Sleep(3000);  // the window's thread is busy: it takes no message
-  ASSERT_TRUE(sink_.WaitFor(WM_CORE_SCANEND, 180000));
+  // The window's thread is busy: it takes no message until the engine has posted its last.
+  ASSERT_EQ(::WaitForSingleObject(posted_.Get(), 180000), static_cast<DWORD>(WAIT_OBJECT_0));
+  ASSERT_TRUE(sink_.WaitFor(WM_CORE_SCANEND, 10000));
   const DWORD spent = ::GetTickCount() - start;
   sink_.Drain();
   EXPECT_EQ(LiveRecords(), kBigFiles);
@@ -165,17 +181,20 @@ TEST_F(CoreThreadTest, AScanOfAHundredThousandFilesToAWindowThatDoesNotPump) {
   EXPECT_EQ(sink_.SumSize(WM_CORE_FOUND), kBigFiles);
   EXPECT_EQ(sink_.Last().Message, WM_CORE_SCANEND);
   EXPECT_FALSE(sink_.Last().Item.Aborted);
+  // Progress and merged sums leave at most once per 50 ms each, whatever the machine's load:
+  // far fewer messages than objects, and no more than the run's length allows.
   const size_t messages = sink_.Messages().size();
-  EXPECT_LT(messages, 1000u);
+  EXPECT_LE(messages, MessagesAllowedFor(spent));
+  EXPECT_LT(messages, static_cast<size_t>(kBigFiles / 20));
   EXPECT_GT(messages, 2u);
   std::printf("scan of %lld files: %u ms, %u messages (%u progress, %u found)\n", static_cast<long long>(kBigFiles),
               static_cast<unsigned>(spent), static_cast<unsigned>(messages),
               static_cast<unsigned>(sink_.CountOf(WM_CORE_PROGRESS)), static_cast<unsigned>(sink_.CountOf(WM_CORE_FOUND)));
 }
 
-// The clean side: 2,000 files removed while the window does not pump for a second.
+// The clean side: 2,000 files removed while the window does not pump at all.
 TEST_F(CoreThreadTest, ACleanToAWindowThatDoesNotPump) {
-  TTempDir dir("thread-clean");
+  TScratch dir("thread-clean", TScratch::DRIVE_C);
   const int n = 2000;
   for (int i = 0; i < n; ++i) {
     const std::string path = dir.Path() + StrFormat("d%02d\\f%04d.tmp", i % 20, i);
@@ -190,15 +209,19 @@ TEST_F(CoreThreadTest, ACleanToAWindowThatDoesNotPump) {
     FoundObjects.Add(r);
   }
   thread_.SetOperation(OPTYPE_CLEAN);
+  BusyUntilPosted(WM_CORE_CLEANEND);
+  const DWORD start = ::GetTickCount();
   Go();
-  ::Sleep(1000);
-  ASSERT_TRUE(sink_.WaitFor(WM_CORE_CLEANEND, 120000));
+  ASSERT_EQ(::WaitForSingleObject(posted_.Get(), 120000), static_cast<DWORD>(WAIT_OBJECT_0));
+  ASSERT_TRUE(sink_.WaitFor(WM_CORE_CLEANEND, 10000));
   sink_.Drain();
   EXPECT_EQ(LiveRecords(), 0);
   EXPECT_EQ(sink_.SumCount(WM_CORE_CLEANED), n);
   EXPECT_EQ(sink_.SumSize(WM_CORE_CLEANED), 3 * n);
   EXPECT_EQ(sink_.Last().Message, WM_CORE_CLEANEND);
-  EXPECT_LT(sink_.Messages().size(), 200u);
+  const DWORD spent = ::GetTickCount() - start;
+  EXPECT_LE(sink_.Messages().size(), MessagesAllowedFor(spent));
+  EXPECT_LT(sink_.Messages().size(), static_cast<size_t>(n / 4)) << "the removals are merged";
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ std::string LongFolder(const std::string& base, size_t length) {
 }
 
 TEST_F(UnicodeWalkTest, FindsEveryNameAsItIsWithItsOwnSize) {
-  TTempDir d("unicode");
+  TScratch d("unicode", TScratch::DRIVE_C);
   const std::string deep = LongFolder(d.Path(), 400);
   struct TFile {
     std::string path;
@@ -79,7 +79,7 @@ class LookAlikeTest : public UnicodeWalkTest, public ::testing::WithParamInterfa
 // matches, and it is judged by its own age and size.
 TEST_P(LookAlikeTest, IsNeverTakenForTheOtherFile) {
   const TLookAlikeCase& c = GetParam();
-  TTempDir d("lookalike");
+  TScratch d("lookalike", TScratch::DRIVE_C);
   WriteFile(d / "report.tmp", "12");
   WriteFile(d / kLookAlike, std::string(100, 'x'));
   SetAgeHours(d / "report.tmp", c.oldHours, c.oldHours);

@@ -25,7 +25,7 @@ class WalkTest : public CoreTest {
 };
 
 TEST_F(WalkTest, DriveRootAndTheIECacheBelowIt) {
-  TTempDir d("drive");
+  TScratch d("drive", TScratch::DRIVE_C);
   const std::string cache = d.Path() + "users\\me\\inetcache\\";
   for (const char* f : {"a.tmp", "b.txt", "users\\f.tmp"}) WriteFile(d / f, "1");
   for (const char* f : {"c.txt", "desktop.ini", "d.tmp", "sub\\e.dat"}) WriteFile(cache + f, "22");
@@ -48,7 +48,7 @@ TEST_F(WalkTest, DriveRootAndTheIECacheBelowIt) {
 }
 
 TEST_F(WalkTest, ExcludedFolderIsNeverEntered) {
-  TTempDir d("exclude");
+  TScratch d("exclude", TScratch::DRIVE_C);
   WriteFile(d / "keep.tmp", "1");
   WriteFile(d / "Recycled\\x.tmp", "1");
   WriteFile(d / "Recycled\\sub\\y.tmp", "1");
@@ -63,7 +63,7 @@ TEST_F(WalkTest, ExcludedFolderIsNeverEntered) {
 // scan leaves out the profiles folder, where the IE cache lives); the excluded folder's other
 // files and folders stay untouched.
 TEST_F(WalkTest, ItemInsideAnExcludedFolderIsStillProcessed) {
-  TTempDir d("exclitem");
+  TScratch d("exclitem", TScratch::DRIVE_C);
   const std::string cache = d.Path() + "users\\me\\cache\\";
   WriteFile(d / "users\\x.tmp", "1");
   WriteFile(d / "users\\other\\y.tmp", "1");
@@ -78,7 +78,7 @@ TEST_F(WalkTest, ItemInsideAnExcludedFolderIsStillProcessed) {
 // An earlier root that lies inside a later item without subfolders (the user's temp folder and
 // LocalAppData for the icon cache) is still walked with its own masks.
 TEST_F(WalkTest, EarlierRootInsideALaterItem) {
-  TTempDir d("earlier");
+  TScratch d("earlier", TScratch::DRIVE_C);
   WriteFile(d / "temp\\old.txt", "1");
   SetAgeHours(d / "temp\\old.txt", 48, 48);
   WriteFile(d / "IconCache.db", "22");
@@ -96,7 +96,7 @@ TEST_F(WalkTest, EarlierRootInsideALaterItem) {
 
 // A nested item listed before a second item of the same folder does not hide that second item.
 TEST_F(WalkTest, SameFolderItemAfterANestedOne) {
-  TTempDir d("samefolder");
+  TScratch d("samefolder", TScratch::DRIVE_C);
   WriteFile(d / "x.a", "1");
   WriteFile(d / "x.b", "1");
   WriteFile(d / "sub\\y.n", "1");
@@ -139,7 +139,7 @@ class SameFolderItemsTest : public CoreTest, public ::testing::WithParamInterfac
 
 TEST_P(SameFolderItemsTest, EveryItemOnceEachNameOnce) {
   const TSameFolderCase& c = GetParam();
-  TTempDir d("sameitems");
+  TScratch d("sameitems", TScratch::DRIVE_C);
   for (const char* f : {"x.a", "x.b", "x.log", "old.log", "old.tmp", "sub\\y.a", "sub\\y.b", "sub\\fresh.log",
                         "sub\\old2.log", "own\\z.a", "own\\z.b"})
     WriteFile(d / f, "1");
@@ -228,9 +228,26 @@ INSTANTIATE_TEST_SUITE_P(
                          {"own\\z.b", CAT_CUSTOM + 1}}}),
     [](const ::testing::TestParamInfo<TSameFolderCase>& info) { return std::string(info.param.name); });
 
+// Two rules for one folder that both walk its subfolders: each takes its turn, and a file both
+// match is one object, the first rule's.
+TEST_F(WalkTest, SecondRecursiveItemOfOneFolderIsWalkedAndSharedFilesAreTakenOnce) {
+  TScratch d("tworecursive", TScratch::DRIVE_C);
+  for (const char* f : {"x.log", "x.tmp", "sub\\y.log", "sub\\y.tmp", "sub\\both.log"}) WriteFile(d / f, "1");
+  AddItem(d.Path(), CAT_CUSTOM, "*.log", true);
+  AddItem(d.Path(), CAT_CUSTOM + 1, "*.tmp|both.*", true);
+  Walk();
+  EXPECT_EQ(TypeOf(d / "x.log"), CAT_CUSTOM);
+  EXPECT_EQ(TypeOf(d / "sub\\y.log"), CAT_CUSTOM);
+  EXPECT_EQ(TypeOf(d / "x.tmp"), CAT_CUSTOM + 1);
+  EXPECT_EQ(TypeOf(d / "sub\\y.tmp"), CAT_CUSTOM + 1);
+  EXPECT_EQ(TypeOf(d / "sub\\both.log"), CAT_CUSTOM);
+  EXPECT_EQ(FoundBelow(d.Path()).size(), 5u);
+  for (const auto& item : core_.Items) EXPECT_TRUE(item->Done);
+}
+
 // The plain walk that reaches nested items enters only the folders on the way to them.
 TEST_F(WalkTest, PlainWalkEntersOnlyFoldersOnTheWay) {
-  TTempDir d("plain");
+  TScratch d("plain", TScratch::DRIVE_C);
   WriteFile(d / "a.x", "1");
   WriteFile(d / "wide\\deep\\z.n", "1");
   WriteFile(d / "to\\item\\y.n", "1");
@@ -252,7 +269,7 @@ struct TRootsCase {
 class CompileRootsTest : public CoreTest, public ::testing::WithParamInterface<TRootsCase> {};
 
 TEST_P(CompileRootsTest, ReducesToRootsAndMarksNestedItems) {
-  TTempDir d("roots");
+  TScratch d("roots", TScratch::DRIVE_C);
   for (const char* f : {"a\\b\\", "x\\", "y\\"}) MakeDirs(d / f);
   for (const auto& it : GetParam().items) AddItem(*it.first ? d / it.first : std::string(), CAT_CUSTOM, "*", it.second);
   ASSERT_TRUE(core_.CompileRoots());
@@ -279,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
 // One listing per folder: the records come mask by mask, each in listing order, and a name that
 // two masks match is taken once, by the first.
 TEST_F(WalkTest, MaskByMaskInListingOrderEachNameOnce) {
-  TTempDir d("order");
+  TScratch d("order", TScratch::DRIVE_C);
   const std::vector<std::pair<const char*, int>> files = {{"b.log", 1},  {"a.tmp", 20},   {"c.log", 300},
                                                           {"d.tmp", 4000}, {"e.LOG", 50000}, {"setup.logx", 600000}};
   for (const auto& f : files) WriteFile(d / f.first, std::string(static_cast<size_t>(f.second), 'x'));
@@ -319,7 +336,7 @@ TEST_F(WalkTest, MaskByMaskInListingOrderEachNameOnce) {
 }
 
 TEST_F(WalkTest, NamesAreReFilteredWithTheProgramsOwnMatcher) {
-  TTempDir d("refilter");
+  TScratch d("refilter", TScratch::DRIVE_C);
   for (const char* f : {"setup.log", "setup.logx", "a.LOG", "t.tmpl"}) WriteFile(d / f, "1");
   AddItem(d.Path(), CAT_CUSTOM, "*.log|*.tmp");
   Walk();
@@ -329,7 +346,7 @@ TEST_F(WalkTest, NamesAreReFilteredWithTheProgramsOwnMatcher) {
 }
 
 TEST_F(WalkTest, ExtensionExclusionsAndRecordFields) {
-  TTempDir d("fields");
+  TScratch d("fields", TScratch::DRIVE_C);
   WriteFile(d / "keep.dat", "12345");
   WriteFile(d / "skip.bak", "1");
   core_.Init.Options.SelFoundObjs = true;
@@ -363,7 +380,7 @@ struct TTypeCase {
 class AcceptTypeTest : public CoreTest, public ::testing::WithParamInterface<TTypeCase> {};
 
 TEST_P(AcceptTypeTest, FilesAndFoldersByType) {
-  TTempDir d("types");
+  TScratch d("types", TScratch::DRIVE_C);
   WriteFile(d / "f.x", "1");
   MakeDirs(d / "sub.d\\");
   SetAgeHours(d / "f.x", 24 * 40, 24 * 40);
@@ -396,7 +413,7 @@ class AgeTest : public CoreTest, public ::testing::WithParamInterface<TAgeCase> 
 
 TEST_P(AgeTest, StrictlyOlderThanTheLimit) {
   const TAgeCase& c = GetParam();
-  TTempDir d("age");
+  TScratch d("age", TScratch::DRIVE_C);
   WriteFile(d / "f.x", "1");
   if (c.type == CAT_SYSJUNK) SetAgeHours(d / "f.x", 0, c.hoursAgo);  // Wine: creation follows the write time
   else SetAgeHours(d / "f.x", c.hoursAgo, 0);
@@ -422,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Only the exact name "index.dat" is a locked cookie file; "Index.dat" goes through the cookie
 // test (no definitions: not taken) unless every cookie is taken.
 TEST_F(WalkTest, IndexDatByItsExactName) {
-  TTempDir d("indexdat");
+  TScratch d("indexdat", TScratch::DRIVE_C);
   WriteFile(d / "exact\\index.dat", "1");
   WriteFile(d / "capital\\Index.dat", "1");
   AddItem(d / "exact\\", CAT_COOKIES, "*@*.txt|index.dat");
@@ -443,7 +460,7 @@ TEST_F(WalkTest, IndexDatByItsExactName) {
 }
 
 TEST_F(WalkTest, MalformedMaskEndsTheScanAfterTheMasksBeforeIt) {
-  TTempDir d("badmask");
+  TScratch d("badmask", TScratch::DRIVE_C);
   WriteFile(d / "a.tmp", "1");
   WriteFile(d / "b.txt", "1");  // a name that the second mask has to look at
   TCOSystem& s = core_.Init.Options.Core.System;

@@ -232,7 +232,7 @@ TEST_F(PipelineTest, PostToAMissingWindowFails) {
 
 TEST_F(PipelineTest, ScanEndsWithItsEndMessageAfterAFailedStage) {
   // Stage 2 fails on a missing "windows.def".
-  TTempDir prog("pipeline-prog");
+  TScratch prog("pipeline-prog", TScratch::DRIVE_C);
   core_.Init.Options.Main.ProgramFolder = prog.Path();
   core_.Init.Options.Core.WinTemp = true;
   EXPECT_FALSE(core_.Run());
@@ -273,7 +273,7 @@ class CookieDefsTest : public CoreTest {
     core_.Init.Options.Core.Cookies.UseDefault = true;
   }
   void WriteDefs(const std::string& text) { WriteFile(prog_.Path() + "defines\\cookies.def", text); }
-  TTempDir prog_{"cookiedefs"};
+  TScratch prog_{"cookiedefs", TScratch::DRIVE_C};
 };
 
 TEST_F(CookieDefsTest, VersionLineAndOneDefinition) {
@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Files, CookieDefsEmptyTest,
 
 // The dumps written after stages 2 and 3.
 TEST_F(PipelineTest, FolderListAndRootsDumps) {
-  TTempDir dir("dumps");
+  TScratch dir("dumps", TScratch::DRIVE_C);
   TCOSystem& s = core_.Init.Options.Core.System;
   s.SelFolders = true;
   s.AddFolders = "\"" + dir.Path() + "with blank\"|" + dir.Path() + "plain";
@@ -376,7 +376,7 @@ TEST_F(PipelineTest, FolderListAndRootsDumps) {
 
 // A stop during stage 4 ends the walk early, stage 5 adds nothing, and the end message says so.
 TEST_F(PipelineTest, StopDuringTheWalk) {
-  TTempDir dir("stop");
+  TScratch dir("stop", TScratch::DRIVE_C);
   for (int i = 0; i < 300; ++i) WriteFile(dir.Path() + "d" + std::to_string(i) + "\\f.tmp", "x");
   TCOSystem& s = core_.Init.Options.Core.System;
   s.SelFolders = true;

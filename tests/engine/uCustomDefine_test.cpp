@@ -48,7 +48,7 @@ class CustomDefineTest : public CoreTest {
     WriteFile(file, text);
     return file;
   }
-  TTempDir dir_{"script"};
+  TScratch dir_{"script", TScratch::DRIVE_C};
 };
 
 TEST_F(CustomDefineTest, LoadsTheSectionAndItsEntries) {

@@ -1,6 +1,6 @@
 // The binding of misc.dll: the real library is bound, a missing library and one without GetIMisc
 // give the first fatal text, one of another version word the second; all with the caption
-// "Fatal error". The message box is replaced by a recorder, so no display is needed.
+// "Fatal error" (the start-up reports them; each program shows them its own way).
 #include "uMiscLoad.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +14,14 @@ using namespace tnx;
 
 namespace {
 
-struct TBox {
-  std::string text, caption;
-};
-std::vector<TBox> gBoxes;
-
-void RecordBox(const char* text, const char* caption) { gBoxes.push_back({text, caption}); }
-
 class MiscLoad : public ::testing::Test {
  protected:
-  void SetUp() override { gBoxes.clear(); }
   void TearDown() override { UnloadMisc(); }
 };
 
 TEST_F(MiscLoad, BindsTheLibraryOfTheProgramFolder) {
-  ASSERT_TRUE(BindMiscOrExplain(RecordBox));
-  EXPECT_TRUE(gBoxes.empty());
+  ASSERT_EQ(LoadMisc(), TMiscLoadResult::Ok);
+  EXPECT_EQ(MiscLoadFailureText(TMiscLoadResult::Ok), nullptr);
   ASSERT_NE(MiscTable(), nullptr);
   EXPECT_EQ(MiscTable()->Version, 0x1015000u);  // UTF-8 texts
   EXPECT_NE(::GetModuleHandleA((ProgramFolder() + "misc.dll").c_str()), nullptr);
@@ -47,16 +39,14 @@ struct TFatalCase {
 
 class MiscLoadFatal : public MiscLoad, public ::testing::WithParamInterface<TFatalCase> {};
 
-TEST_P(MiscLoadFatal, ShowsTheFatalTextAndBindsNothing) {
+TEST_P(MiscLoadFatal, GivesTheFatalTextAndBindsNothing) {
   const TFatalCase& c = GetParam();
   std::string path = ProgramFolder() + c.relPath;
   EXPECT_EQ(LoadMisc(path), c.result);
   EXPECT_EQ(MiscTable(), nullptr);
-  EXPECT_FALSE(BindMiscOrExplain(RecordBox, path));
-  ASSERT_EQ(gBoxes.size(), 1u);
-  EXPECT_EQ(gBoxes[0].text, c.text);
-  EXPECT_EQ(gBoxes[0].caption, "Fatal error");
-  EXPECT_EQ(MiscTable(), nullptr);
+  ASSERT_NE(MiscLoadFailureText(c.result), nullptr);
+  EXPECT_STREQ(MiscLoadFailureText(c.result), c.text);
+  EXPECT_STREQ(MISC_ERR_CAPTION, "Fatal error");
   // A refused library is not left loaded.
   EXPECT_EQ(::GetModuleHandleA(path.c_str()), nullptr);
 }

@@ -66,7 +66,7 @@ class ReadAheadWalkTest : public CoreTest {
 };
 
 TEST_F(ReadAheadWalkTest, FindsPostsAndTracesWhatAWalkWithoutItDoes) {
-  TTempDir d("readahead");
+  TScratch d("readahead", TScratch::DRIVE_C);
   MakeTree(d.Path(), 12, 8);
   const TRun alone = Scan(d.Path(), 0);
   ASSERT_GT(alone.records.size(), 150u);
@@ -107,7 +107,7 @@ TEST_F(ReadAheadWalkTest, LeftOutNamesAreTracedInTheWalksOrder) {
 // from the posts it makes) for the whole scan, and each listing worker; and the walk's thread
 // has its priority back afterwards.
 TEST_F(ReadAheadWalkTest, LowPriorityReachesEveryWalkThread) {
-  TTempDir d("lowprio");
+  TScratch d("lowprio", TScratch::DRIVE_C);
   MakeTree(d.Path(), 3, 2);
   for (bool low : {true, false}) {
     std::set<int> seen;
@@ -141,7 +141,7 @@ TEST(ReadAheadListers, FollowTheMachineUpToAFewThreads) {
 
 class ReadAheadTest : public ::testing::Test {
  protected:
-  ReadAheadTest() : dir_("readahead-unit") {}
+  ReadAheadTest() : dir_("readahead-unit", TScratch::DRIVE_C) {}
   // `n` folders, folder i holding i % 7 + 1 files.
   std::vector<std::string> Folders(const std::string& under, int n) {
     std::vector<std::string> folders;
@@ -157,7 +157,7 @@ class ReadAheadTest : public ::testing::Test {
     ListFolderEntries(folder, l, [] { return false; });
     return l;
   }
-  TTempDir dir_;
+  TScratch dir_;
 };
 
 // A walk-like consumer over nested frames with tight bounds: each listing it takes is the

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "uCommunityIds.h"
 #include "uCustomDefine.h"
 #include "uMiscLoad.h"
 #include "uMiscWrapper.h"
@@ -55,6 +56,42 @@ INSTANTIATE_TEST_SUITE_P(
                       TRowCase{22, true, "User db cache files", 22}, TRowCase{256, true, "Zero cache", 256},
                       TRowCase{257, true, "One cache", 257}, TRowCase{258, false, "", 0}, TRowCase{0, false, "", 0},
                       TRowCase{12, false, "", 0}, TRowCase{23, false, "", 0}, TRowCase{255, false, "", 0}));
+
+// Community ids lie far above the scripts' and may have bit 8 set: they map to their entry's
+// row, never to a script's, and an entry beyond the loaded file has no row.
+TEST(CommunityRowTest, EntryRowsBesideTheScripts) {
+  TCustomDefine app0("x.script", "Zero");
+  app0.Display = "Zero cache";
+  TCustomDefineList defines{&app0};
+  TCommunityDefs community;
+  community.Entries.resize(2);
+  community.Entries[0].Name = "Chromium Cache";
+  community.Entries[1].Name = "Media Player";
+  const struct {
+    int32_t type;
+    bool shown;
+    const char* text;
+    int32_t rowType;
+  } cases[] = {
+      {CAT_COMMUNITY_FILES, true, "Chromium Cache", CAT_COMMUNITY_FILES},
+      {CAT_COMMUNITY_REGISTRY, true, "Chromium Cache", CAT_COMMUNITY_FILES},
+      {CAT_COMMUNITY_REGISTRY + 1, true, "Media Player", CAT_COMMUNITY_FILES + 1},
+      {CAT_COMMUNITY_FILES + 2, false, "", 0},        // beyond the file
+      {CAT_COMMUNITY_FILES + 0x100, false, "", 0},    // bit 8 set: still no script's row
+      {CAT_COMMUNITY_LAST + 1, false, "", 0},
+      {0x300, false, "", 0},                          // bit 8 set but no script id
+      {256, true, "Zero cache", 256},
+  };
+  for (const auto& c : cases) {
+    TRowCategory cat;
+    ASSERT_EQ(CategoryRowOf(c.type, &defines, cat, &community), c.shown) << c.type;
+    if (!c.shown) continue;
+    EXPECT_EQ(cat.text, c.text) << c.type;
+    EXPECT_EQ(cat.rowType, c.rowType) << c.type;
+  }
+  TRowCategory cat;
+  EXPECT_FALSE(CategoryRowOf(CAT_COMMUNITY_FILES, &defines, cat)) << "no file loaded";
+}
 
 class ReportTest : public ::testing::Test {
  protected:
@@ -198,6 +235,38 @@ TEST_F(ReportTest, SizeSortsRowsAndItemsCountSortsRowsOnly) {
   EXPECT_EQ(Texts(report, report.Rows[0]), (std::vector<std::string>{"c:\\big.tmp", "c:\\small.tmp"}));
   report.Sort(REPORT_COL_NAME, true);
   EXPECT_EQ(Texts(report.Rows), (std::vector<std::string>{"System Junk files", "Prefetch files", "Tracking Cookies"}));
+}
+
+// One row per entry holds its files and its registry objects; a registry object shows its name.
+TEST_F(ReportTest, CommunityEntryRowHoldsFilesAndRegistryObjects) {
+  auto community = std::make_shared<TCommunityDefs>();
+  community->Entries.resize(2);
+  community->Entries[0].Name = "Chromium Cache";
+  community->Entries[1].Name = "Media Player";
+  settings_.Community = community;
+  Add(CAT_COMMUNITY_FILES + 1, "c:\\p\\cache\\a.tmp", 10, 1, "c:\\p\\cache\\");
+  Add(CAT_SYSJUNK, "c:\\b.tmp", 20);
+  Add(CAT_COMMUNITY_FILES, "c:\\u\\default\\cache\\data_0", 30, 1, "c:\\u\\default\\cache\\");
+  Add(CAT_COMMUNITY_REGISTRY + 1, "", 0, -1, "", "HKCU\\Software\\Player\\Recent");
+  Add(CAT_COMMUNITY_FILES + 1, "c:\\p\\cache\\", 0, -1, "c:\\p\\");
+  TReport report;
+  report.Build(list_, settings_);
+  EXPECT_EQ(Texts(report.Rows), (std::vector<std::string>{"Media Player", "System Junk files", "Chromium Cache"}));
+  const TReportRow& player = report.Rows[0];
+  EXPECT_EQ(player.RowType, CAT_COMMUNITY_FILES + 1);
+  EXPECT_EQ(player.Count, 3);
+  EXPECT_EQ(player.Size, 10);
+  EXPECT_EQ(Texts(report, player),
+            (std::vector<std::string>{"c:\\p\\cache\\a.tmp", "HKCU\\Software\\Player\\Recent", "c:\\p\\cache\\"}));
+  settings_.HidePath = true;
+  report.Build(list_, settings_);
+  EXPECT_EQ(Texts(report, report.Rows[0]), (std::vector<std::string>{"a.tmp", "HKCU\\Software\\Player\\Recent", "cache\\"}));
+  // Unchecking the entry's row unchecks its registry object too.
+  for (TFileRec* r : list_) r->Checked = true;
+  report.SetChecked(report.Rows[0], false);
+  EXPECT_FALSE(list_[3]->Checked);
+  EXPECT_FALSE(list_[0]->Checked);
+  EXPECT_TRUE(list_[2]->Checked);
 }
 
 TEST_F(ReportTest, CheckMarksReachTheRecords) {

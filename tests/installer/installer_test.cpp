@@ -215,8 +215,8 @@ class InstallTest : public ::testing::Test {
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_64KEY));
   }
 
-  // tarnixc from the installed folder, with the options a first start writes, finds junk seeded
-  // in the user's temp folder; the scan leaves "tarnix.xml" and a trace in the folder.
+  // tarnixc from the installed folder, with the default options (the console writes none), finds junk seeded
+  // in the user's temp folder; the scan leaves a trace in the folder.
   void ExpectScanFindsSeededJunk(const std::string& folder) {
     ASSERT_TRUE(::CreateDirectoryW(WidePath(JunkFolder()).c_str(), nullptr));
     const std::string junk = JunkFolder() + "\\old-download.tmp";
@@ -231,7 +231,7 @@ class InstallTest : public ::testing::Test {
       escaped += c;
     }
     EXPECT_NE(ReadAll(json).find("\"path\":\"" + escaped + "\""), std::string::npos) << ReadAll(json);
-    EXPECT_TRUE(FileExists(folder + "\\tarnix.xml"));
+    // The console makes no options file of its own; the user's options come from the window.
     EXPECT_FALSE(NamesIn(folder + "\\traces").empty());
     RemoveTree(JunkFolder());
     ::DeleteFileW(WidePath(json).c_str());
@@ -239,6 +239,10 @@ class InstallTest : public ::testing::Test {
 
   // The rest of the program's own data: a saved list and a downloaded update.
   static void AddUserData(const std::string& folder) {
+    // The options as the window saves them (the program keeps them whatever their values).
+    WriteAll(folder + "\\tarnix.xml",
+             "<?xml version=\"1.0\"?>\r\n<application title=\"tarnix pro\" version=\"1.0\"><options><log>"
+             "<level>3</level></log></options></application>\r\n");
     ASSERT_TRUE(::CreateDirectoryW(WidePath(folder + "\\saves").c_str(), nullptr));
     WriteAll(folder + "\\saves\\tnxpro_log_2026010112.txt", "saved report\r\n");
     ASSERT_TRUE(::CreateDirectoryW(WidePath(folder + "\\updates").c_str(), nullptr));

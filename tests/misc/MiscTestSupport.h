@@ -1,6 +1,6 @@
 // What the misc.dll tests share: the library loaded the way the cleaner loads it (full path in
-// the program folder, table through GetIMisc), text results as strings, and small file and
-// registry fixtures that clean up after themselves.
+// the program folder, table through GetIMisc), text results as strings, and registry values;
+// their folders, files and keys are uTestFiles.h's.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "IMisc.h"
+#include "uTestFiles.h"
 
 namespace tnx {
 namespace test {
@@ -31,39 +32,6 @@ struct TDefs {
   }
   const char* const* Data() const { return ptrs.data(); }
   int Count() const { return static_cast<int>(ptrs.size()); }
-};
-
-void WriteTextFile(const std::string& path, const std::string& content);
-std::string ReadTextFile(const std::string& path);
-bool Exists(const std::string& path);
-void MakeDirs(const std::string& folder);
-// Removes a test tree without entering links (a link that Win32 cannot remove stays).
-void RemoveTree(const std::string& folder);
-
-// A folder of its own for one test, below the user's temp folder, removed at the end.
-class TTempFolder {
- public:
-  explicit TTempFolder(const std::string& name);
-  ~TTempFolder();
-  const std::string& Path() const { return path_; }  // with trailing backslash
- private:
-  std::string path_;
-};
-
-// A registry key made for one test and deleted with its subkeys at the end.
-class TTempKey {
- public:
-  TTempKey(HKEY root, const std::string& path);
-  ~TTempKey();
-  void SetString(const std::string& name, const std::string& value, DWORD type = REG_SZ);
-  void SetDword(const std::string& name, DWORD value);
-  void SetBinary(const std::string& name, const std::string& bytes);
-  HKEY Key() const { return key_; }
-
- private:
-  HKEY root_;
-  std::string path_;
-  HKEY key_ = nullptr;
 };
 
 void SetRegString(HKEY root, const std::string& key, const std::string& name, const std::string& value,

@@ -28,9 +28,9 @@ struct TIECase {
 class IECookieFiles : public ::testing::TestWithParam<TIECase> {};
 
 TEST_P(IECookieFiles, MatchTheHostOfAnyRecord) {
-  TTempFolder t("iecookies");
+  TScratch t("iecookies", TScratch::USER_TEMP);
   std::string file = t.Path() + "user@site[1].txt";
-  WriteTextFile(file, GetParam().text);
+  WriteAll(file, GetParam().text);
   EXPECT_EQ(Misc().CookieFileMatches(file.c_str(), Defs().Data(), Defs().Count()) != FALSE, GetParam().listed);
 }
 
@@ -49,11 +49,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TIECase>& i) { return std::string(i.param.name); });
 
 TEST(IECookieFiles, FailWithoutDefinitionsOrFile) {
-  TTempFolder t("iecookies2");
+  TScratch t("iecookies2", TScratch::USER_TEMP);
   std::string file = t.Path() + "user@doubleclick[1].txt";
-  WriteTextFile(file, IERecord("doubleclick.net/"));
+  WriteAll(file, IERecord("doubleclick.net/"));
   EXPECT_FALSE(Misc().CookieFileMatches(file.c_str(), nullptr, 0));
   EXPECT_FALSE(Misc().CookieFileMatches((t.Path() + "missing.txt").c_str(), Defs().Data(), Defs().Count()));
+}
+
+// Keep masks ("!" + domain) win over the definitions: a file of one site holding a kept cookie
+// is not listed, whatever else it holds.
+TEST(IECookieFiles, KeptDomainsAreNeverListed) {
+  const TDefs defs({"doubleclick.net", "example.com", "! keep.doubleclick.net", "!.bank.example", "![broken"});
+  const struct {
+    const char* name;
+    std::string text;
+    bool listed;
+  } cases[] = {
+      {"listed", IERecord("ad.doubleclick.net/"), true},
+      {"kept", IERecord("keep.doubleclick.net/"), false},
+      {"keptsubhost", IERecord("a.Keep.DoubleClick.net/x/"), false},
+      {"keptlookalike", IERecord("notkeep.doubleclick.net/"), true},
+      {"keptunlisted", IERecord("www.bank.example/"), false},
+      {"mixed", IERecord("ad.doubleclick.net/") + IERecord("keep.doubleclick.net/"), false},
+      {"brokenkeepkeepsnothing", IERecord("www.example.com/"), true},
+  };
+  TScratch t("iecookieskeep", TScratch::USER_TEMP);
+  for (const auto& c : cases) {
+    const std::string file = t.Path() + "user@" + c.name + "[1].txt";
+    WriteAll(file, c.text);
+    EXPECT_EQ(Misc().CookieFileMatches(file.c_str(), defs.Data(), defs.Count()) != FALSE, c.listed) << c.name;
+  }
 }
 
 const std::string kListed1 = ".doubleclick.net\tTRUE\t/\tFALSE\t1893456000\tid\tabc\r\n";
@@ -68,9 +93,9 @@ const std::string kHeader =
 const std::string kCookiesTxt = kHeader + kListed1 + kKept1 + kListed2 + kListed3 + kKept2;
 
 TEST(MozCookies, CountsTheListedCookiesAndTheirBytes) {
-  TTempFolder t("moz");
+  TScratch t("moz", TScratch::USER_TEMP);
   std::string file = t.Path() + "cookies.txt";
-  WriteTextFile(file, kCookiesTxt);
+  WriteAll(file, kCookiesTxt);
   int64_t count = -1, size = -1;
   ASSERT_TRUE(Misc().MozCookiesCount(file.c_str(), Defs().Data(), Defs().Count(), &count, &size));
   EXPECT_EQ(count, 3);
@@ -82,52 +107,69 @@ TEST(MozCookies, CountsTheListedCookiesAndTheirBytes) {
 }
 
 TEST(MozCookies, CleanRemovesOnlyTheListedCookiesAndKeepsComments) {
-  TTempFolder t("mozclean");
+  TScratch t("mozclean", TScratch::USER_TEMP);
   std::string file = t.Path() + "cookies.txt";
-  WriteTextFile(file, kCookiesTxt);
+  WriteAll(file, kCookiesTxt);
   ASSERT_TRUE(Misc().MozCookiesClean(file.c_str(), Defs().Data(), Defs().Count(), FALSE));
-  EXPECT_EQ(ReadTextFile(file), kHeader + kKept1 + kKept2);
+  EXPECT_EQ(ReadAll(file), kHeader + kKept1 + kKept2);
   EXPECT_FALSE(Misc().MozCookiesMatch(file.c_str(), Defs().Data(), Defs().Count()));
   EXPECT_FALSE(Exists(file + ".tnx-new"));
 }
 
 TEST(MozCookies, EraseAllKeepsOnlyTheComments) {
-  TTempFolder t("mozall");
+  TScratch t("mozall", TScratch::USER_TEMP);
   std::string file = t.Path() + "cookies.txt";
-  WriteTextFile(file, kCookiesTxt);
+  WriteAll(file, kCookiesTxt);
   ASSERT_TRUE(Misc().MozCookiesClean(file.c_str(), nullptr, 0, TRUE));
-  EXPECT_EQ(ReadTextFile(file), kHeader);
+  EXPECT_EQ(ReadAll(file), kHeader);
+}
+
+// Kept cookies are neither counted nor removed, with or without erase all; every other line
+// stays byte for byte.
+TEST(MozCookies, KeptCookiesSurviveEveryClean) {
+  const TDefs defs({"doubleclick.net", "ads.*", "!ad.doubleclick.net", "!www.tarnix.test"});
+  TScratch t("mozkeep", TScratch::USER_TEMP);
+  const std::string file = t.Path() + "cookies.txt";
+  WriteAll(file, kCookiesTxt);
+  int64_t count = -1, size = -1;
+  ASSERT_TRUE(Misc().MozCookiesCount(file.c_str(), defs.Data(), defs.Count(), &count, &size));
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(size, static_cast<int64_t>(kListed1.size() + kListed3.size()));
+  ASSERT_TRUE(Misc().MozCookiesClean(file.c_str(), defs.Data(), defs.Count(), FALSE));
+  EXPECT_EQ(ReadAll(file), kHeader + kKept1 + kListed2 + kKept2);
+  ASSERT_TRUE(Misc().MozCookiesClean(file.c_str(), defs.Data(), defs.Count(), TRUE));
+  EXPECT_EQ(ReadAll(file), kHeader + kListed2 + kKept2);
 }
 
 TEST(MozCookies, AFailedRewriteLeavesTheOldFileWhole) {
-  TTempFolder t("mozfail");
+  TScratch t("mozfail", TScratch::USER_TEMP);
   std::string file = t.Path() + "cookies.txt";
-  WriteTextFile(file, kCookiesTxt);
+  WriteAll(file, kCookiesTxt);
   // The browser holds the file open without delete sharing: it cannot be replaced.
   HANDLE held = ::CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(Misc().MozCookiesClean(file.c_str(), Defs().Data(), Defs().Count(), FALSE));
   ::CloseHandle(held);
-  EXPECT_EQ(ReadTextFile(file), kCookiesTxt);
+  EXPECT_EQ(ReadAll(file), kCookiesTxt);
   EXPECT_FALSE(Exists(file + ".tnx-new"));
 }
 
 TEST(MozCookies, NothingListedLeavesTheFileUntouched) {
-  TTempFolder t("moznone");
+  TScratch t("moznone", TScratch::USER_TEMP);
   std::string file = t.Path() + "cookies.txt";
-  WriteTextFile(file, kCookiesTxt);
+  WriteAll(file, kCookiesTxt);
   ::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY);
   TDefs none({"unrelated.example"});
   EXPECT_TRUE(Misc().MozCookiesClean(file.c_str(), none.Data(), none.Count(), FALSE));
-  EXPECT_EQ(ReadTextFile(file), kCookiesTxt);
+  EXPECT_EQ(ReadAll(file), kCookiesTxt);
   ::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_FALSE(Misc().MozCookiesClean((t.Path() + "missing.txt").c_str(), none.Data(), none.Count(), TRUE));
 }
 
 // The shipped definitions are read by the library as the engine hands them over.
 TEST(ShippedCookieDefs, ListWellKnownTrackers) {
-  std::string text = ReadTextFile(tnx::ProgramFolder() + "..\\..\\defines\\cookies.def");
+  std::string text = ReadAll(tnx::ProgramFolder() + "..\\..\\defines\\cookies.def");
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.substr(0, 1), "[");
   std::vector<std::string> lines;
@@ -140,7 +182,7 @@ TEST(ShippedCookieDefs, ListWellKnownTrackers) {
   }
   lines.erase(lines.begin());
   TDefs defs(lines);
-  TTempFolder t("shipped");
+  TScratch t("shipped", TScratch::USER_TEMP);
   struct {
     const char* host;
     bool listed;
@@ -148,7 +190,7 @@ TEST(ShippedCookieDefs, ListWellKnownTrackers) {
                {"www.example.com/", false}, {"en.wikipedia.org/", false}};
   for (const auto& c : cases) {
     std::string file = t.Path() + "c.txt";
-    WriteTextFile(file, IERecord(c.host));
+    WriteAll(file, IERecord(c.host));
     EXPECT_EQ(Misc().CookieFileMatches(file.c_str(), defs.Data(), defs.Count()) != FALSE, c.listed) << c.host;
   }
 }

@@ -33,9 +33,9 @@ struct TDbxCase {
 class DbxStores : public ::testing::TestWithParam<TDbxCase> {};
 
 TEST_P(DbxStores, CountFromTheHeader) {
-  TTempFolder t("dbx");
+  TScratch t("dbx", TScratch::USER_TEMP);
   std::string file = t.Path() + "Deleted Items.dbx";
-  WriteTextFile(file, GetParam().bytes);
+  WriteAll(file, GetParam().bytes);
   int64_t count = -1;
   EXPECT_EQ(Misc().OEFolderCount(file.c_str(), &count) != FALSE, GetParam().ok);
   EXPECT_EQ(count, GetParam().count);

@@ -16,13 +16,13 @@ const std::string kLinks = "C:\\tnx-misc-links\\";
 
 void MakeTree(const std::string& root) {
   MakeDirs(root + "sub\\deeper");
-  WriteTextFile(root + "a.txt", std::string(10, 'a'));
-  WriteTextFile(root + "sub\\b.txt", std::string(20, 'b'));
-  WriteTextFile(root + "sub\\deeper\\c.txt", std::string(300, 'c'));
+  WriteAll(root + "a.txt", std::string(10, 'a'));
+  WriteAll(root + "sub\\b.txt", std::string(20, 'b'));
+  WriteAll(root + "sub\\deeper\\c.txt", std::string(300, 'c'));
 }
 
 TEST(MiscFolderSize, CountsEveryFileOfTheTree) {
-  TTempFolder t("size");
+  TScratch t("size", TScratch::USER_TEMP);
   MakeTree(t.Path());
   int64_t size = -1, count = -1;
   ASSERT_TRUE(Misc().FolderSize(t.Path().c_str(), &size, &count));
@@ -52,11 +52,11 @@ TEST(MiscFolderSize, NeverCountsThroughALink) {
 }
 
 TEST(MiscDelTree, RemovesTheWholeTreeReadOnlyFilesToo) {
-  TTempFolder t("deltree");
+  TScratch t("deltree", TScratch::USER_TEMP);
   MakeTree(t.Path() + "victim\\");
   ::SetFileAttributesA((t.Path() + "victim\\sub\\b.txt").c_str(), FILE_ATTRIBUTE_READONLY);
   ::SetFileAttributesA((t.Path() + "victim\\sub\\deeper").c_str(), FILE_ATTRIBUTE_HIDDEN);
-  WriteTextFile(t.Path() + "neighbour.txt", "stay");
+  WriteAll(t.Path() + "neighbour.txt", "stay");
   EXPECT_TRUE(Misc().DelTree((t.Path() + "victim").c_str()));
   EXPECT_FALSE(Exists(t.Path() + "victim"));
   EXPECT_TRUE(Exists(t.Path() + "neighbour.txt"));
@@ -76,12 +76,12 @@ TEST(MiscDelTree, LeavesTheTargetOfALinkIntact) {
   // del\: a.txt, sub\b.txt, sub\out -> ..\..\target, loop -> . , up -> ..
   const std::string tree = kLinks + "del\\";
   ASSERT_TRUE(Exists(tree + "sub\\out")) << "link fixture missing";
-  WriteTextFile(tree + "a.txt", std::string(10, 'a'));
-  WriteTextFile(tree + "sub\\b.txt", std::string(20, 'b'));
+  WriteAll(tree + "a.txt", std::string(10, 'a'));
+  WriteAll(tree + "sub\\b.txt", std::string(20, 'b'));
   bool removed = Misc().DelTree(tree.c_str()) != FALSE;
   // What it points to is untouched, and the plain files of the tree are gone.
-  EXPECT_EQ(ReadTextFile(kLinks + "target\\keep.txt"), "keep");
-  EXPECT_EQ(ReadTextFile(kLinks + "target\\inner\\deep.txt"), "deep");
+  EXPECT_EQ(ReadAll(kLinks + "target\\keep.txt"), "keep");
+  EXPECT_EQ(ReadAll(kLinks + "target\\inner\\deep.txt"), "deep");
   EXPECT_FALSE(Exists(tree + "a.txt"));
   EXPECT_FALSE(Exists(tree + "sub\\b.txt"));
   // Windows removes the links themselves; Wine cannot remove a Unix symlink through Win32, so
@@ -89,14 +89,14 @@ TEST(MiscDelTree, LeavesTheTargetOfALinkIntact) {
   EXPECT_EQ(removed, !Exists(tree));
   // A link given itself is removed as a link or not at all, never emptied.
   Misc().DelTree((kLinks + "del-link").c_str());
-  EXPECT_EQ(ReadTextFile(kLinks + "target\\keep.txt"), "keep");
+  EXPECT_EQ(ReadAll(kLinks + "target\\keep.txt"), "keep");
   EXPECT_TRUE(Exists(kLinks + "target\\inner"));
 }
 
 TEST(MiscRemoveFile, DeletesPlainAndReadOnlyFilesButNoFolder) {
-  TTempFolder t("remove");
-  WriteTextFile(t.Path() + "plain.txt", "x");
-  WriteTextFile(t.Path() + "ro.txt", "x");
+  TScratch t("remove", TScratch::USER_TEMP);
+  WriteAll(t.Path() + "plain.txt", "x");
+  WriteAll(t.Path() + "ro.txt", "x");
   ::SetFileAttributesA((t.Path() + "ro.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
   MakeDirs(t.Path() + "dir");
   EXPECT_TRUE(Misc().RemoveFile((t.Path() + "plain.txt").c_str()));
@@ -110,8 +110,8 @@ TEST(MiscRemoveFile, DeletesPlainAndReadOnlyFilesButNoFolder) {
 }
 
 TEST(MiscRemoveFile, FailsOnAFileHeldWithoutDeleteSharing) {
-  TTempFolder t("held");
-  WriteTextFile(t.Path() + "held.txt", "x");
+  TScratch t("held", TScratch::USER_TEMP);
+  WriteAll(t.Path() + "held.txt", "x");
   HANDLE h = ::CreateFileA((t.Path() + "held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                            nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -126,14 +126,14 @@ TEST(MiscRemoveFile, RemovesAFolderLinkAsALinkOnly) {
   ASSERT_TRUE(PathIsReparsePoint(kLinks + "rm-link")) << "link fixture missing";
   bool removed = Misc().RemoveFile((kLinks + "rm-link").c_str()) != FALSE;
   EXPECT_EQ(removed, !Exists(kLinks + "rm-link"));
-  EXPECT_EQ(ReadTextFile(kLinks + "target\\keep.txt"), "keep");
+  EXPECT_EQ(ReadAll(kLinks + "target\\keep.txt"), "keep");
   EXPECT_TRUE(Exists(kLinks + "target\\inner\\deep.txt"));
 }
 
 TEST(MiscRecycleFile, MovesTheFileIntoTheRecycleBin) {
-  TTempFolder t("recycle");
+  TScratch t("recycle", TScratch::USER_TEMP);
   const std::string name = StrFormat("tnx-recycled-%lu.txt", ::GetCurrentProcessId());
-  WriteTextFile(t.Path() + name, "recycled content");
+  WriteAll(t.Path() + name, "recycled content");
   ASSERT_TRUE(Misc().RecycleFile((t.Path() + name).c_str()));
   EXPECT_FALSE(Exists(t.Path() + name));
   EXPECT_FALSE(Misc().RecycleFile((t.Path() + name).c_str()));
@@ -151,10 +151,10 @@ std::string LongFolder(const std::string& base) {
 }
 
 TEST(MiscUnicode, SizesAndDeletionsTakeEveryName) {
-  TTempFolder t("unicode");
+  TScratch t("unicode", TScratch::USER_TEMP);
   const std::string deep = LongFolder(t.Path() + "tree\\");
-  for (const char* n : kNames) WriteTextFile(t.Path() + "tree\\" + n, "1234");
-  WriteTextFile(deep + kNames[0], "12345678");
+  for (const char* n : kNames) WriteAll(t.Path() + "tree\\" + n, "1234");
+  WriteAll(deep + kNames[0], "12345678");
   int64_t size = -1, count = -1;
   ASSERT_TRUE(Misc().FolderSize((t.Path() + "tree").c_str(), &size, &count));
   EXPECT_EQ(count, 4);
@@ -168,14 +168,14 @@ TEST(MiscUnicode, SizesAndDeletionsTakeEveryName) {
 }
 
 TEST(MiscUnicode, RecycleTakesUnicodeNamesButNoLongPath) {
-  TTempFolder t("unicode-bin");
+  TScratch t("unicode-bin", TScratch::USER_TEMP);
   const std::string name = t.Path() + StrFormat("%lu-", ::GetCurrentProcessId()) + kNames[2];
-  WriteTextFile(name, "x");
+  WriteAll(name, "x");
   EXPECT_TRUE(Misc().RecycleFile(name.c_str()));
   EXPECT_FALSE(Exists(name));
   // The shell's operation takes no "\\?\" path: refused, and the file is left, not deleted.
   const std::string deep = LongFolder(t.Path()) + "old.txt";
-  WriteTextFile(deep, "x");
+  WriteAll(deep, "x");
   EXPECT_FALSE(Misc().RecycleFile(deep.c_str()));
   EXPECT_TRUE(Exists(deep));
 }
@@ -198,8 +198,8 @@ TEST(MiscUnicode, NamesWindowsCannotHoldAreNeverHandedToADeletion) {
 }
 
 TEST(MiscRecycleFile, RefusesRelativeAndWildcardPaths) {
-  TTempFolder t("recycle2");
-  WriteTextFile(t.Path() + "a.txt", "x");
+  TScratch t("recycle2", TScratch::USER_TEMP);
+  WriteAll(t.Path() + "a.txt", "x");
   EXPECT_FALSE(Misc().RecycleFile((t.Path() + "*.txt").c_str()));
   EXPECT_FALSE(Misc().RecycleFile("a.txt"));
   EXPECT_FALSE(Misc().RecycleFile(""));
@@ -210,8 +210,8 @@ TEST(MiscRecycleFile, RefusesRelativeAndWildcardPaths) {
 TEST(MiscFileVersion, ReadsTheVersionResource) {
   std::string v = TextOf([](char* b, int n) { return Misc().FileVersion((ProgramFolder() + "misc.dll").c_str(), b, n); });
   EXPECT_EQ(v, MISC_TEST_VERSION);
-  TTempFolder t("version");
-  WriteTextFile(t.Path() + "plain.txt", "no resource");
+  TScratch t("version", TScratch::USER_TEMP);
+  WriteAll(t.Path() + "plain.txt", "no resource");
   EXPECT_EQ(TextOf([&](char* b, int n) { return Misc().FileVersion((t.Path() + "plain.txt").c_str(), b, n); }),
             FAILED_TEXT);
   EXPECT_EQ(TextOf([&](char* b, int n) { return Misc().FileVersion((t.Path() + "missing.dll").c_str(), b, n); }),

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DerivedFolders,
 
 TEST(MiscFolders, OutlookExpressStoreFollowsTheDefaultIdentity) {
   const std::string id = "{7E1C1B9A-0000-4000-8000-544E584D4953}";
-  TTempFolder store("oestore");
+  TScratch store("oestore", TScratch::USER_TEMP);
   TTempKey identities(HKEY_CURRENT_USER, "Identities");
   identities.SetString("Default User ID", id);
   // Unset store root: the identity's folder under LocalAppData.
@@ -129,8 +129,8 @@ TEST(MiscFolders, CrashDumpsIsTheConfiguredFolderWhereItExists) {
 }
 
 TEST(MiscFolders, AppInstallFolderFromKeyOrAppPaths) {
-  TTempFolder app("appinstall");
-  WriteTextFile(app.Path() + "tnxapp.exe", "MZ");
+  TScratch app("appinstall", TScratch::USER_TEMP);
+  WriteAll(app.Path() + "tnxapp.exe", "MZ");
   const std::string key = "SOFTWARE\\TarnixTest\\App";
   TTempKey k(HKEY_LOCAL_MACHINE, key);
   k.SetString("InstallLocation", ExcludeTrailingBackslash(app.Path()));

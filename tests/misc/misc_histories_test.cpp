@@ -122,9 +122,9 @@ std::string HistoryFolder() {
 TEST(MiscIEHistory, CountsAndEmptiesTheHistoryFolder) {
   std::string h = HistoryFolder();
   MakeDirs(h + "History.IE5\\MSHist012026010120260108");
-  WriteTextFile(h + "desktop.ini", "[.ShellClassInfo]");
-  WriteTextFile(h + "History.IE5\\index.dat", std::string(1000, 'i'));
-  WriteTextFile(h + "History.IE5\\MSHist012026010120260108\\index.dat", std::string(500, 'j'));
+  WriteAll(h + "desktop.ini", "[.ShellClassInfo]");
+  WriteAll(h + "History.IE5\\index.dat", std::string(1000, 'i'));
+  WriteAll(h + "History.IE5\\MSHist012026010120260108\\index.dat", std::string(500, 'j'));
   int64_t count = -1, size = -1;
   ASSERT_TRUE(Misc().IEHistoryCount(&count, &size));
   EXPECT_EQ(count, 2);
@@ -140,7 +140,7 @@ TEST(MiscIEHistory, CountsAndEmptiesTheHistoryFolder) {
 TEST(MiscIEHistory, ALockedEntryMakesTheCleanFail) {
   std::string h = HistoryFolder();
   MakeDirs(h + "History.IE5");
-  WriteTextFile(h + "History.IE5\\index.dat", "held");
+  WriteAll(h + "History.IE5\\index.dat", "held");
   HANDLE held = ::CreateFileA((h + "History.IE5\\index.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);

@@ -19,7 +19,7 @@ class MozProfiles : public ::testing::Test {
     MakeDirs(localBase_ + "Profiles\\abcd.default\\cache2\\entries");
     MakeDirs(localBase_ + "Profiles\\abcd.default\\Cache");
     MakeDirs(absolute_.Path() + "Cache");
-    WriteTextFile(appBase_ + "profiles.ini",
+    WriteAll(appBase_ + "profiles.ini",
                   "[General]\r\nStartWithLastProfile=1\r\n\r\n"
                   "[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/abcd.default\r\nDefault=1\r\n\r\n"
                   "[Profile1]\r\nName=work\r\nIsRelative=0\r\nPath=" +
@@ -32,7 +32,7 @@ class MozProfiles : public ::testing::Test {
   static std::string Text(const std::function<int(char*, int)>& f) { return TextOf(f); }
 
   std::string appBase_, localBase_;
-  TTempFolder absolute_{"mozabs"};
+  TScratch absolute_{"mozabs", TScratch::USER_TEMP};
 };
 
 TEST_F(MozProfiles, ListsBothProfilesWithFoldersAndCaches) {

@@ -1,5 +1,10 @@
 // misc.dll through its table: the prefix's own Recycle Bin, and the legacy-features rule.
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "MiscTestSupport.h"
 #include "uStrUtils.h"
@@ -10,14 +15,14 @@ using namespace tnx::test;
 namespace {
 
 TEST(MiscRecycleBin, CountsRecycledFilesAndEmpties) {
-  TTempFolder t("bin");
+  TScratch t("bin", TScratch::USER_TEMP);
   ASSERT_TRUE(Misc().EmptyRecycleBin(FALSE, FALSE, TRUE));
   int64_t count = -1, size = -1;
   ASSERT_TRUE(Misc().QueryRecycleBin(&count, &size));
   EXPECT_EQ(count, 0);
   EXPECT_EQ(size, 0);
-  WriteTextFile(t.Path() + "one.txt", std::string(100, '1'));
-  WriteTextFile(t.Path() + "two.txt", std::string(50, '2'));
+  WriteAll(t.Path() + "one.txt", std::string(100, '1'));
+  WriteAll(t.Path() + "two.txt", std::string(50, '2'));
   ASSERT_TRUE(Misc().RecycleFile((t.Path() + "one.txt").c_str()));
   ASSERT_TRUE(Misc().RecycleFile((t.Path() + "two.txt").c_str()));
   ASSERT_TRUE(Misc().QueryRecycleBin(&count, &size));
@@ -30,10 +35,31 @@ TEST(MiscRecycleBin, CountsRecycledFilesAndEmpties) {
   EXPECT_TRUE(Misc().EmptyRecycleBin(FALSE, FALSE, FALSE));
 }
 
+// The explorer processes this process started (the shell's, for a folder it opens).
+std::vector<DWORD> ExplorersStartedHere() {
+  std::vector<DWORD> ids;
+  THandle snap(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W pe{};
+  pe.dwSize = sizeof pe;
+  for (BOOL more = snap && ::Process32FirstW(snap.Get(), &pe); more; more = ::Process32NextW(snap.Get(), &pe))
+    if (pe.th32ParentProcessID == ::GetCurrentProcessId() && _wcsicmp(pe.szExeFile, L"explorer.exe") == 0)
+      ids.push_back(pe.th32ProcessID);
+  return ids;
+}
+
 TEST(MiscRecycleBin, OpenAsksTheShell) {
-  // Under Wine the shell has no window for the bin; the call must still come back.
-  Misc().OpenRecycleBin();
-  SUCCEED();
+  // Under Wine the shell starts an explorer of its own for the bin's folder; it is this test's
+  // doing, so the test ends it again.
+  ASSERT_TRUE(ExplorersStartedHere().empty());
+  EXPECT_TRUE(Misc().OpenRecycleBin());
+  std::vector<DWORD> started;
+  const ULONGLONG end = ::GetTickCount64() + 20000;
+  while ((started = ExplorersStartedHere()).empty() && ::GetTickCount64() < end) ::Sleep(10);
+  EXPECT_EQ(started.size(), 1u) << "the shell was asked to open the bin";
+  for (DWORD id : started) {
+    THandle p(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+    if (p && ::TerminateProcess(p.Get(), 0)) ::WaitForSingleObject(p.Get(), 10000);
+  }
 }
 
 bool LegacyFolderPresent() {
@@ -69,7 +95,7 @@ TEST(MiscLegacyFeatures, AbsentUnlessOldUninstallFoldersExist) {
   }
   // A file of such a name is no uninstall folder.
   std::string file = EnvVar("windir") + "\\$NtUninstallKB999002$";
-  WriteTextFile(file, "x");
+  WriteAll(file, "x");
   if (!LegacyFolderPresent()) {
     EXPECT_TRUE(Misc().LegacyFeaturesAbsent());
   }

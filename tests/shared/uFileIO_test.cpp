@@ -35,7 +35,7 @@ TEST(AtomicFile, UnicodeAndLongPaths) {
   DWORD error = 0;
   ASSERT_TRUE(WriteFileAtomic(file, "{}", error)) << error;
   std::string back;
-  ASSERT_TRUE(ReadFileBytes(file, back, error)) << error;
+  ASSERT_TRUE(ReadWholeFile(file, MAX_READ_FILE_BYTES, back, error)) << error;
   EXPECT_EQ(back, "{}");
 }
 
@@ -75,18 +75,45 @@ TEST(AtomicFile, ReadOnlyAndHiddenTargetsKeepTheirAttributes) {
   ::SetFileAttributesW(WidePath(file).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(ReadFileBytes, RefusesAFileLargerThanItsLimit) {
+TEST(ReadWholeFile, RefusesAFileLargerThanItsLimit) {
   TScratch dir("read-limit");
   const std::string file = dir / "big.xml";
   WriteAll(file, std::string(2000, 'x'));
   std::string bytes;
   DWORD error = 0;
-  EXPECT_FALSE(ReadFileBytes(file, bytes, error, 1999));
+  EXPECT_FALSE(ReadWholeFile(file, 1999, bytes, error));
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
-  EXPECT_TRUE(ReadFileBytes(file, bytes, error, 2000));
+  EXPECT_TRUE(ReadWholeFile(file, 2000, bytes, error));
   EXPECT_EQ(bytes.size(), 2000u);
-  EXPECT_FALSE(ReadFileBytes(dir / "missing.xml", bytes, error));
+  EXPECT_FALSE(ReadWholeFile(dir / "missing.xml", MAX_READ_FILE_BYTES, bytes, error));
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// A log another program is writing, a file another program means to delete, and an empty one
+// are read like any other; a folder is no file.
+TEST(ReadWholeFile, ReadsFilesOthersHoldOpen) {
+  TScratch dir("read-shared");
+  const std::string file = dir / "held.txt";
+  WriteAll(file, "written so far");
+  struct TCase {
+    DWORD access, share;
+  } cases[] = {{GENERIC_WRITE, FILE_SHARE_READ}, {GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE},
+               {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE}};
+  for (const TCase& c : cases) {
+    THandle holder(::CreateFileW(WidePath(file).c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder.Valid()) << c.access;
+    std::string bytes;
+    DWORD error = 0;
+    EXPECT_TRUE(ReadWholeFile(file, MAX_READ_FILE_BYTES, bytes, error)) << c.access << ": " << error;
+    EXPECT_EQ(bytes, "written so far");
+  }
+  WriteAll(dir / "empty.txt", "");
+  std::string bytes = "old";
+  DWORD error = 0;
+  EXPECT_TRUE(ReadWholeFile(dir / "empty.txt", MAX_READ_FILE_BYTES, bytes, error));
+  EXPECT_EQ(bytes, "");
+  EXPECT_FALSE(ReadWholeFile(dir.Path(), MAX_READ_FILE_BYTES, bytes, error));
+  EXPECT_EQ(bytes, "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// For the engine's tests: misc.dll binding, trace read-back and file and registry fixtures.
+// For the engine's tests: misc.dll binding, trace read-back, files and their times.
 #include "uCoreFixture.h"
 
 #include <shlobj.h>
@@ -32,11 +32,11 @@ TTestTrace::~TTestTrace() {
   ::DeleteFileW(WidePath(file_).c_str());
 }
 
-std::vector<TTestTrace::TLine> TTestTrace::Lines() {
-  std::vector<TLine> lines;
+std::vector<TTraceLine> TraceLinesOf(const std::string& file) {
+  std::vector<TTraceLine> lines;
   std::string bytes;
   DWORD error = 0;
-  ReadFileBytes(trace_->FileName(), bytes, error);
+  ReadWholeFile(file, MAX_READ_FILE_BYTES, bytes, error);
   std::istringstream in(bytes);
   std::string line;
   while (std::getline(in, line)) {
@@ -47,6 +47,8 @@ std::vector<TTestTrace::TLine> TTestTrace::Lines() {
   }
   return lines;
 }
+
+std::vector<TTestTrace::TLine> TTestTrace::Lines() { return TraceLinesOf(trace_->FileName()); }
 
 std::vector<std::string> TTestTrace::Texts() {
   std::vector<std::string> texts;
@@ -73,13 +75,6 @@ int TTestTrace::IndexOf(const std::string& text, int from) {
   return -1;
 }
 
-void MakeDirs(const std::string& folder) {
-  std::string path = ExcludeTrailingBackslash(folder);
-  if (path.empty() || DirectoryExists(path)) return;
-  MakeDirs(ExtractFilePath(path));
-  ::CreateDirectoryW(WidePath(path).c_str(), nullptr);
-}
-
 void WriteFile(const std::string& path, const std::string& content) {
   MakeDirs(ExtractFilePath(path));
   HANDLE h = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
@@ -88,35 +83,6 @@ void WriteFile(const std::string& path, const std::string& content) {
   DWORD n = 0;
   ::WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &n, nullptr);
   ::CloseHandle(h);
-}
-
-bool Exists(const std::string& path) {
-  return ::GetFileAttributesW(WidePath(ExcludeTrailingBackslash(path)).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void RemoveTree(const std::string& folder) {
-  const std::string dir = IncludeTrailingBackslash(folder);
-  const DWORD attrs = ::GetFileAttributesW(WidePath(ExcludeTrailingBackslash(dir)).c_str());
-  if (attrs == INVALID_FILE_ATTRIBUTES) return;
-  if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = ::FindFirstFileW(WidePath(dir + "*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        const std::string name = Narrow(fd.cFileName);
-        if (name == "." || name == "..") continue;
-        const std::wstring path = WidePath(dir + name);
-        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-          RemoveTree(dir + name);
-        } else {
-          ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-          if (!::DeleteFileW(path.c_str())) ::RemoveDirectoryW(path.c_str());
-        }
-      } while (::FindNextFileW(h, &fd));
-      ::FindClose(h);
-    }
-  }
-  ::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(dir)).c_str());
 }
 
 void SetAgeHours(const std::string& path, double accessedHoursAgo, double writtenHoursAgo) {
@@ -135,42 +101,6 @@ void SetAgeHours(const std::string& path, double accessedHoursAgo, double writte
 }
 
 std::string ProcessTag() { return std::to_string(::GetCurrentProcessId()); }
-
-TTempDir::TTempDir(const std::string& name) {
-  path_ = LowerAZ("c:\\tnx-core\\" + name + "-" + ProcessTag() + "\\");
-  RemoveTree(path_);
-  MakeDirs(path_);
-}
-
-TTempDir::~TTempDir() {
-  RemoveTree(path_);
-  ::RemoveDirectoryA("c:\\tnx-core");  // only once the last test folder of any program is gone
-}
-
-TTempKey::TTempKey(HKEY root, const std::string& path) : root_(root), path_(path) {
-  HKEY key = nullptr;
-  if (::RegCreateKeyExA(root_, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS)
-    ::RegCloseKey(key);
-}
-
-TTempKey::~TTempKey() {
-  ::RegDeleteTreeA(root_, path_.c_str());
-  ::RegDeleteKeyA(root_, path_.c_str());
-}
-
-void TTempKey::Set(const std::string& name, DWORD type, const void* data, DWORD size) {
-  HKEY key = nullptr;
-  if (::RegCreateKeyExA(root_, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return;
-  ::RegSetValueExA(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
-  ::RegCloseKey(key);
-}
-
-void TTempKey::SetString(const std::string& name, const std::string& value) {
-  Set(name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
-}
-
-void TTempKey::SetDword(const std::string& name, DWORD value) { Set(name, REG_DWORD, &value, sizeof value); }
 
 std::string Folder(TMiscFolder kind) {
   std::string p;

@@ -1,5 +1,5 @@
-// For the engine's tests: the bound misc.dll, a trace log whose lines the test reads back, and
-// small file, folder, time and registry fixtures that remove themselves.
+// For the engine's tests: the bound misc.dll, a trace log whose lines the test reads back, files
+// with their folders and their times; the folders and keys of a test are uTestFiles.h's.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "uMiscWrapper.h"
+#include "uTestFiles.h"
 #include "uTrace.h"
 
 namespace tnx {
@@ -18,6 +19,15 @@ namespace test {
 // Binds the misc.dll beside the test program once; false when it cannot be bound.
 bool BindMisc();
 
+// One line of a trace file, without its prefix.
+struct TTraceLine {
+  int Level;
+  std::string Text;
+};
+// The lines of a trace file ("[06] 134502.123   [00000A1C] text"), in file order; the header,
+// the footer and raw lines left out.
+std::vector<TTraceLine> TraceLinesOf(const std::string& file);
+
 // A trace log of the test's own (level LVL_DEBUG), in the "traces" folder of the test program.
 class TTestTrace {
  public:
@@ -25,10 +35,7 @@ class TTestTrace {
   ~TTestTrace();  // deletes the file
   TTrace* Get() { return trace_.get(); }
 
-  struct TLine {
-    int Level;
-    std::string Text;
-  };
+  using TLine = TTraceLine;
   // The lines written so far, without their prefix.
   std::vector<TLine> Lines();
   std::vector<std::string> Texts();
@@ -43,40 +50,11 @@ class TTestTrace {
   std::string file_;
 };
 
-void MakeDirs(const std::string& folder);
+// Creates the file with its missing folders; nothing is reported when it cannot.
 void WriteFile(const std::string& path, const std::string& content);
-bool Exists(const std::string& path);
-// Removes a tree; a link (reparse point) is removed itself, never entered.
-void RemoveTree(const std::string& folder);
 // Sets the last-access and last-write times to that many hours before now. Under Wine the
 // creation time follows the write time.
 void SetAgeHours(const std::string& path, double accessedHoursAgo, double writtenHoursAgo);
-
-// A folder of its own for one test (C:\tnx-core\<name>-<pid>\), removed at the end.
-class TTempDir {
- public:
-  explicit TTempDir(const std::string& name);
-  ~TTempDir();
-  const std::string& Path() const { return path_; }  // lower case, with its backslash
-  std::string operator/(const std::string& rel) const { return path_ + rel; }
-
- private:
-  std::string path_;
-};
-
-// A registry key made for one test, deleted with its subkeys at the end.
-class TTempKey {
- public:
-  TTempKey(HKEY root, const std::string& path);
-  ~TTempKey();
-  void SetString(const std::string& name, const std::string& value);
-  void SetDword(const std::string& name, DWORD value);
-
- private:
-  void Set(const std::string& name, DWORD type, const void* data, DWORD size);
-  HKEY root_;
-  std::string path_;
-};
 
 // "<pid>", to make names unique among test programs running side by side.
 std::string ProcessTag();

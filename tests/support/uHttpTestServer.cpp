@@ -4,6 +4,7 @@
 
 #include "uHttpTestServer.h"
 
+#include "uFileIO.h"
 #include "uHandles.h"
 #include "uUnicode.h"
 
@@ -38,16 +39,6 @@ const char* StatusText(int status) {
     case 503: return "Service Unavailable";
     default: return "Status";
   }
-}
-
-bool ReadFileBytes(const std::string& path, std::string& data) {
-  THandle f(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, 0, nullptr));
-  if (!f) return false;
-  char buf[65536];
-  DWORD n = 0;
-  while (::ReadFile(f.Get(), buf, sizeof(buf), &n, nullptr) && n) data.append(buf, n);
-  return true;
 }
 
 }  // namespace
@@ -161,7 +152,8 @@ void THttpTestServer::Serve(TSocket s) {
   if (!routed) {
     std::string name = path.compare(0, prefix_.size(), prefix_) == 0 ? path.substr(prefix_.size()) : std::string();
     bool plain = !name.empty() && name.find_first_of("/\\:") == std::string::npos && name.find("..") == std::string::npos;
-    if (!plain || !ReadFileBytes(folder_ + name, route.Body)) {
+    DWORD error = ERROR_SUCCESS;
+    if (!plain || !ReadWholeFile(folder_ + name, MAX_READ_FILE_BYTES, route.Body, error)) {
       route.Status = 404;
       route.Body = "<html><body><h1>404 Not Found</h1></body></html>";
     }

@@ -1,4 +1,4 @@
-// For the engine's tests: registration of the Outlook stand-in.
+// Registration of the Outlook stand-in.
 #include "uOutlookDouble.h"
 
 #include "uSysUtils.h"
@@ -26,6 +26,8 @@ TOutlookDouble::TOutlookDouble() {
       reinterpret_cast<void*>(::GetProcAddress(module_, "OutlookDoubleFill")));
   count_ = reinterpret_cast<LONG(__stdcall*)(LONG)>(
       reinterpret_cast<void*>(::GetProcAddress(module_, "OutlookDoubleCount")));
+  objects_ = reinterpret_cast<LONG(__stdcall*)()>(
+      reinterpret_cast<void*>(::GetProcAddress(module_, "OutlookDoubleObjects")));
 }
 
 TOutlookDouble::~TOutlookDouble() {

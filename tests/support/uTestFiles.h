@@ -1,5 +1,15 @@
-// Small file helpers every test uses: whole-file read and write, folder listing, tree removal,
-// and a scratch folder in the test's own program folder. Paths and names are UTF-8.
+// The one family of file, folder and registry helpers every test uses; paths and names are UTF-8
+// and every call is a wide one. It offers:
+//   ReadAll, WriteAll      a whole file read (MISSING_FILE when it cannot be opened) and written
+//   NamesIn                the names in a folder, sorted
+//   Exists, MakeDirs       whether a path exists; a folder made with the folders above it
+//   RemoveTree             a folder removed with its content; links are removed, never entered
+//   TScratch               a folder of the test's own, emptied at the start, removed at the end:
+//                          in the test's program folder, on drive C (lower case, for the
+//                          engine's paths) or in the user's temp folder
+//   TTempKey               a registry key of the test's own, deleted with its subkeys at the end
+// The Outlook stand-in's registration is TOutlookDouble (uOutlookDouble.h); the engine's trace
+// read-back and misc.dll binding are in uCoreFixture.h.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "uFileIO.h"
 #include "uHandles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
@@ -22,14 +33,9 @@ inline const char* const MISSING_FILE = "<missing>";
 
 // The whole file; another program may hold it open, also for writing.
 inline std::string ReadAll(const std::string& path) {
-  THandle f(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!f) return MISSING_FILE;
   std::string data;
-  char buf[65536];
-  DWORD n = 0;
-  while (::ReadFile(f.Get(), buf, sizeof buf, &n, nullptr) && n > 0) data.append(buf, n);
-  return data;
+  DWORD error = ERROR_SUCCESS;
+  return ReadWholeFile(path, MAX_READ_FILE_BYTES, data, error) ? data : std::string(MISSING_FILE);
 }
 
 // Creates or replaces the file with exactly these bytes.
@@ -39,6 +45,7 @@ inline void WriteAll(const std::string& path, const std::string& data) {
   ASSERT_TRUE(f.Valid()) << path;
   DWORD n = 0;
   ASSERT_TRUE(::WriteFile(f.Get(), data.data(), static_cast<DWORD>(data.size()), &n, nullptr)) << path;
+  ASSERT_EQ(n, data.size()) << path;
 }
 
 // The names in a folder ("." and ".." left out), sorted.
@@ -55,47 +62,127 @@ inline std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-// Removes a folder with its content, read-only files included; a link is removed, not entered.
+// A file, folder or link of that path (a trailing backslash is allowed).
+inline bool Exists(const std::string& path) {
+  return ::GetFileAttributesW(WidePath(ExcludeTrailingBackslash(path)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Creates a folder and the folders above it that are missing.
+inline void MakeDirs(const std::string& folder) {
+  const std::string path = ExcludeTrailingBackslash(folder);
+  if (path.empty() || Exists(path)) return;
+  const std::string parent = ExtractFilePath(path);
+  if (parent.size() < path.size()) MakeDirs(parent);
+  ::CreateDirectoryW(WidePath(path).c_str(), nullptr);
+}
+
+// Removes a folder with its content, read-only files included. A link (a folder seen with the
+// reparse-point attribute) is removed itself, never entered: a test tree that points outside
+// itself must not cost what it points to. A link that Win32 cannot remove stays.
 inline void RemoveTree(const std::string& folder) {
   const std::string dir = IncludeTrailingBackslash(folder);
-  WIN32_FIND_DATAW fd;
-  {
+  const std::wstring self = WidePath(ExcludeTrailingBackslash(dir));
+  const DWORD attrs = ::GetFileAttributesW(self.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return;
+  if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW fd;
     TFindHandle h(::FindFirstFileW(WidePath(dir + "*").c_str(), &fd));
     if (h) {
       do {
-        std::string n = Narrow(fd.cFileName);
+        const std::string n = Narrow(fd.cFileName);
         if (n == "." || n == "..") continue;
-        std::string path = dir + n;
-        const std::wstring wide = WidePath(path);
+        const std::wstring path = WidePath(dir + n);
         if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-          RemoveTree(path);
+          RemoveTree(dir + n);
         } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          ::RemoveDirectoryW(wide.c_str());
+          ::RemoveDirectoryW(path.c_str());
         } else {
-          ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
-          ::DeleteFileW(wide.c_str());
+          ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+          ::DeleteFileW(path.c_str());
         }
       } while (::FindNextFileW(h.Get(), &fd));
     }
   }
-  ::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(dir)).c_str());
+  ::RemoveDirectoryW(self.c_str());
 }
 
-// A folder of its own inside the test's program folder, emptied at the start, removed at the end.
+// A folder of the test's own, emptied at the start and removed with its content at the end.
+// Tests running side by side never share one: the folders outside the program folder carry the
+// process id.
 class TScratch {
  public:
-  explicit TScratch(const std::string& name) : path_(ProgramFolder() + name + "\\") {
+  enum TPlace {
+    PROGRAM_FOLDER,  // <program folder>\<name>\ (each test program has a folder of its own)
+    DRIVE_C,         // c:\tnx-core\<name>-<pid>\, lower case as the engine keeps its folders
+    USER_TEMP,       // <user temp>\tnx-<name>-<pid>\, for what the system's temp folder holds
+  };
+  explicit TScratch(const std::string& name, TPlace place = PROGRAM_FOLDER) : path_(PathOf(name, place)) {
     RemoveTree(path_);
-    ::CreateDirectoryW(WidePath(path_).c_str(), nullptr);
+    MakeDirs(path_);
   }
-  ~TScratch() { RemoveTree(path_); }
+  ~TScratch() {
+    RemoveTree(path_);
+    // The common parent on drive C goes once the last test folder of any program is gone.
+    if (StartsWith(path_, kDriveBase)) ::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(kDriveBase)).c_str());
+  }
   TScratch(const TScratch&) = delete;
   TScratch& operator=(const TScratch&) = delete;
   const std::string& Path() const { return path_; }  // with trailing backslash
   std::string operator/(const std::string& rel) const { return path_ + rel; }
 
  private:
+  static constexpr const char* kDriveBase = "c:\\tnx-core\\";
+  static std::string PathOf(const std::string& name, TPlace place) {
+    const std::string pid = std::to_string(::GetCurrentProcessId());
+    switch (place) {
+      case DRIVE_C: return LowerAZ(kDriveBase + name + "-" + pid + "\\");
+      case USER_TEMP: {
+        wchar_t tmp[MAX_PATH + 1] = {};
+        ::GetTempPathW(MAX_PATH + 1, tmp);
+        return IncludeTrailingBackslash(Narrow(tmp)) + "tnx-" + name + "-" + pid + "\\";
+      }
+      default: return ProgramFolder() + name + "\\";
+    }
+  }
   std::string path_;
+};
+
+// A registry key made for one test (what was there first is removed) and deleted with its
+// subkeys at the end. Names and texts are UTF-8, stored as the registry keeps text (UTF-16).
+class TTempKey {
+ public:
+  TTempKey(HKEY root, const std::string& path) : root_(root), path_(path) {
+    ::RegDeleteTreeW(root_, Widen(path_).c_str());
+    ::RegCreateKeyExW(root_, Widen(path_).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key_.Put(), nullptr);
+    EXPECT_TRUE(key_.Valid()) << path;
+  }
+  ~TTempKey() {
+    key_.Reset();
+    ::RegDeleteTreeW(root_, Widen(path_).c_str());
+    ::RegDeleteKeyW(root_, Widen(path_).c_str());
+  }
+  TTempKey(const TTempKey&) = delete;
+  TTempKey& operator=(const TTempKey&) = delete;
+
+  void SetString(const std::string& name, const std::string& value, DWORD type = REG_SZ) {
+    const std::wstring w = Widen(value);
+    ::RegSetValueExW(key_.Get(), Widen(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(w.c_str()),
+                     static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
+  }
+  void SetDword(const std::string& name, DWORD value) {
+    ::RegSetValueExW(key_.Get(), Widen(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                     sizeof value);
+  }
+  void SetBinary(const std::string& name, const std::string& bytes) {
+    ::RegSetValueExW(key_.Get(), Widen(name).c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
+                     static_cast<DWORD>(bytes.size()));
+  }
+  HKEY Key() const { return key_.Get(); }
+
+ private:
+  HKEY root_;
+  std::string path_;
+  TRegKey key_;
 };
 
 }  // namespace tnx::test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,10 @@ TEST_P(LibraryPicture, HasItsSizeAndTheKeyColourBottomLeft) {
   size_t drawn = 0;
   for (COLORREF c : px) drawn += c != kKey;
   EXPECT_GT(drawn, px.size() / 5) << GetParam().name << " is nearly empty";
+  // The library stores the pictures run-length encoded with a palette: a decoding slip would
+  // leave a flat or black picture, an intact one keeps its shading.
+  std::set<COLORREF> colours(px.begin(), px.end());
+  EXPECT_GE(colours.size(), 8u) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, LibraryPicture, ::testing::ValuesIn(kLibraryPictures),

@@ -24,7 +24,7 @@ std::vector<TCaptions> LanguageCaptions() {
   const std::string folder = ProgramFolder() + "..\\..\\languages\\";
   for (const char* name : {"dutch", "english", "italian", "portbr", "spanish"}) {
     TCaptions c{name, "", "", "", ""};
-    const std::string text = CodePageToUtf8(test::GetFile(folder + name + ".lng"), 1252);
+    const std::string text = CodePageToUtf8(test::ReadAll(folder + name + ".lng"), 1252);
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find_first_of("\r\n", start);
@@ -110,7 +110,7 @@ TEST(UpdaterCommandLine, AStartedUpdaterReadsTheTextsWhole) {
   const ULONGLONG until = ::GetTickCount64() + 30000;
   std::string text;
   while (::GetTickCount64() < until) {
-    text = test::GetFile(pf / "args.txt");
+    text = test::ReadAll(pf / "args.txt");
     if (text != test::MISSING_FILE && !text.empty() && text.back() == '\n' &&
         std::count(text.begin(), text.end(), '\n') == 6)
       break;

@@ -46,7 +46,7 @@ HWND WindowOf(DWORD pid) {
 // The lines of "cleaner.log": one per start, "<pid> <version>".
 std::vector<std::string> CleanerStarts(const std::string& folder) {
   std::vector<std::string> lines;
-  std::string text = test::GetFile(folder + "cleaner.log");
+  std::string text = test::ReadAll(folder + "cleaner.log");
   if (text == test::MISSING_FILE) return lines;
   size_t start = 0;
   while (start < text.size()) {
@@ -96,24 +96,24 @@ void CloseStartedCleaner(const std::string& line) {
 class Updater : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* sub : {"defines", "languages", "updates"}) test::MakeFolder(pf.Path() + sub);
+    for (const char* sub : {"defines", "languages", "updates"}) test::MakeDirs(pf.Path() + sub);
     for (int id : {ID_TARNIX, ID_DELETE, ID_LNG, ID_MISC})
       ASSERT_TRUE(::CopyFileW(Widen(StandIn(1)).c_str(), Widen(InstalledPath(pf.Path(), id)).c_str(), FALSE));
-    test::PutFile(InstalledPath(pf.Path(), ID_ENGLISH), "[2.1.0]\r\nenglish in place\r\n");
-    for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) before[id] = test::GetFile(InstalledPath(pf.Path(), id));
+    test::WriteAll(InstalledPath(pf.Path(), ID_ENGLISH), "[2.1.0]\r\nenglish in place\r\n");
+    for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) before[id] = test::ReadAll(InstalledPath(pf.Path(), id));
   }
   // Leaves table file `id` in "updates\" as the update client does: the file, its archive and
   // the signature by `signer`.
   void Leave(int id, const std::string& content, const TSigningKey* signer) {
     const TFileInfo& info = UpdateFiles[id];
-    test::PutFile(updates + info.FileName, content);
-    test::PutFile(updates + info.ArchiveName, BuildArchive(info.FileName, content));
+    test::WriteAll(updates + info.FileName, content);
+    test::WriteAll(updates + info.ArchiveName, BuildArchive(info.FileName, content));
     if (signer) {
       std::string reason;
       ASSERT_TRUE(SignUpdateFile(*signer, updates + info.FileName, id, updates + SignatureName(id), reason)) << reason;
     }
   }
-  std::string Installed(int id) { return test::GetFile(InstalledPath(pf.Path(), id)); }
+  std::string Installed(int id) { return test::ReadAll(InstalledPath(pf.Path(), id)); }
 
   TScratch pf{"updater_pf"};
   std::string updates = pf.Path() + "updates\\";
@@ -142,7 +142,7 @@ TEST_F(Updater, ClosesTheCleanerOrGivesUpOnOneThatStaysOpen) {
 }
 
 TEST_F(Updater, CopiesOnlyWhatVerifiesAndIsNewer) {
-  const std::string v2 = test::GetFile(StandIn(2));
+  const std::string v2 = test::ReadAll(StandIn(2));
   Leave(ID_TARNIX, v2, &publisher);
   Leave(ID_LNG, v2, &publisher);
   Leave(ID_ENGLISH, "[2.2.0]\r\nnew english\r\n", &publisher);  // one the client failed to copy
@@ -150,7 +150,7 @@ TEST_F(Updater, CopiesOnlyWhatVerifiesAndIsNewer) {
   const TSigningKey other = NewKey();
   Leave(ID_DELETE, v2, &other);                                  // signed by someone else
   Leave(12, "[9.0.0]\r\nitalian\r\n", &publisher);               // verifies, none installed: newer than nothing
-  test::PutFile(updates + "notes.txt", "not a table file");
+  test::WriteAll(updates + "notes.txt", "not a table file");
 
   TCopyReport r = CopyDownloadedFiles(pf.Path(), keyText, Log());
   EXPECT_EQ(r.Copied, (std::vector<int>{ID_TARNIX, ID_LNG, ID_ENGLISH, 12}));
@@ -169,14 +169,14 @@ TEST_F(Updater, CopiesOnlyWhatVerifiesAndIsNewer) {
   EXPECT_TRUE(test::NamesIn(pf.Path() + "languages") == (std::vector<std::string>{"english.lng", "italian.lng"}));
 
   // A verified file no newer than the installed one (a leftover of an earlier run) is not copied.
-  Leave(ID_LNG, test::GetFile(StandIn(1)), &publisher);
+  Leave(ID_LNG, test::ReadAll(StandIn(1)), &publisher);
   r = CopyDownloadedFiles(pf.Path(), keyText, Log());
   EXPECT_EQ(r.Refused, std::vector<int>{ID_LNG});
   EXPECT_EQ(Installed(ID_LNG), v2);
 }
 
 TEST_F(Updater, AFileHeldOpenIsLeftWholeAndTheOthersAreCopied) {
-  const std::string v2 = test::GetFile(StandIn(2));
+  const std::string v2 = test::ReadAll(StandIn(2));
   Leave(ID_TARNIX, v2, &publisher);
   Leave(ID_MISC, v2, &publisher);
   THandle held(::CreateFileW(Widen(InstalledPath(pf.Path(), ID_MISC)).c_str(), GENERIC_READ,
@@ -201,7 +201,7 @@ struct TPosted {
 };
 
 TEST_F(Updater, WorkerStepsRestartEvenAfterAFailedCopyAndLeaveANote) {
-  const std::string v2 = test::GetFile(StandIn(2));
+  const std::string v2 = test::ReadAll(StandIn(2));
   Leave(ID_TARNIX, v2, &publisher);
   Leave(ID_MISC, v2, &publisher);
   TCleaner c = StartCleaner(pf.Path());
@@ -249,7 +249,7 @@ TEST_F(Updater, WorkerStepsRestartEvenAfterAFailedCopyAndLeaveANote) {
 }
 
 TEST_F(Updater, WorkerCopiesNothingWhenTheCleanerStaysOpen) {
-  Leave(ID_TARNIX, test::GetFile(StandIn(2)), &publisher);
+  Leave(ID_TARNIX, test::ReadAll(StandIn(2)), &publisher);
   TCleaner stubborn = StartCleaner(pf.Path(), "--ignore-close");
   TPosted posted;
   TWorkerOptions o;
@@ -312,7 +312,7 @@ class UpdaterProgram : public Updater {
 };
 
 TEST_F(UpdaterProgram, ClosesCopiesAndStartsTheNewVersion) {
-  const std::string v2 = test::GetFile(StandIn(2));
+  const std::string v2 = test::ReadAll(StandIn(2));
   Leave(ID_TARNIX, v2, &publisher);
   Leave(ID_LNG, v2, &publisher);
   TCleaner c = StartCleaner(pf.Path());
@@ -327,7 +327,7 @@ TEST_F(UpdaterProgram, ClosesCopiesAndStartsTheNewVersion) {
 }
 
 TEST_F(UpdaterProgram, AFileHeldByAnotherProcessStaysWholeTheRestIsCopiedTheCleanerRestarts) {
-  const std::string v2 = test::GetFile(StandIn(2));
+  const std::string v2 = test::ReadAll(StandIn(2));
   Leave(ID_TARNIX, v2, &publisher);
   Leave(ID_LNG, v2, &publisher);
   // Another program holds lng.dll open the way a running program holds its library.
@@ -360,7 +360,7 @@ TEST_F(UpdaterProgram, AFileHeldByAnotherProcessStaysWholeTheRestIsCopiedTheClea
 }
 
 TEST_F(UpdaterProgram, BadArgumentsEndAtOnceTouchingNothing) {
-  Leave(ID_TARNIX, test::GetFile(StandIn(2)), &publisher);
+  Leave(ID_TARNIX, test::ReadAll(StandIn(2)), &publisher);
   for (const std::wstring& args : {std::wstring(L"\"t\" \"c\" \"u\" \"r\""), std::wstring(L"\"t\" \"c\" \"u\" \"r\" 0"),
                                    std::wstring(L"\"t\" \"c\" \"u\" \"r\" abc"), std::wstring(L"\"t\" \"c\" \"u\" \"r\" 12345")}) {
     std::wstring cmd = L"\"" + Widen(pf / "update.bin") + L"\" " + args;

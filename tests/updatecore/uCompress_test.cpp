@@ -234,16 +234,16 @@ TEST_F(Extract, RulesRefuseAnotherNameAndOversizedContentBeforeWriting) {
 
 TEST_F(Extract, Utf8FoldersAndNames) {
   const std::string folder = root.Path() + "Programme \xC3\xBC \xE6\x97\xA5\xE6\x9C\xAC\\";  // "ü 日本"
-  test::MakeFolder(folder);
+  test::MakeDirs(folder);
   const std::string archive = folder + "english_lng.zip";
-  test::PutFile(archive, BuildArchive("english.lng", "[2.0.0]\r\n"));
+  test::WriteAll(archive, BuildArchive("english.lng", "[2.0.0]\r\n"));
   TCompression x;
   EXPECT_TRUE(x.Decompress(archive, folder));
-  EXPECT_EQ(test::GetFile(folder + "english.lng"), "[2.0.0]\r\n");
+  EXPECT_EQ(test::ReadAll(folder + "english.lng"), "[2.0.0]\r\n");
   EXPECT_TRUE(x.Decompress(archive, folder, {"english.lng", "\xC3\xA9t\xC3\xA9.lng", 100}));  // "été.lng"
-  EXPECT_EQ(test::GetFile(folder + "\xC3\xA9t\xC3\xA9.lng"), "[2.0.0]\r\n");
+  EXPECT_EQ(test::ReadAll(folder + "\xC3\xA9t\xC3\xA9.lng"), "[2.0.0]\r\n");
   EXPECT_EQ(FileDigest(folder + "english.lng"), MD5Of("[2.0.0]\r\n", 9));
-  test::RemoveTreeW(folder);
+  test::RemoveTree(folder);
 }
 
 struct TProgressLog {

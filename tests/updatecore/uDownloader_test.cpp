@@ -27,8 +27,8 @@ std::string Pattern(size_t size) {
 class Download : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::MakeFolder(served.Path());
-    test::MakeFolder(dest.Path());
+    test::MakeDirs(served.Path());
+    test::MakeDirs(dest.Path());
     ASSERT_TRUE(server.Started());
   }
   TDownloadResult Get(const std::string& name, uint64_t maxBytes = DOWNLOAD_HARD_LIMIT,
@@ -49,7 +49,7 @@ class Download : public ::testing::Test {
 
 TEST_F(Download, WholeFileArrivesWithGrowingProgress) {
   const std::string content = Pattern(700000);
-  test::PutFile(served / "english_lng.zip", content);
+  test::WriteAll(served / "english_lng.zip", content);
   std::vector<uint64_t> steps;
   TDownloadResult r = Get("english_lng.zip", DOWNLOAD_HARD_LIMIT, &steps);
   ASSERT_TRUE(r.Ok()) << r.Reason;
@@ -58,7 +58,7 @@ TEST_F(Download, WholeFileArrivesWithGrowingProgress) {
   EXPECT_EQ(r.Announced, content.size());
   EXPECT_EQ(r.Url, server.BaseUrl() + "english_lng.zip");
   EXPECT_EQ(r.LocalPath, dest / "english_lng.zip");
-  EXPECT_EQ(test::GetFile(dest / "english_lng.zip"), content);
+  EXPECT_EQ(test::ReadAll(dest / "english_lng.zip"), content);
   EXPECT_EQ(test::NamesIn(dest.Path()), std::vector<std::string>{"english_lng.zip"});
   ASSERT_FALSE(steps.empty());
   for (size_t i = 1; i < steps.size(); ++i) EXPECT_GT(steps[i], steps[i - 1]);
@@ -66,10 +66,10 @@ TEST_F(Download, WholeFileArrivesWithGrowingProgress) {
   EXPECT_EQ(server.Requests(), std::vector<std::string>{"/public/updates/v1_0/english_lng.zip"});
 
   // An empty file is a file too.
-  test::PutFile(served / "empty.zip", "");
+  test::WriteAll(served / "empty.zip", "");
   r = Get("empty.zip");
   ASSERT_TRUE(r.Ok()) << r.Reason;
-  EXPECT_EQ(test::GetFile(dest / "empty.zip"), "");
+  EXPECT_EQ(test::ReadAll(dest / "empty.zip"), "");
 }
 
 TEST_F(Download, RefusalsLeaveNoFileNotEvenAnOlderOne) {
@@ -94,7 +94,7 @@ TEST_F(Download, RefusalsLeaveNoFileNotEvenAnOlderOne) {
   };
   for (const auto& c : cases) {
     // What an earlier run left under the same name must not survive as if it were this download.
-    test::PutFile(dest / c.name, "older file");
+    test::WriteAll(dest / c.name, "older file");
     TDownloadResult r = Get(c.name, c.cap);
     EXPECT_EQ(r.Outcome, c.outcome) << c.name << ": " << DownloadOutcomeName(r.Outcome) << " " << r.Reason;
     EXPECT_EQ(r.HttpStatus, c.status) << c.name;
@@ -129,7 +129,7 @@ TEST_F(Download, NoServerOrAnUnusableRequestFetchesNothing) {
 }
 
 TEST_F(Download, HttpsAgainstAPlainServerFails) {
-  test::PutFile(served / "english_lng.zip", "content");
+  test::WriteAll(served / "english_lng.zip", "content");
   TDownloadCancel cancel;
   const std::string https = "https://127.0.0.1:" + std::to_string(server.Port()) + "/public/updates/v1_0/";
   TDownloadResult r = DownloadFile({https, "english_lng.zip", dest.Path(), DOWNLOAD_HARD_LIMIT}, cancel);
@@ -206,7 +206,7 @@ class DownloadThread : public Download {
 
 TEST_F(DownloadThread, PostsRateLimitedProgressThenOneDoneAndEnds) {
   const std::string content = Pattern(4 * 1024 * 1024);
-  test::PutFile(served / "misc_dll.zip", content);
+  test::WriteAll(served / "misc_dll.zip", content);
   const ULONGLONG start = ::GetTickCount64();
   TDownloader* d = Make("misc_dll.zip");
   d->ProgressIntervalMs = 50;
@@ -219,7 +219,7 @@ TEST_F(DownloadThread, PostsRateLimitedProgressThenOneDoneAndEnds) {
   ASSERT_TRUE(result);
   EXPECT_TRUE(result->Ok()) << result->Reason;
   EXPECT_EQ(result->Bytes, content.size());
-  EXPECT_EQ(test::GetFile(dest / "misc_dll.zip"), content);
+  EXPECT_EQ(test::ReadAll(dest / "misc_dll.zip"), content);
   // Thousands of pieces, but no more messages than intervals passed (and the first at once).
   EXPECT_GE(progress, 1);
   EXPECT_LE(static_cast<ULONGLONG>(progress), elapsed / 50 + 2) << progress << " in " << elapsed << " ms";

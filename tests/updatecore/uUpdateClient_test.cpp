@@ -66,18 +66,18 @@ class UpdateClient : public ::testing::Test {
     release_ = r->Path();
     published_ = release_ + "published\\";
     key_ = new TSigningKey(NewKey());
-    test::MakeFolder(release_ + "files\\defines");
-    test::MakeFolder(release_ + "files\\languages");
+    test::MakeDirs(release_ + "files\\defines");
+    test::MakeDirs(release_ + "files\\languages");
     const std::string files = release_ + "files\\";
     for (int id : {ID_TARNIX, ID_DELETE, ID_MISC}) ::CopyFileW(Widen(StandIn(2)).c_str(), Widen(InstalledPath(files, id)).c_str(), FALSE);
-    test::PutFile(InstalledPath(files, ID_COOKIES), "[1.3.0]\r\nnew cookies\r\n");
-    test::PutFile(InstalledPath(files, ID_ENGLISH), NewEnglish());
-    test::PutFile(InstalledPath(files, ID_DUTCH), "[1.0.0]\r\nsame dutch\r\n");
-    test::PutFile(files + "english_lng.changes", "Fixed the \"Clean\" caption\r\nNew texts, for the options\r\n");
+    test::WriteAll(InstalledPath(files, ID_COOKIES), "[1.3.0]\r\nnew cookies\r\n");
+    test::WriteAll(InstalledPath(files, ID_ENGLISH), NewEnglish());
+    test::WriteAll(InstalledPath(files, ID_DUTCH), "[1.0.0]\r\nsame dutch\r\n");
+    test::WriteAll(files + "english_lng.changes", "Fixed the \"Clean\" caption\r\nNew texts, for the options\r\n");
     ASSERT_TRUE(Publish({files, published_, "00C0FFEE"}, *key_, [](const std::string&) {}));
     // An older english file, signed back then, for the downgrade.
-    test::MakeFolder(release_ + "old\\languages");
-    test::PutFile(InstalledPath(release_ + "old\\", ID_ENGLISH), "[2.1.5]\r\nold english\r\n");
+    test::MakeDirs(release_ + "old\\languages");
+    test::WriteAll(InstalledPath(release_ + "old\\", ID_ENGLISH), "[2.1.5]\r\nold english\r\n");
     ASSERT_TRUE(Publish({release_ + "old\\", release_ + "oldserver\\", "00000001"}, *key_, [](const std::string&) {}));
     scratch_ = r;
   }
@@ -94,13 +94,13 @@ class UpdateClient : public ::testing::Test {
     for (const std::string& n : test::NamesIn(published_))
       ASSERT_TRUE(::CopyFileW(Widen(published_ + n).c_str(), Widen(served.Path() + n).c_str(), FALSE)) << n;
     // The installation: older programs and texts, the same dutch file.
-    for (const char* sub : {"defines", "languages", "updates"}) test::MakeFolder(pf.Path() + sub);
+    for (const char* sub : {"defines", "languages", "updates"}) test::MakeDirs(pf.Path() + sub);
     for (int id : {ID_TARNIX, ID_DELETE, ID_MISC})
       ASSERT_TRUE(::CopyFileW(Widen(StandIn(1)).c_str(), Widen(InstalledPath(pf.Path(), id)).c_str(), FALSE));
-    test::PutFile(InstalledPath(pf.Path(), ID_COOKIES), "[1.2.0]\r\nold cookies\r\n");
-    test::PutFile(InstalledPath(pf.Path(), ID_ENGLISH), OldEnglish());
-    test::PutFile(InstalledPath(pf.Path(), ID_DUTCH), "[1.0.0]\r\nsame dutch\r\n");
-    for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) before[id] = test::GetFile(InstalledPath(pf.Path(), id));
+    test::WriteAll(InstalledPath(pf.Path(), ID_COOKIES), "[1.2.0]\r\nold cookies\r\n");
+    test::WriteAll(InstalledPath(pf.Path(), ID_ENGLISH), OldEnglish());
+    test::WriteAll(InstalledPath(pf.Path(), ID_DUTCH), "[1.0.0]\r\nsame dutch\r\n");
+    for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) before[id] = test::ReadAll(InstalledPath(pf.Path(), id));
   }
   TUpdateClientSetup Setup(bool animate = false) {
     TUpdateClientSetup s;
@@ -135,12 +135,12 @@ class UpdateClient : public ::testing::Test {
   // The installed files are byte for byte what they were.
   void ExpectInstalledUntouched(const std::string& what) {
     for (int id = 1; id <= UPDATE_FILE_COUNT; ++id)
-      EXPECT_EQ(test::GetFile(InstalledPath(pf.Path(), id)), before[id]) << what << ": " << UpdateFiles[id].FileName;
+      EXPECT_EQ(test::ReadAll(InstalledPath(pf.Path(), id)), before[id]) << what << ": " << UpdateFiles[id].FileName;
   }
   std::string Served(const std::string& name) { return served.Path() + name; }
   void Resign(const std::string& file, int id, const TSigningKey& signer, const std::string& content) {
     const std::string tmp = served.Path() + "sign.tmp";
-    test::PutFile(tmp, content);
+    test::WriteAll(tmp, content);
     std::string reason;
     ASSERT_TRUE(SignUpdateFile(signer, tmp, id, Served(file), reason)) << reason;
     ::DeleteFileW(Widen(tmp).c_str());
@@ -209,9 +209,9 @@ TEST_F(UpdateClient, SelectAllInstallsWhatItCanAndLeavesTheHeldFilesVerifiedForT
   EXPECT_EQ(view.pass.Staged, 2u);
   const std::string files = release_ + "files\\";
   for (int id : {ID_DELETE, ID_COOKIES, ID_ENGLISH})
-    EXPECT_EQ(test::GetFile(InstalledPath(pf.Path(), id)), test::GetFile(InstalledPath(files, id))) << id;
+    EXPECT_EQ(test::ReadAll(InstalledPath(pf.Path(), id)), test::ReadAll(InstalledPath(files, id))) << id;
   for (int id : {ID_TARNIX, ID_MISC}) {
-    EXPECT_EQ(test::GetFile(InstalledPath(pf.Path(), id)), before[id]) << "held open by the cleaner: " << id;
+    EXPECT_EQ(test::ReadAll(InstalledPath(pf.Path(), id)), before[id]) << "held open by the cleaner: " << id;
     std::string reason;
     EXPECT_TRUE(VerifyDownloadedFile(updates, id, PublicKeyText(key_->Public), reason)) << reason;
   }
@@ -231,7 +231,7 @@ TEST_F(UpdateClient, SelectAllInstallsWhatItCanAndLeavesTheHeldFilesVerifiedForT
 
 TEST_F(UpdateClient, ACatalogueThatIsNotThePublishersListsNothing) {
   const TSigningKey other = NewKey();
-  const std::string catalogue = test::GetFile(Served(CATALOGUE_NAME));
+  const std::string catalogue = test::ReadAll(Served(CATALOGUE_NAME));
   struct {
     const char* what;
     std::function<void()> arrange;
@@ -245,12 +245,12 @@ TEST_F(UpdateClient, ACatalogueThatIsNotThePublishersListsNothing) {
       {"a raised value", [&] {
          std::string c = catalogue;
          c[24 + 32 + 6] = 0x7F;  // the first entry's major version
-         test::PutFile(Served(CATALOGUE_NAME), c);
+         test::WriteAll(Served(CATALOGUE_NAME), c);
        }, TCheckResult::BadSignature},
-      {"not a catalogue, unsigned", [&] { test::PutFile(Served(CATALOGUE_NAME), "<html>maintenance</html>"); },
+      {"not a catalogue, unsigned", [&] { test::WriteAll(Served(CATALOGUE_NAME), "<html>maintenance</html>"); },
        TCheckResult::BadSignature},
       {"not a catalogue, signed", [&] {
-         test::PutFile(Served(CATALOGUE_NAME), "signed garbage");
+         test::WriteAll(Served(CATALOGUE_NAME), "signed garbage");
          std::string reason;
          ASSERT_TRUE(SignContent(*key_, CATALOGUE_NAME, "signed garbage", Served(CATALOGUE_SIGNATURE_NAME), reason));
        }, TCheckResult::BadFormat},
@@ -288,7 +288,7 @@ TEST_F(UpdateClient, AnErrorWhileReadingEndsTheListButKeepsTheRowsBeforeIt) {
   Tick({ID_COOKIES});
   ASSERT_TRUE(Update());
   EXPECT_FALSE(view.pass.InstallFailed);
-  EXPECT_EQ(test::GetFile(InstalledPath(pf.Path(), ID_COOKIES)), "[1.3.0]\r\nnew cookies\r\n");
+  EXPECT_EQ(test::ReadAll(InstalledPath(pf.Path(), ID_COOKIES)), "[1.3.0]\r\nnew cookies\r\n");
 }
 
 TEST_F(UpdateClient, NoServerConfiguredFetchesNothing) {
@@ -311,16 +311,16 @@ TEST_F(UpdateClient, EveryRefusalLeavesTheInstalledFilesAndAnEmptyUpdatesFolder)
   } cases[] = {
       {"a 404", [&] { ::DeleteFileW(Widen(Served("english_lng.zip")).c_str()); }, false},
       {"the server going away mid-download", [&] {
-         server.Route(english, {200, test::GetFile(Served("english_lng.zip")), THttpTestServer::TMode::DropAfter, 20});
+         server.Route(english, {200, test::ReadAll(Served("english_lng.zip")), THttpTestServer::TMode::DropAfter, 20});
        }, false},
       {"a truncated archive", [&] {
-         std::string a = test::GetFile(Served("english_lng.zip"));
-         test::PutFile(Served("english_lng.zip"), a.substr(0, a.size() - 12));
+         std::string a = test::ReadAll(Served("english_lng.zip"));
+         test::WriteAll(Served("english_lng.zip"), a.substr(0, a.size() - 12));
        }, false},
       {"a flipped byte", [&] {
-         std::string a = test::GetFile(Served("english_lng.zip"));
+         std::string a = test::ReadAll(Served("english_lng.zip"));
          a[a.size() - 10] ^= 0x04;
-         test::PutFile(Served("english_lng.zip"), a);
+         test::WriteAll(Served("english_lng.zip"), a);
        }, false},
       {"a signature from another key", [&] { Resign("english_lng.zip.sig", ID_ENGLISH, other, NewEnglish()); }, false},
       {"a signature of another file", [&] {
@@ -331,17 +331,17 @@ TEST_F(UpdateClient, EveryRefusalLeavesTheInstalledFilesAndAnEmptyUpdatesFolder)
            ::CopyFileW(Widen(release_ + "oldserver\\" + n).c_str(), Widen(Served(n)).c_str(), FALSE);
        }, false},
       {"an archive whose stored name is another table file", [&] {
-         test::PutFile(Served("english_lng.zip"), BuildArchive("tarnix.exe", "not the cleaner"));
+         test::WriteAll(Served("english_lng.zip"), BuildArchive("tarnix.exe", "not the cleaner"));
        }, true},
       {"an archive that inflates far past its entry's size", [&] {
-         test::PutFile(Served("english_lng.zip"), BuildArchive("english.lng", NewEnglish() + std::string(1000000, '\0')));
+         test::WriteAll(Served("english_lng.zip"), BuildArchive("english.lng", NewEnglish() + std::string(1000000, '\0')));
        }, false},
   };
   for (const auto& c : cases) {
     SetUp();
     server.ClearRoutes();
     test::RemoveTree(updates);
-    test::MakeFolder(updates);
+    test::MakeDirs(updates);
     c.arrange();
     view = TViewLog();
     MakeClient(Setup());
@@ -357,7 +357,7 @@ TEST_F(UpdateClient, EveryRefusalLeavesTheInstalledFilesAndAnEmptyUpdatesFolder)
     if (c.withTarnix) {
       EXPECT_EQ(test::NamesIn(updates), (std::vector<std::string>{"tarnix.exe", "tarnix_exe.zip", "tarnix_exe.zip.sig"}))
           << c.what;
-      EXPECT_EQ(test::GetFile(updates + "tarnix.exe"), test::GetFile(StandIn(2))) << c.what;
+      EXPECT_EQ(test::ReadAll(updates + "tarnix.exe"), test::ReadAll(StandIn(2))) << c.what;
     } else {
       EXPECT_TRUE(test::NamesIn(updates).empty()) << c.what;
     }
@@ -365,7 +365,7 @@ TEST_F(UpdateClient, EveryRefusalLeavesTheInstalledFilesAndAnEmptyUpdatesFolder)
 }
 
 TEST_F(UpdateClient, AFailedPassDoesNotMakeTheNextOneFail) {
-  const std::string archive = test::GetFile(Served("cookies_def.zip"));
+  const std::string archive = test::ReadAll(Served("cookies_def.zip"));
   ::DeleteFileW(Widen(Served("cookies_def.zip")).c_str());
   MakeClient(Setup());
   ASSERT_TRUE(Check());
@@ -376,18 +376,18 @@ TEST_F(UpdateClient, AFailedPassDoesNotMakeTheNextOneFail) {
   EXPECT_NE(std::find_if(view.trace.begin(), view.trace.end(),
                          [](const std::string& l) { return l.find("cookies_def.zip failed (not found)") != std::string::npos; }),
             view.trace.end());
-  test::PutFile(Served("cookies_def.zip"), archive);
+  test::WriteAll(Served("cookies_def.zip"), archive);
   ASSERT_TRUE(Check());
   Tick({ID_COOKIES});
   ASSERT_TRUE(Update());
   EXPECT_FALSE(view.pass.InstallFailed);
-  EXPECT_EQ(test::GetFile(InstalledPath(pf.Path(), ID_COOKIES)), "[1.3.0]\r\nnew cookies\r\n");
+  EXPECT_EQ(test::ReadAll(InstalledPath(pf.Path(), ID_COOKIES)), "[1.3.0]\r\nnew cookies\r\n");
   EXPECT_TRUE(test::NamesIn(updates).empty());
 }
 
 TEST_F(UpdateClient, CancelStopsThePassAndRemovesWhatWasFetched) {
   server.Route(std::string(PREFIX) + "english_lng.zip",
-               {200, test::GetFile(Served("english_lng.zip")), THttpTestServer::TMode::HoldAfter, 10});
+               {200, test::ReadAll(Served("english_lng.zip")), THttpTestServer::TMode::HoldAfter, 10});
   MakeClient(Setup());
   ASSERT_TRUE(Check());
   Tick({ID_COOKIES, ID_ENGLISH});

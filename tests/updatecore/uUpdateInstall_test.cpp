@@ -32,13 +32,13 @@ std::string StandIn(int v) { return ProgramFolder() + "fakecleaner_v" + std::to_
 class InstallStep : public ::testing::Test {
  protected:
   void SetUp() override { Prepare(root.Path() + "pf\\"); }
-  void TearDown() override { test::RemoveTreeW(root.Path()); }
+  void TearDown() override { test::RemoveTree(root.Path()); }
   void Prepare(const std::string& programFolder) {
     pf = programFolder;
     updates = pf + "updates\\";
-    test::MakeFolder(pf);
-    for (const char* sub : {"defines", "languages", "updates"}) test::MakeFolder(pf + sub);
-    test::PutFile(InstalledPath(pf, ID_ENGLISH), installedEnglish);
+    test::MakeDirs(pf);
+    for (const char* sub : {"defines", "languages", "updates"}) test::MakeDirs(pf + sub);
+    test::WriteAll(InstalledPath(pf, ID_ENGLISH), installedEnglish);
     ASSERT_TRUE(::CopyFileW(Widen(StandIn(1)).c_str(), Widen(InstalledPath(pf, ID_TARNIX)).c_str(), FALSE));
     folders = TInstallFolders{pf, updates, keyText};
   }
@@ -46,9 +46,9 @@ class InstallStep : public ::testing::Test {
   // `signedContent` as table file `signedId`.
   void Stage(int id, const std::string& content, const std::string& storedName, const TSigningKey& signer,
              const std::string& signedContent, int signedId) {
-    test::PutFile(updates + UpdateFiles[id].ArchiveName, BuildArchive(storedName, content));
+    test::WriteAll(updates + UpdateFiles[id].ArchiveName, BuildArchive(storedName, content));
     const std::string scratch = root.Path() + "signed.tmp";
-    test::PutFile(scratch, signedContent);
+    test::WriteAll(scratch, signedContent);
     std::string reason;
     ASSERT_TRUE(SignUpdateFile(signer, scratch, signedId, updates + SignatureName(id), reason)) << reason;
     ::DeleteFileW(Widen(scratch).c_str());
@@ -83,13 +83,13 @@ TEST_F(InstallStep, TextFileIsInstalledAtOnceAndNothingStays) {
   EXPECT_EQ(out.Image, imgDone) << out.Reason;
   EXPECT_FALSE(out.Failed);
   EXPECT_FALSE(out.RestartNeeded);
-  EXPECT_EQ(test::GetFile(InstalledPath(pf, ID_ENGLISH)), newEnglish);
+  EXPECT_EQ(test::ReadAll(InstalledPath(pf, ID_ENGLISH)), newEnglish);
   EXPECT_TRUE(Waiting().empty());
   EXPECT_EQ(test::NamesIn(pf + "languages"), std::vector<std::string>{"english.lng"});  // no temporary file left
 }
 
 TEST_F(InstallStep, HeldLibraryWaitsVerifiedForTheUpdater) {
-  const std::string library = test::GetFile(StandIn(2));
+  const std::string library = test::ReadAll(StandIn(2));
   StageGood(ID_MISC, library);
   const TVersionStamp v = ReadLocalVersion(StandIn(2));
   TInstallOutcome out = Install(Entry(ID_MISC, vkBinary, v.Value, static_cast<int64_t>(library.size())));
@@ -108,7 +108,7 @@ TEST_F(InstallStep, UnderAUtf8ProgramFolder) {
   StageGood(ID_ENGLISH, newEnglish);
   TInstallOutcome out = Install(Entry(ID_ENGLISH, vkText, V(2, 1, 8), static_cast<int64_t>(newEnglish.size())));
   EXPECT_EQ(out.Image, imgDone) << out.Reason;
-  EXPECT_EQ(test::GetFile(InstalledPath(pf, ID_ENGLISH)), newEnglish);
+  EXPECT_EQ(test::ReadAll(InstalledPath(pf, ID_ENGLISH)), newEnglish);
   EXPECT_TRUE(Waiting().empty());
 }
 
@@ -116,7 +116,7 @@ TEST_F(InstallStep, EveryRefusalLeavesTheInstalledFileAndNothingInUpdates) {
   const int64_t size = static_cast<int64_t>(newEnglish.size());
   const TSigningKey other = NewKey();
   // A verified program file left by an earlier row for the updater must survive every refusal.
-  const std::string waitingTarnix = test::GetFile(StandIn(2));
+  const std::string waitingTarnix = test::ReadAll(StandIn(2));
   const std::string older = "[2.1.5]\r\nolder texts, signed long ago\r\n";
   struct {
     const char* what;
@@ -148,16 +148,16 @@ TEST_F(InstallStep, EveryRefusalLeavesTheInstalledFileAndNothingInUpdates) {
       {"a truncated archive",
        [&] {
          StageGood(ID_ENGLISH, newEnglish);
-         const std::string a = test::GetFile(updates + "english_lng.zip");
-         test::PutFile(updates + "english_lng.zip", a.substr(0, a.size() - 10));
+         const std::string a = test::ReadAll(updates + "english_lng.zip");
+         test::WriteAll(updates + "english_lng.zip", a.substr(0, a.size() - 10));
        },
        Entry(ID_ENGLISH, vkText, V(2, 1, 8), size)},
       {"a flipped byte",
        [&] {
          StageGood(ID_ENGLISH, newEnglish);
-         std::string a = test::GetFile(updates + "english_lng.zip");
+         std::string a = test::ReadAll(updates + "english_lng.zip");
          a[a.size() - 8] ^= 0x20;
-         test::PutFile(updates + "english_lng.zip", a);
+         test::WriteAll(updates + "english_lng.zip", a);
        },
        Entry(ID_ENGLISH, vkText, V(2, 1, 8), size)},
       {"content past the entry's size", [&] { StageGood(ID_ENGLISH, newEnglish + std::string(1000000, ' ')); },
@@ -171,20 +171,20 @@ TEST_F(InstallStep, EveryRefusalLeavesTheInstalledFileAndNothingInUpdates) {
        [&] { StageGood(ID_TARNIX, waitingTarnix); },
        Entry(ID_TARNIX, vkBinary, ReadLocalVersion(StandIn(2)).Value + 1, static_cast<int64_t>(waitingTarnix.size()))},
       {"a program older than the installed one",
-       [&] { StageGood(ID_TARNIX, test::GetFile(StandIn(1))); },
+       [&] { StageGood(ID_TARNIX, test::ReadAll(StandIn(1))); },
        Entry(ID_TARNIX, vkBinary, ReadLocalVersion(StandIn(1)).Value, static_cast<int64_t>(waitingTarnix.size()))},
   };
   for (const auto& c : cases) {
-    test::PutFile(updates + "tarnix.exe", waitingTarnix);
+    test::WriteAll(updates + "tarnix.exe", waitingTarnix);
     c.stage();
     TInstallOutcome out = Install(c.entry);
     EXPECT_EQ(out.Image, imgFailed) << c.what;
     EXPECT_TRUE(out.Failed) << c.what;
     EXPECT_FALSE(out.Reason.empty()) << c.what;
-    EXPECT_EQ(test::GetFile(InstalledPath(pf, ID_ENGLISH)), installedEnglish) << c.what;
-    EXPECT_EQ(test::GetFile(InstalledPath(pf, ID_TARNIX)), test::GetFile(StandIn(1))) << c.what;
+    EXPECT_EQ(test::ReadAll(InstalledPath(pf, ID_ENGLISH)), installedEnglish) << c.what;
+    EXPECT_EQ(test::ReadAll(InstalledPath(pf, ID_TARNIX)), test::ReadAll(StandIn(1))) << c.what;
     EXPECT_EQ(Waiting(), std::vector<std::string>{"tarnix.exe"}) << c.what << ": " << out.Reason;
-    EXPECT_EQ(test::GetFile(updates + "tarnix.exe"), waitingTarnix) << c.what;
+    EXPECT_EQ(test::ReadAll(updates + "tarnix.exe"), waitingTarnix) << c.what;
     ::DeleteFileW(Widen(updates + "tarnix.exe").c_str());
   }
 }
@@ -198,7 +198,7 @@ TEST_F(InstallStep, AFileHeldOpenIsNotReplacedAndTheRowFails) {
   held.Reset();
   EXPECT_EQ(out.Image, imgFailed);
   EXPECT_TRUE(out.Failed) << "a copy that failed is a failed row, not an updated one";
-  EXPECT_EQ(test::GetFile(InstalledPath(pf, ID_ENGLISH)), installedEnglish);
+  EXPECT_EQ(test::ReadAll(InstalledPath(pf, ID_ENGLISH)), installedEnglish);
   EXPECT_EQ(test::NamesIn(pf + "languages"), std::vector<std::string>{"english.lng"});
   EXPECT_TRUE(Waiting().empty());
 }

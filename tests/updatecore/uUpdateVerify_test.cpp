@@ -40,13 +40,13 @@ TEST(SignedHash, FileAndContentHashesAreTheSignersAndBindTheName) {
 class SignedFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::MakeFolder(folder);
-    test::PutFile(folder + "english.lng", content);
+    test::MakeDirs(folder);
+    test::WriteAll(folder + "english.lng", content);
     std::string reason;
     ASSERT_TRUE(SignUpdateFile(publisher, folder + "english.lng", ID_ENGLISH, folder + "english_lng.zip.sig", reason))
         << reason;
   }
-  void TearDown() override { test::RemoveTreeW(folder); }
+  void TearDown() override { test::RemoveTree(folder); }
   TScratch dir{"verify_files"};
   // A program folder with characters no ANSI code page holds.
   const std::string folder = dir.Path() + "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3 \xE2\x98\x83\\updates\\";
@@ -65,9 +65,9 @@ TEST_F(SignedFiles, DownloadedFileVerifiesUnderItsOwnNameAndKeyOnly) {
   EXPECT_FALSE(VerifyDownloadedFile(folder, 0, keyText, reason));
   EXPECT_FALSE(VerifyDownloadedFile(folder, 12, keyText, reason));  // no italian.lng there
 
-  const std::string sig = test::GetFile(folder + "english_lng.zip.sig");
+  const std::string sig = test::ReadAll(folder + "english_lng.zip.sig");
   for (const std::string& bad : {sig + "x", sig.substr(0, sig.size() - 1), std::string(100000, 'x')}) {
-    test::PutFile(folder + "english_lng.zip.sig", bad);
+    test::WriteAll(folder + "english_lng.zip.sig", bad);
     EXPECT_FALSE(VerifyDownloadedFile(folder, ID_ENGLISH, keyText, reason)) << bad.size();
   }
   std::string loaded;
@@ -79,8 +79,8 @@ TEST_F(SignedFiles, DownloadedFileVerifiesUnderItsOwnNameAndKeyOnly) {
 class SignedCatalogue : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::MakeFolder(pf / "defines");
-    test::MakeFolder(pf / "languages");
+    test::MakeDirs(pf / "defines");
+    test::MakeDirs(pf / "languages");
     test::WriteAll(InstalledPath(pf.Path(), ID_COOKIES), "[1.2.3]\r\n");
     test::WriteAll(InstalledPath(pf.Path(), ID_ENGLISH), "[2.1.7]\r\n");
   }

@@ -1,7 +1,6 @@
-// Helpers of the update tests: file times, files under UTF-8 paths, throw-away signing keys,
-// a message-only window that collects posted messages, and a buffer that ends at an
-// inaccessible page so a read past its end faults at once (scratch folders and the plain file
-// helpers are in uTestFiles.h).
+// Helpers of the update tests: file times, throw-away signing keys, a message-only window that
+// collects posted messages, and a buffer that ends at an inaccessible page so a read past its
+// end faults at once (scratch folders and the file helpers are uTestFiles.h's).
 #pragma once
 
 #include <windows.h>
@@ -23,58 +22,10 @@
 
 namespace tnx::test {
 
-// Whole files under UTF-8 paths, through the wide calls.
-inline void PutFile(const std::string& path, const std::string& data) {
-  THandle f(::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                          nullptr));
-  ASSERT_TRUE(f.Valid()) << path;
-  DWORD n = 0;
-  ASSERT_TRUE(::WriteFile(f.Get(), data.data(), static_cast<DWORD>(data.size()), &n, nullptr)) << path;
-}
-inline std::string GetFile(const std::string& path) {
-  THandle f(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, 0, nullptr));
-  if (!f) return MISSING_FILE;
-  std::string data;
-  char buf[65536];
-  DWORD n = 0;
-  while (::ReadFile(f.Get(), buf, sizeof buf, &n, nullptr) && n > 0) data.append(buf, n);
-  return data;
-}
 inline bool HasFile(const std::string& path) {
   DWORD a = ::GetFileAttributesW(WidePath(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
-// Removes a folder with its content under a UTF-8 path (names the A calls cannot reach).
-inline void RemoveTreeW(const std::string& folder) {
-  const std::string dir = IncludeTrailingBackslash(folder);
-  WIN32_FIND_DATAW fd;
-  {
-    TFindHandle h(::FindFirstFileW(WidePath(dir + "*").c_str(), &fd));
-    if (h) {
-      do {
-        std::string n = Narrow(fd.cFileName);
-        if (n == "." || n == "..") continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveTreeW(dir + n);
-        } else {
-          ::SetFileAttributesW(WidePath(dir + n).c_str(), FILE_ATTRIBUTE_NORMAL);
-          ::DeleteFileW(WidePath(dir + n).c_str());
-        }
-      } while (::FindNextFileW(h.Get(), &fd));
-    }
-  }
-  ::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(dir)).c_str());
-}
-// Creates a folder and the folders above it that are missing.
-inline void MakeFolder(const std::string& path) {
-  const std::string p = ExcludeTrailingBackslash(path);
-  if (p.empty() || ::GetFileAttributesW(WidePath(p).c_str()) != INVALID_FILE_ATTRIBUTES) return;
-  const std::string parent = ExtractFilePath(p);
-  if (parent.size() > 3 && parent != p) MakeFolder(parent);
-  ::CreateDirectoryW(WidePath(p).c_str(), nullptr);
-}
-
 // A throw-away key pair made by CNG for this run.
 inline TSigningKey NewKey() {
   TSigningKey key;

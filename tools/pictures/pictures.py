@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""Draws every picture of Tarnix Pro and writes them as 24-bit BMP files.
+"""Draws every picture of Tarnix Pro and writes them as BMP files (and the program icon).
 
     pictures.py --out DIR [--set tnxres|checkboxes|icon|all] [--sheet contact-sheet.png]
 
 Three sets: "tnxres", the twelve bitmaps of the image library tnxres.dll, "checkboxes",
 the seven 128 x 16 check-box strips compiled into the cleaner, and "icon", the program icon
-"tarnix.ico" with one picture drawn for each size Windows asks for (16, 24, 32, 48, 256). Everything is drawn here from
-shapes (signed distance fields, anti-aliased), so a colour or a size is changed in this file and
+"tarnix.ico" with one picture drawn for each size Windows asks for (16, 24, 32, 48, 256).
+Everything is drawn here from shapes (signed distance fields, anti-aliased), so a colour or a size is changed in this file and
 the build draws the pictures again. Python 3 standard library only.
+
+The image library's pictures are written palettised and run-length encoded (BI_RLE8, exact
+where a picture has at most 256 colours, else a median cut that keeps the key colour exact): a
+fraction of their 24-bit size; the program draws each into a 24-bit section when it loads it.
+The check-box strips stay plain 24-bit bitmaps, as the check boxes load them.
 
 Transparency: a picture's background is the key colour magenta (its bottom-left pixel, which the
 window's image controls and image lists treat as transparent). Anti-aliased edges are blended
@@ -840,6 +845,100 @@ def write_bmp(path, rows):
         f.write(filehdr + header + data)
 
 
+def palette_of(rows, limit=256):
+    """An exact palette when the picture has at most `limit` colours; otherwise a median cut
+    to limit - 1 colours plus the key colour, which stays exact so transparency still works."""
+    counts = {}
+    for row in rows:
+        for c in row:
+            counts[c] = counts.get(c, 0) + 1
+    if len(counts) <= limit:
+        return list(counts.keys())
+    pixels = [c for c in counts if c != KEY]
+    boxes = [pixels]
+    while len(boxes) < limit - 1:
+        # Split the box with the widest channel range, at the weighted median.
+        best, axis, spread = None, 0, -1
+        for i, box in enumerate(boxes):
+            if len(box) < 2:
+                continue
+            for a in range(3):
+                lo, hi = min(c[a] for c in box), max(c[a] for c in box)
+                if hi - lo > spread:
+                    best, axis, spread = i, a, hi - lo
+        if best is None or spread <= 0:
+            break
+        box = sorted(boxes.pop(best), key=lambda c: c[axis])
+        total, acc, cut = sum(counts[c] for c in box), 0, 1
+        for j, c in enumerate(box):
+            acc += counts[c]
+            if acc * 2 >= total:
+                cut = max(1, min(len(box) - 1, j + 1))
+                break
+        boxes += [box[:cut], box[cut:]]
+    pal = []
+    for box in boxes:
+        w = sum(counts[c] for c in box)
+        pal.append(tuple(int(round(sum(c[a] * counts[c] for c in box) / w)) for a in range(3)))
+    if KEY in counts:
+        pal.append(KEY)
+    return pal
+
+
+def rle8_row(idx):
+    """One row of indices in BI_RLE8: encoded runs, absolute runs of three or more literals."""
+    out = bytearray()
+    i, n = 0, len(idx)
+    while i < n:
+        run = 1
+        while i + run < n and run < 255 and idx[i + run] == idx[i]:
+            run += 1
+        if run >= 2:
+            out += bytes((run, idx[i]))
+            i += run
+            continue
+        # Literals until the next run of two or more.
+        j = i
+        while j < n and j - i < 255 and not (j + 1 < n and idx[j + 1] == idx[j]):
+            j += 1
+        lit = idx[i:j]
+        if len(lit) < 3:
+            for v in lit:
+                out += bytes((1, v))
+        else:
+            out += bytes((0, len(lit))) + bytes(lit)
+            if len(lit) % 2:
+                out += b'\0'
+        i = j
+    return out + b'\0\0'
+
+
+def write_bmp_rle8(path, rows):
+    """A palettised, run-length encoded BMP (BI_RLE8): the pictures of the image library, a
+    fraction of their 24-bit size. Exact where the picture has few colours."""
+    h, w = len(rows), len(rows[0])
+    pal = palette_of(rows)
+    exact = {c: i for i, c in enumerate(pal)}
+    cache = {}
+
+    def nearest(c):
+        if c in exact:
+            return exact[c]
+        if c not in cache:
+            cache[c] = min(range(len(pal)), key=lambda i: sum((c[a] - pal[i][a]) ** 2 for a in range(3)))
+        return cache[c]
+    data = bytearray()
+    for row in reversed(rows):  # bottom-up
+        data += rle8_row([nearest(c) for c in row])
+    data[-2:] = b'\0\1'  # the last end of line becomes the end of the bitmap
+    palette = b''.join(bytes((b, g, r, 0)) for r, g, b in pal)
+    header = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 8, 1, len(data), 2835, 2835, len(pal), 0)
+    off = 14 + 40 + len(palette)
+    filehdr = struct.pack('<2sIHHI', b'BM', off + len(data), 0, 0, off)
+    with open(path, 'wb') as f:
+        f.write(filehdr + header + palette + data)
+
+
 def write_png(path, rows):
     h, w = len(rows), len(rows[0])
     raw = bytearray()
@@ -915,7 +1014,7 @@ def main(argv):
         strips = [(name, strip(draw)) for name, draw in CHECKBOXES]
     if args.set in ('tnxres', 'all'):
         for name, rows in pictures:
-            write_bmp(os.path.join(args.out, name + '.bmp'), rows)
+            write_bmp_rle8(os.path.join(args.out, name + '.bmp'), rows)
     if args.set in ('checkboxes', 'all'):
         for name, rows in strips:
             write_bmp(os.path.join(args.out, name + '.bmp'), rows)

@@ -1,0 +1,42 @@
+// TControl: a child window that a layout table can create, and the layout table itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "uWindow.h"
+
+namespace tnx {
+
+class TControl : public TWindow {
+ public:
+  // Creates the window in `parent` (the parent's container) at device pixels `r`.
+  virtual bool Create(HWND parent, int id, const RECT& r) = 0;
+  // The form's default button (Enter) shows it; other controls ignore it.
+  virtual void SetDefault(bool on) { (void)on; }
+  // The window children of this control are created in (a scroll box's scrolled area).
+  virtual HWND ContainerHandle() const { return Handle(); }
+  // The text set before creation is the window's first text.
+  void SetText(const std::string& text) override {
+    text_ = text;
+    TWindow::SetText(text);
+  }
+
+ protected:
+  const std::string& InitialText() const { return text_; }
+  std::string text_;
+};
+
+// One row of a form's layout: where a control sits, in pixels at 96 DPI (the form scales them),
+// its name (the interface-text key and the name tests and the driver find it by) and first text.
+struct TLayoutItem {
+  TControl* control;
+  TControl* parent;  // null: the form itself
+  int x, y, width, height;
+  const char* name;
+  const char* text = nullptr;
+  int id = 0;        // 0: the form numbers its controls from 1001 in table order
+};
+using TLayout = std::vector<TLayoutItem>;
+
+}  // namespace tnx

@@ -1,0 +1,132 @@
+// Owners of the GDI and USER objects the window layer creates, each keeping a live count that a
+// test reads back: GetGuiResources answers 0 under Wine, so the layer counts for itself.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <utility>
+
+namespace tnx {
+
+// Live objects made through the owners below (and windows bound to a TWindow).
+struct TGuiCounts {
+  long GdiObjects;  // brushes, pens, fonts, bitmaps, regions, memory DCs, image lists
+  long UserObjects; // menus, icons
+  long Windows;     // windows bound to a TWindow object
+  bool operator==(const TGuiCounts& o) const {
+    return GdiObjects == o.GdiObjects && UserObjects == o.UserObjects && Windows == o.Windows;
+  }
+  bool operator!=(const TGuiCounts& o) const { return !(*this == o); }
+};
+TGuiCounts GuiCounts();
+
+namespace gui_detail {
+extern std::atomic<long> gGdi, gUser, gWindows;
+}
+
+template <typename T, typename Traits>
+class TCountedHandle {
+ public:
+  TCountedHandle() noexcept = default;
+  // Takes ownership of a freshly made handle; a null handle is not counted.
+  explicit TCountedHandle(T h) noexcept { Reset(h); }
+  ~TCountedHandle() { Reset(); }
+  TCountedHandle(const TCountedHandle&) = delete;
+  TCountedHandle& operator=(const TCountedHandle&) = delete;
+  TCountedHandle(TCountedHandle&& o) noexcept : h_(std::exchange(o.h_, T())) {}
+  TCountedHandle& operator=(TCountedHandle&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      h_ = std::exchange(o.h_, T());
+    }
+    return *this;
+  }
+  T Get() const noexcept { return h_; }
+  explicit operator bool() const noexcept { return h_ != T(); }
+  void Reset(T h = T()) noexcept {
+    if (h_ != T()) {
+      Traits::Close(h_);
+      --Traits::Counter();
+    }
+    h_ = h;
+    if (h_ != T()) ++Traits::Counter();
+  }
+
+ private:
+  T h_ = T();
+};
+
+struct TGdiDeleteTraits {
+  static void Close(HGDIOBJ h) { ::DeleteObject(h); }
+  static std::atomic<long>& Counter() { return gui_detail::gGdi; }
+};
+struct TDcDeleteTraits {
+  static void Close(HDC h) { ::DeleteDC(h); }
+  static std::atomic<long>& Counter() { return gui_detail::gGdi; }
+};
+struct TImageListTraits {
+  static void Close(HIMAGELIST h) { ::ImageList_Destroy(h); }
+  static std::atomic<long>& Counter() { return gui_detail::gGdi; }
+};
+struct TMenuTraits {
+  static void Close(HMENU h) { ::DestroyMenu(h); }
+  static std::atomic<long>& Counter() { return gui_detail::gUser; }
+};
+struct TIconTraits {
+  static void Close(HICON h) { ::DestroyIcon(h); }
+  static std::atomic<long>& Counter() { return gui_detail::gUser; }
+};
+
+using TBrush = TCountedHandle<HBRUSH, TGdiDeleteTraits>;
+using TPen = TCountedHandle<HPEN, TGdiDeleteTraits>;
+using TFont = TCountedHandle<HFONT, TGdiDeleteTraits>;
+using TBitmap = TCountedHandle<HBITMAP, TGdiDeleteTraits>;
+using TRegion = TCountedHandle<HRGN, TGdiDeleteTraits>;
+using TMemoryDC = TCountedHandle<HDC, TDcDeleteTraits>;
+using TImageListHandle = TCountedHandle<HIMAGELIST, TImageListTraits>;
+using TMenuHandle = TCountedHandle<HMENU, TMenuTraits>;
+using TIconHandle = TCountedHandle<HICON, TIconTraits>;
+
+// Selects an object into a DC for one scope and puts the previous one back.
+class TSelect {
+ public:
+  TSelect(HDC dc, HGDIOBJ obj) : dc_(dc), old_(obj ? ::SelectObject(dc, obj) : nullptr) {}
+  ~TSelect() {
+    if (old_) ::SelectObject(dc_, old_);
+  }
+  TSelect(const TSelect&) = delete;
+  TSelect& operator=(const TSelect&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// A memory DC with a bitmap compatible with a reference DC (the screen when none): the
+// off-screen surface of every double-buffered paint, and the canvas tests paint into.
+class TBufferCanvas {
+ public:
+  TBufferCanvas() = default;
+  TBufferCanvas(int width, int height, HDC reference = nullptr) { Resize(width, height, reference); }
+  ~TBufferCanvas() { Release(); }
+  TBufferCanvas(const TBufferCanvas&) = delete;
+  TBufferCanvas& operator=(const TBufferCanvas&) = delete;
+  // Keeps the surface when the size is unchanged; returns false when GDI refused to make one.
+  bool Resize(int width, int height, HDC reference = nullptr);
+  HDC DC() const { return dc_.Get(); }
+  HBITMAP Bitmap() const { return bmp_.Get(); }
+  int Width() const { return w_; }
+  int Height() const { return h_; }
+  COLORREF Pixel(int x, int y) const { return ::GetPixel(dc_.Get(), x, y); }
+
+ private:
+  void Release();
+  TMemoryDC dc_;
+  TBitmap bmp_;
+  HGDIOBJ oldBmp_ = nullptr;
+  int w_ = 0, h_ = 0;
+};
+
+}  // namespace tnx

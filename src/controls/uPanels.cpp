@@ -1,0 +1,129 @@
+// Page panels and the scroll box.
+#include "uPanels.h"
+
+#include <algorithm>
+
+#include "uForm.h"
+
+namespace tnx {
+
+bool TPanel::Create(HWND parent, int id, const RECT& r) {
+  return CreateOwn(L"TnxPanel", parent, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                   WS_EX_CONTROLPARENT, id, r, InitialText());
+}
+
+void TPanel::ShowPage() {
+  SetVisible(true);
+  BringToFront();
+}
+
+void TPanel::SetBorder(bool on) {
+  border_ = on;
+  Invalidate();
+}
+
+void TPanel::Paint(HDC dc, const RECT& client) {
+  ::FillRect(dc, &client, BackgroundBrush());
+  if (border_) {
+    TBrush b(::CreateSolidBrush(::GetSysColor(COLOR_BTNSHADOW)));
+    ::FrameRect(dc, &client, b.Get());
+  }
+}
+
+bool TScrollBox::Create(HWND parent, int id, const RECT& r) {
+  if (!CreateOwn(L"TnxScrollBox", parent, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN | WS_TABSTOP,
+                 WS_EX_CONTROLPARENT, id, r, InitialText()))
+    return false;
+  area_.SetParentColor(true);
+  RECT a{0, 0, ClientWidth(), std::max(range_, ClientHeight())};
+  if (!area_.Create(Handle(), 1, a)) return false;
+  if (range96_) SetRange(range96_);
+  UpdateBar();
+  return true;
+}
+
+void TScrollBox::SetColor(TColor c) {
+  TControl::SetColor(c);
+  area_.Invalidate();
+}
+
+void TScrollBox::SetRange(int height96) {
+  range96_ = height96;
+  if (!Exists()) return;
+  range_ = ::MulDiv(height96, WindowDpi(Handle()), 96);
+  area_.SetBounds(0, -pos_, ClientWidth(), std::max(range_, ClientHeight()));
+  UpdateBar();
+}
+
+void TScrollBox::SetBounds(int x, int y, int width, int height) {
+  TControl::SetBounds(x, y, width, height);
+  if (range96_) SetRange(range96_);
+  UpdateBar();
+}
+
+void TScrollBox::UpdateBar() {
+  if (!Exists()) return;
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, std::max(range_ - 1, 0),
+                static_cast<UINT>(Page()), pos_, 0};
+  ::SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
+  area_.SetBounds(0, -pos_, ClientWidth(), std::max(range_, ClientHeight()));
+}
+
+int TScrollBox::LineStep() const { return ::MulDiv(lineStep96_, WindowDpi(Handle()), 96); }
+
+void TScrollBox::ScrollTo(int pos) {
+  pos = std::min(pos, std::max(range_ - Page(), 0));
+  pos = std::max(pos, 0);
+  if (pos == pos_) return;
+  pos_ = pos;
+  UpdateBar();
+  if (OnChange) OnChange();
+}
+
+LRESULT TScrollBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_VSCROLL: {
+      const int line = LineStep();
+      switch (LOWORD(wp)) {
+        case SB_LINEUP: ScrollTo(pos_ - line); break;
+        case SB_LINEDOWN: ScrollTo(pos_ + line); break;
+        case SB_PAGEUP: ScrollTo(pos_ - Page()); break;
+        case SB_PAGEDOWN: ScrollTo(pos_ + Page()); break;
+        case SB_TOP: ScrollTo(0); break;
+        case SB_BOTTOM: ScrollTo(range_); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+          SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+          ::GetScrollInfo(Handle(), SB_VERT, &si);
+          ScrollTo(si.nTrackPos);
+          break;
+        }
+        default: break;
+      }
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      if (!wheelScrolls_) break;
+      // Notches may come in parts (precision wheels): keep the rest for the next message.
+      wheelRest_ += GET_WHEEL_DELTA_WPARAM(wp);
+      const int notches = wheelRest_ / WHEEL_DELTA;
+      wheelRest_ -= notches * WHEEL_DELTA;
+      int step = wheelStep_;
+      if (!step) {
+        UINT lines = 3;
+        ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        step = lines == WHEEL_PAGESCROLL ? Page() : static_cast<int>(lines) * LineStep();
+      }
+      ScrollTo(pos_ - notches * step);
+      return 0;
+    }
+    case WM_SIZE:
+      UpdateBar();
+      break;
+    default:
+      break;
+  }
+  return TControl::HandleMessage(msg, wp, lp);
+}
+
+}  // namespace tnx

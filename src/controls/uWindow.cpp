@@ -1,0 +1,376 @@
+// The window base: binding, message dispatch, reflected notifications and buffered painting.
+#include "uWindow.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <windowsx.h>
+
+#include "uUnicode.h"
+
+namespace tnx {
+namespace {
+const wchar_t kProp[] = L"TnxWindow";
+const UINT_PTR kSubclassId = 0x746E78;  // "tnx"
+}  // namespace
+
+std::string WindowTextUtf8(HWND hwnd) {
+  const int n = ::GetWindowTextLengthW(hwnd);
+  if (n <= 0) return std::string();
+  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
+  const int got = ::GetWindowTextW(hwnd, &w[0], n + 1);
+  w.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return Narrow(w);
+}
+
+void SetWindowTextUtf8(HWND hwnd, const std::string& text) { ::SetWindowTextW(hwnd, Widen(text).c_str()); }
+
+namespace {
+bool gClassicLook = false;
+
+std::function<void(const std::string&)>& ExceptionHandler() {
+  static std::function<void(const std::string&)> h;
+  return h;
+}
+
+void ReportException(const char* what) {
+  if (ExceptionHandler())
+    ExceptionHandler()(what);
+  else
+    ::OutputDebugStringA((std::string("window exception: ") + what + "\n").c_str());
+}
+
+}  // namespace
+
+void SetWindowExceptionHandler(std::function<void(const std::string& message)> handler) {
+  ExceptionHandler() = std::move(handler);
+}
+
+void ReportWindowException(const char* message) { ReportException(message); }
+
+bool VisualStylesOn() { return !gClassicLook && ::IsThemeActive() && ::IsAppThemed(); }
+void SetClassicLook(bool on) { gClassicLook = on; }
+
+TWindow::~TWindow() { DestroyHandle(); }
+
+TWindow* TWindow::FromHandle(HWND hwnd) {
+  return hwnd ? static_cast<TWindow*>(::GetPropW(hwnd, kProp)) : nullptr;
+}
+
+void TWindow::DestroyHandle() {
+  if (hwnd_) ::DestroyWindow(hwnd_);
+  // A window of another thread, or one already gone: forget it all the same.
+  if (hwnd_) Unbind();
+}
+
+void TWindow::Bind(HWND hwnd) {
+  hwnd_ = hwnd;
+  ::SetPropW(hwnd, kProp, this);
+  ++gui_detail::gWindows;
+}
+
+void TWindow::Unbind() {
+  if (!hwnd_) return;
+  ::RemovePropW(hwnd_, kProp);
+  if (!own_) ::RemoveWindowSubclass(hwnd_, SubclassProc, kSubclassId);
+  hwnd_ = nullptr;
+  mouseInside_ = false;
+  --gui_detail::gWindows;
+}
+
+bool TWindow::CreateOwn(const wchar_t* className, HWND parent, DWORD style, DWORD exStyle, int id,
+                        const RECT& r, const std::string& text, UINT classStyle) {
+  DestroyHandle();
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  if (!::GetClassInfoExW(inst, className, &wc)) {
+    wc = WNDCLASSEXW{};
+    wc.cbSize = sizeof wc;
+    wc.style = classStyle;
+    wc.lpfnWndProc = OwnProc;
+    wc.hInstance = inst;
+    wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.lpszClassName = className;
+    // Another thread may have registered it meanwhile.
+    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  }
+  own_ = true;
+  HMENU menuOrId = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)) : nullptr;
+  HWND h = ::CreateWindowExW(exStyle, className, Widen(text).c_str(), style, r.left, r.top, r.right - r.left,
+                             r.bottom - r.top, parent, menuOrId, inst, this);
+  return h != nullptr && hwnd_ == h;
+}
+
+bool TWindow::CreateCommon(const wchar_t* className, HWND parent, DWORD style, DWORD exStyle, int id,
+                           const RECT& r, const std::string& text) {
+  DestroyHandle();
+  own_ = false;
+  HWND h = ::CreateWindowExW(exStyle, className, Widen(text).c_str(), style, r.left, r.top, r.right - r.left,
+                             r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             ::GetModuleHandleW(nullptr), nullptr);
+  if (!h) return false;
+  Bind(h);
+  ::SetWindowSubclass(h, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  if (font_) ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  return true;
+}
+
+LRESULT CALLBACK TWindow::OwnProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  TWindow* self = FromHandle(hwnd);
+  if (!self && msg == WM_NCCREATE) {
+    self = static_cast<TWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    if (self) self->Bind(hwnd);
+  }
+  if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  LRESULT r = 0;
+  try {
+    r = self->Dispatch(msg, wp, lp);
+  } catch (const std::exception& e) {
+    ReportException(e.what());
+    r = ::DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  if (msg == WM_NCDESTROY) self->Unbind();
+  return r;
+}
+
+LRESULT CALLBACK TWindow::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+  TWindow* self = reinterpret_cast<TWindow*>(ref);
+  if (!self || self->hwnd_ != hwnd) return ::DefSubclassProc(hwnd, msg, wp, lp);
+  LRESULT r = 0;
+  try {
+    r = self->Dispatch(msg, wp, lp);
+  } catch (const std::exception& e) {
+    ReportException(e.what());
+    r = ::DefSubclassProc(hwnd, msg, wp, lp);
+  }
+  if (msg == WM_NCDESTROY) self->Unbind();
+  return r;
+}
+
+LRESULT TWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT reflected = 0;
+  if (ReflectToChild(msg, wp, lp, reflected)) return reflected;
+  if (msg == WM_MOUSEMOVE && !mouseInside_) {
+    TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, hwnd_, 0};
+    ::TrackMouseEvent(&tme);
+    mouseInside_ = true;
+    OnMouseEnter();
+  } else if (msg == WM_MOUSELEAVE) {
+    mouseInside_ = false;
+    OnMouseLeave();
+  }
+  return HandleMessage(msg, wp, lp);
+}
+
+bool TWindow::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  TWindow* child = nullptr;
+  switch (msg) {
+    case WM_COMMAND:
+      if (lp && (child = FromHandle(reinterpret_cast<HWND>(lp))) && child != this) {
+        result = 0;
+        return child->OnCommand(HIWORD(wp));
+      }
+      return false;
+    case WM_NOTIFY: {
+      NMHDR* nm = reinterpret_cast<NMHDR*>(lp);
+      if (nm && (child = FromHandle(nm->hwndFrom)) && child != this) {
+        result = 0;
+        return child->OnNotify(nm, result);
+      }
+      return false;
+    }
+    case WM_DRAWITEM: {
+      DRAWITEMSTRUCT* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      if (dis && dis->CtlType != ODT_MENU && (child = FromHandle(dis->hwndItem)) && child != this) {
+        result = TRUE;
+        return child->OnDrawItem(dis);
+      }
+      return false;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:
+      if ((child = FromHandle(reinterpret_cast<HWND>(lp))) && child != this) {
+        HBRUSH b = child->OnCtlColor(reinterpret_cast<HDC>(wp));
+        if (b) {
+          result = reinterpret_cast<LRESULT>(b);
+          return true;
+        }
+      }
+      return false;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (lp && (child = FromHandle(reinterpret_cast<HWND>(lp))) && child != this) {
+        result = 0;
+        return child->OnScroll(msg, LOWORD(wp));
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+LRESULT TWindow::DefaultHandler(UINT msg, WPARAM wp, LPARAM lp) {
+  return own_ ? ::DefWindowProcW(hwnd_, msg, wp, lp) : ::DefSubclassProc(hwnd_, msg, wp, lp);
+}
+
+LRESULT TWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (own_) {
+    switch (msg) {
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT:
+        PaintBuffered();
+        return 0;
+      case WM_PRINTCLIENT: {
+        RECT rc;
+        ::GetClientRect(hwnd_, &rc);
+        Paint(reinterpret_cast<HDC>(wp), rc);
+        return 0;
+      }
+      case WM_SETFONT:
+        font_ = reinterpret_cast<HFONT>(wp);
+        if (LOWORD(lp)) Invalidate();
+        return 0;
+      case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font_);
+      case WM_SETTEXT: {
+        const LRESULT r = DefaultHandler(msg, wp, lp);
+        Invalidate();
+        return r;
+      }
+      default:
+        break;
+    }
+  } else if (msg == WM_SETFONT) {
+    font_ = reinterpret_cast<HFONT>(wp);
+  }
+  return DefaultHandler(msg, wp, lp);
+}
+
+void TWindow::Paint(HDC dc, const RECT& client) {
+  ::FillRect(dc, &client, BackgroundBrush());
+}
+
+void TWindow::PaintBuffered() {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(hwnd_, &ps);
+  RECT rc;
+  ::GetClientRect(hwnd_, &rc);
+  if (rc.right > 0 && rc.bottom > 0 && buffer_.Resize(rc.right, rc.bottom, dc)) {
+    {
+      TSelect font(buffer_.DC(), font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
+      Paint(buffer_.DC(), rc);
+    }
+    ::BitBlt(dc, 0, 0, rc.right, rc.bottom, buffer_.DC(), 0, 0, SRCCOPY);
+  }
+  ::EndPaint(hwnd_, &ps);
+}
+
+int TWindow::Id() const { return hwnd_ ? ::GetDlgCtrlID(hwnd_) : 0; }
+
+void TWindow::SetText(const std::string& text) {
+  if (hwnd_) SetWindowTextUtf8(hwnd_, text);
+}
+
+std::string TWindow::Text() const { return hwnd_ ? WindowTextUtf8(hwnd_) : std::string(); }
+
+void TWindow::SetBounds(int x, int y, int width, int height) {
+  if (hwnd_) ::SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT TWindow::Bounds() const {
+  RECT r{};
+  if (!hwnd_) return r;
+  ::GetWindowRect(hwnd_, &r);
+  HWND parent = ::GetParent(hwnd_);
+  if (parent && (::GetWindowLongW(hwnd_, GWL_STYLE) & WS_CHILD))
+    ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+int TWindow::Width() const {
+  const RECT r = Bounds();
+  return r.right - r.left;
+}
+int TWindow::Height() const {
+  const RECT r = Bounds();
+  return r.bottom - r.top;
+}
+int TWindow::ClientWidth() const {
+  RECT r{};
+  if (hwnd_) ::GetClientRect(hwnd_, &r);
+  return r.right;
+}
+int TWindow::ClientHeight() const {
+  RECT r{};
+  if (hwnd_) ::GetClientRect(hwnd_, &r);
+  return r.bottom;
+}
+
+void TWindow::SetVisible(bool visible) {
+  if (hwnd_) ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+}
+bool TWindow::Visible() const { return hwnd_ && (::GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE); }
+bool TWindow::Showing() const { return hwnd_ && ::IsWindowVisible(hwnd_); }
+void TWindow::SetEnabled(bool enabled) {
+  if (hwnd_ && Enabled() != enabled) {
+    ::EnableWindow(hwnd_, enabled);
+    Invalidate();
+  }
+}
+bool TWindow::Enabled() const { return hwnd_ && ::IsWindowEnabled(hwnd_); }
+void TWindow::SetFocus() {
+  if (hwnd_) ::SetFocus(hwnd_);
+}
+bool TWindow::Focused() const { return hwnd_ && ::GetFocus() == hwnd_; }
+void TWindow::BringToFront() {
+  if (hwnd_) ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+void TWindow::Invalidate() {
+  if (hwnd_) ::InvalidateRect(hwnd_, nullptr, FALSE);
+}
+void TWindow::Update() {
+  if (hwnd_) ::UpdateWindow(hwnd_);
+}
+
+void TWindow::SetFont(HFONT font) {
+  font_ = font;
+  if (hwnd_) ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void TWindow::SetColor(TColor c) {
+  color_ = c;
+  parentColor_ = false;
+  Invalidate();
+}
+
+TColor TWindow::Color() const {
+  if (parentColor_ && hwnd_) {
+    if (TWindow* p = FromHandle(::GetParent(hwnd_))) return p->Color();
+    return clBtnFace;
+  }
+  return color_;
+}
+
+void TWindow::SetParentColor(bool on) {
+  parentColor_ = on;
+  Invalidate();
+}
+
+COLORREF TWindow::ParentRgb() const {
+  if (hwnd_)
+    if (TWindow* p = FromHandle(::GetParent(hwnd_))) return ColorToRGB(p->Color());
+  return ::GetSysColor(COLOR_BTNFACE);
+}
+
+HBRUSH TWindow::BackgroundBrush() {
+  const COLORREF rgb = ColorToRGB(Color());
+  if (!brush_ || brushRgb_ != rgb) {
+    brush_.Reset(::CreateSolidBrush(rgb));
+    brushRgb_ = rgb;
+  }
+  return brush_.Get();
+}
+
+}  // namespace tnx

@@ -1,0 +1,144 @@
+// TWindow: the one base of every window of the layer. It owns its HWND, is bound to it from the
+// first message (WM_NCCREATE for our own classes, a subclass for common controls), forwards
+// messages to a virtual handler and takes the notifications its children send to their parent.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "uColors.h"
+#include "uGuiObjects.h"
+
+namespace tnx {
+
+class TWindow {
+ public:
+  TWindow() = default;
+  virtual ~TWindow();
+  TWindow(const TWindow&) = delete;
+  TWindow& operator=(const TWindow&) = delete;
+
+  // The object bound to a window, or null for a window no TWindow owns.
+  static TWindow* FromHandle(HWND hwnd);
+
+  HWND Handle() const { return hwnd_; }
+  bool Exists() const { return hwnd_ != nullptr; }
+  int Id() const;
+  // The control's name (the layout table's; also its interface-text key). Empty for none.
+  const std::string& Name() const { return name_; }
+  void SetName(const std::string& name) { name_ = name; }
+
+  // Texts are UTF-8.
+  virtual void SetText(const std::string& text);
+  std::string Text() const;
+
+  // Device pixels, relative to the parent's client area.
+  virtual void SetBounds(int x, int y, int width, int height);
+  RECT Bounds() const;
+  int Width() const;
+  int Height() const;
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+  virtual void SetVisible(bool visible);
+  bool Visible() const;  // its own style bit, as the control's "Visible" property
+  bool Showing() const;  // visible with every parent
+  virtual void SetEnabled(bool enabled);
+  bool Enabled() const;
+  void SetFocus();
+  bool Focused() const;
+  void BringToFront();
+  void Invalidate();
+  void Update();  // paints a pending invalid area now
+
+  // The font the control draws with; it does not own it (the form owns the fonts).
+  virtual void SetFont(HFONT font);
+  HFONT Font() const { return font_; }
+
+  // Background colour; `ParentColor` takes the parent's.
+  virtual void SetColor(TColor c);
+  TColor Color() const;
+  void SetParentColor(bool on);
+  bool ParentColor() const { return parentColor_; }
+
+  // The mouse wheel over this window (or a child that does not take it) scrolls it.
+  virtual bool TakesWheel() const { return false; }
+
+  // Called for an accelerator ("&x" in the text) pressed on the form; true if handled.
+  virtual bool Accelerate() { return false; }
+
+  // Our own classes draw here: into the off-screen buffer of their WM_PAINT, a WM_PRINTCLIENT
+  // DC, or a test's memory DC. The DC holds the control's font.
+  virtual void Paint(HDC dc, const RECT& client);
+
+  // Events that most controls raise; each control says which it fires.
+  std::function<void()> OnClick;
+  std::function<void()> OnChange;
+
+ protected:
+  // Our own class (registered on first use); this object reaches WM_NCCREATE as its parameter.
+  bool CreateOwn(const wchar_t* className, HWND parent, DWORD style, DWORD exStyle, int id,
+                 const RECT& r, const std::string& text = std::string(), UINT classStyle = CS_DBLCLKS);
+  // A system or common-control class, subclassed at once.
+  bool CreateCommon(const wchar_t* className, HWND parent, DWORD style, DWORD exStyle, int id,
+                    const RECT& r, const std::string& text = std::string());
+  void DestroyHandle();
+
+  // Every message of the window. The default: our own classes paint through Paint with a
+  // buffer; everything else goes to DefaultHandler.
+  virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT DefaultHandler(UINT msg, WPARAM wp, LPARAM lp);
+  // Notifications this control sent to its parent, reflected back to it. Return true if handled.
+  virtual bool OnCommand(WORD code) { (void)code; return false; }
+  virtual bool OnNotify(NMHDR* nm, LRESULT& result) { (void)nm; (void)result; return false; }
+  virtual bool OnDrawItem(DRAWITEMSTRUCT* dis) { (void)dis; return false; }
+  virtual HBRUSH OnCtlColor(HDC dc) { (void)dc; return nullptr; }
+  virtual bool OnScroll(UINT msg, WORD code) { (void)msg; (void)code; return false; }
+  // The parent's background, for controls that take it.
+  COLORREF ParentRgb() const;
+  HBRUSH BackgroundBrush();  // a solid brush of Color(), owned by this object
+
+  // The mouse entered / left (tracked for every bound window).
+  virtual void OnMouseEnter() {}
+  virtual void OnMouseLeave() {}
+  bool MouseInside() const { return mouseInside_; }
+
+  HFONT font_ = nullptr;
+
+ private:
+  static LRESULT CALLBACK OwnProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  void Bind(HWND hwnd);
+  void Unbind();
+  LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
+  bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+  void PaintBuffered();
+
+  HWND hwnd_ = nullptr;
+  bool own_ = false;  // our own window class (else a subclassed common control)
+  bool mouseInside_ = false;
+  bool parentColor_ = false;
+  TColor color_ = clBtnFace;
+  std::string name_;
+  TBrush brush_;
+  COLORREF brushRgb_ = 0;
+  TBufferCanvas buffer_;
+};
+
+// Visual styles are available and enabled for this program. SetClassicLook(true) makes the
+// owner-drawn controls draw as without them whatever the system says (a setting, or a test).
+bool VisualStylesOn();
+void SetClassicLook(bool on);
+
+// An exception must not unwind through Windows' code: the window procedures stop every one and
+// hand its message here (the program traces it). Without a handler it goes to the debugger output.
+void SetWindowExceptionHandler(std::function<void(const std::string& message)> handler);
+void ReportWindowException(const char* message);
+
+// Helpers for the wide calls.
+std::string WindowTextUtf8(HWND hwnd);
+void SetWindowTextUtf8(HWND hwnd, const std::string& text);
+
+}  // namespace tnx

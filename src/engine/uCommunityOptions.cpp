@@ -1,0 +1,102 @@
+// The community definitions file of the options, and the user's choice of its entries.
+#include "uCommunityOptions.h"
+
+#include <exception>
+
+#include "uCommunityDetect.h"
+#include "uDefFiles.h"
+#include "uDelimited.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uUnicode.h"
+
+namespace tnx {
+
+namespace {
+
+bool IsFullPath(const std::string& p) {
+  const bool drive = p.size() >= 3 && p[1] == ':' && (p[2] == '\\' || p[2] == '/') &&
+                     ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z'));
+  return drive || StartsWith(p, "\\\\");
+}
+
+void Log(TTrace* trace, int32_t level, const std::string& text) {
+  if (trace) trace->Log(level, text);
+}
+
+}  // namespace
+
+std::string CommunityFilePath(const TOptions& o) {
+  const std::string file = Trim(o.Core.Community.File).empty() ? COMMUNITY_FILE_DEFAULT : Trim(o.Core.Community.File);
+  return IsFullPath(file) ? file : o.Main.ProgramFolder + file;
+}
+
+TCommunityLoad LoadCommunityDefinitions(const TOptions& o, TTrace* trace) {
+  TCommunityLoad r;
+  r.File = CommunityFilePath(o);
+  Log(trace, LVL_NOTICE, "Community definitions: " + r.File);
+  if (!FileExists(r.File)) {
+    r.Missing = true;
+    Log(trace, LVL_INFO, "Community definitions not found: " + r.File);
+    return r;
+  }
+  std::string text;
+  try {
+    text = TextFileToUtf8(ReadTextFile(r.File));
+  } catch (const std::exception& e) {
+    r.Error = e.what();
+    Log(trace, LVL_ERROR, "Cannot read the community definitions: " + r.Error);
+    return r;
+  }
+  auto defs = std::make_shared<TCommunityDefs>(ReadCommunityDefs(text));
+  for (const TCommunityDiagnostic& d : defs->Diagnostics) Log(trace, LVL_WARNING, CommunityDiagnosticLine(d));
+  Log(trace, LVL_NOTICE, "Community definitions version " + (defs->Version.empty() ? "?" : defs->Version) + ": " +
+                             std::to_string(defs->Entries.size()) + " entries");
+  r.Defs = std::move(defs);
+  return r;
+}
+
+std::vector<size_t> DetectedCommunityEntries(const TCommunityDefs& defs) {
+  std::vector<size_t> out;
+  if (defs.Entries.empty()) return out;
+  const TCommunityEnvironment env = TCommunityEnvironment::OfSystem();
+  for (size_t i = 0; i < defs.Entries.size(); ++i)
+    if (IsCommunityEntryDetected(defs.Entries[i], env)) out.push_back(i);
+  return out;
+}
+
+TCommunityChoice::TCommunityChoice(const TCOCommunity& options) : onlyEnabled_(options.OnlyEnabled) {
+  // Enabled first, so that a name on both lists (a hand-edited file) ends up off.
+  for (const std::string& name : ParseDelimited(options.Enabled, LIST_SEP_FOLDERS)) Set(name, true);
+  for (const std::string& name : ParseDelimited(options.Disabled, LIST_SEP_FOLDERS)) Set(name, false);
+}
+
+bool TCommunityChoice::IsEnabled(const TCommunityEntry& e) const {
+  const auto it = index_.find(LowerAZ(e.Name));
+  if (it != index_.end()) return choices_[it->second].enabled;
+  return !onlyEnabled_ && e.Default;
+}
+
+bool TCommunityChoice::IsChosen(const std::string& name) const { return index_.count(LowerAZ(name)) != 0; }
+
+bool TCommunityChoice::Set(const std::string& name, bool enabled) {
+  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  const std::string key = LowerAZ(name);
+  const auto it = index_.find(key);
+  if (it != index_.end()) {
+    choices_[it->second].enabled = enabled;
+    return true;
+  }
+  index_.emplace(key, choices_.size());
+  choices_.push_back({name, enabled});
+  return true;
+}
+
+void TCommunityChoice::Store(TCOCommunity& options) const {
+  TStringList on, off;
+  for (const TChoice& c : choices_) (c.enabled ? on : off).push_back(c.name);
+  options.Enabled = on.empty() ? std::string() : JoinDelimited(on, LIST_SEP_FOLDERS);
+  options.Disabled = off.empty() ? std::string() : JoinDelimited(off, LIST_SEP_FOLDERS);
+}
+
+}  // namespace tnx

@@ -1,0 +1,65 @@
+// The community definitions as the options name them: where the file is, loading it with its
+// skipped lines traced, and which of its entries are on (the user's choice, else the file's
+// Default). The console, the window's start-up and the applications page go through here.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "uCommunityDefs.h"
+#include "uOptions.h"
+#include "uTrace.h"
+
+namespace tnx {
+
+// The file the options name: a full path ("C:\...", "\\server\share\...") as it is, anything
+// else below the program folder.
+std::string CommunityFilePath(const TOptions& o);
+
+struct TCommunityLoad {
+  std::shared_ptr<const TCommunityDefs> Defs;  // null when there is no usable file
+  std::string File;                            // where it was looked for
+  bool Missing = false;                        // no such file: nothing to report to the user
+  std::string Error;                           // why an existing file could not be read
+};
+
+// Reads the file the options name (UTF-8 with or without its mark, or the ANSI code page).
+// Every line the reader skipped is traced at LVL_WARNING with its line number; a missing file
+// is traced at LVL_INFO and is no error.
+TCommunityLoad LoadCommunityDefinitions(const TOptions& o, TTrace* trace);
+
+// The entries this machine has, by their detection alone, in file order: what the applications
+// page lists. It asks the disk and the registry (for 4,000 entries about half a second under
+// Wine), so a page fills its list once rather than per paint.
+std::vector<size_t> DetectedCommunityEntries(const TCommunityDefs& defs);
+
+// Which entries are on. Built once from the options for a scan or for the applications page,
+// which changes the choices through Set and writes them back with Store. Names compare as the
+// file's names do: without regard to the case of A to Z.
+class TCommunityChoice {
+ public:
+  explicit TCommunityChoice(const TCOCommunity& options);
+
+  // The user's choice of this entry, else its Default (with OnlyEnabled: on only when chosen).
+  bool IsEnabled(const TCommunityEntry& e) const;
+  // Whether the user chose this entry either way.
+  bool IsChosen(const std::string& name) const;
+  // Records the user's choice. A name that cannot be stored (a NUL would end the stored list)
+  // is refused with false.
+  bool Set(const std::string& name, bool enabled);
+  // The choices into the two stored lists, in the order they were first made.
+  void Store(TCOCommunity& options) const;
+
+ private:
+  struct TChoice {
+    std::string name;
+    bool enabled;
+  };
+  std::vector<TChoice> choices_;
+  std::unordered_map<std::string, size_t> index_;  // lower-cased name -> choices_
+  bool onlyEnabled_ = false;
+};
+
+}  // namespace tnx

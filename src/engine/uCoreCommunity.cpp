@@ -1,0 +1,283 @@
+// Community entries in a scan and a clean: the builder that turns the entries the user turned
+// on and this machine has into folder items, the walk's exclusion test, stage 5's registry
+// objects and emptied-folder objects, and the removal of both.
+#include <windows.h>
+
+#include <algorithm>
+#include <exception>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "uCommunityDetect.h"
+#include "uCommunityIds.h"
+#include "uCommunityOptions.h"
+#include "uCommunityRegistry.h"
+#include "uCommunityResolve.h"
+#include "uCore.h"
+#include "uEmptyFolders.h"
+#include "uHandles.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uUnicode.h"
+
+namespace tnx {
+
+// What stage 2 resolved for the entries of this scan, for the walk and for stage 5.
+struct TCore::TCommunityScan {
+  std::shared_ptr<const TCommunityDefs> Defs;  // held for the scan: the work below points into it
+  std::unordered_map<size_t, TCommunityExclusions> Exclusions;  // by entry index
+  struct TRegKeyWork {
+    size_t Entry;
+    const TCommunityRegPath* Path;
+  };
+  std::vector<TRegKeyWork> RegKeys;
+  // A REMOVESELF folder with the folders its entry keeps whole at or below it.
+  struct TFolderWork {
+    size_t Entry;
+    std::string Folder;
+    TStringList Keep;
+  };
+  std::vector<TFolderWork> RemoveSelf;
+};
+
+namespace {
+
+// Deeper than any real tree; a bound on the recursion whatever the disk shows.
+constexpr int kMaxDepth = 200;
+
+// A folder path as a mask of FolderExclude: "[" would start a set, so it stands for itself.
+std::string LiteralMask(const std::string& path) {
+  std::string r;
+  for (char c : path) {
+    if (c == '[') r += "[[]";
+    else r += c;
+  }
+  return r;
+}
+
+bool IsDots(const wchar_t* n) { return n[0] == L'.' && (!n[1] || (n[1] == L'.' && !n[2])); }
+
+bool KeptFolder(const std::string& folder, const TStringList& keep) {
+  for (const std::string& k : keep)
+    if (FolderAtOrBelow(folder, k)) return true;
+  return false;
+}
+
+// How many folders the removal of an emptied tree would take once the found files are gone:
+// `folder` itself when nothing is left in it, and each such folder below. A link, a name that
+// is no plain Windows name and a file that was not found are content that stays; so is a folder
+// the entry keeps whole.
+size_t CountEmptied(const std::string& folder, const std::unordered_set<std::string>& found, const TStringList& keep,
+                    int depth, bool& empty) {
+  empty = false;
+  if (depth > kMaxDepth) return 0;
+  size_t n = 0;
+  bool nothingLeft = true;
+  WIN32_FIND_DATAW fd;
+  TFindHandle h(::FindFirstFileExW(WidePath(folder + "*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0));
+  if (!h) return 0;
+  std::vector<std::string> subs;
+  do {
+    if (IsDots(fd.cFileName)) continue;
+    std::string name;
+    if ((fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !TryNarrow(fd.cFileName, wcslen(fd.cFileName), name) ||
+        !IsPlainName(name)) {
+      nothingLeft = false;
+    } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      subs.push_back(folder + name + "\\");
+    } else if (!found.count(LowerAZ(folder + name))) {
+      nothingLeft = false;
+    }
+  } while (::FindNextFileW(h.Get(), &fd));
+  h.Reset();
+  for (const std::string& sub : subs) {
+    bool subEmpty = false;
+    n += CountEmptied(sub, found, keep, depth + 1, subEmpty);
+    if (!subEmpty) nothingLeft = false;
+  }
+  if (nothingLeft && !KeptFolder(folder, keep)) {
+    empty = true;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string TCore::CategoryText(int32_t type) {
+  size_t index = 0;
+  const TCommunityDefs* defs = Init.Options.Core.Community.Defs.get();
+  if (CommunityEntryIndex(type, index) && defs && index < defs->Entries.size()) return defs->Entries[index].Name;
+  return CategoryName(type);
+}
+
+void TCore::BuildCommunity() {
+  Log(LVL_DEBUG, "Item community definitions...");
+  community_.reset();
+  const TCOCommunity& options = Init.Options.Core.Community;
+  if (!options.Defs || options.Defs->Entries.empty()) return;
+  auto scan = std::make_shared<TCommunityScan>();
+  scan->Defs = options.Defs;
+  const TCommunityChoice choice(options);
+  // Made for the first entry that is on: it asks the disk once per path for the whole scan.
+  std::unique_ptr<TCommunityEnvironment> env;
+  const std::vector<TCommunityEntry>& entries = scan->Defs->Entries;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TCommunityEntry& e = entries[i];
+    int32_t filesId = 0, regId = 0;
+    if (!choice.IsEnabled(e) || !CommunityFilesCategory(i, filesId) || !CommunityRegistryCategory(i, regId)) continue;
+    if (IsStopped()) break;
+    if (!env) env = std::make_unique<TCommunityEnvironment>(TCommunityEnvironment::OfSystem());
+    Log(LVL_DEBUG, "Name: " + e.Name);
+    if (!IsCommunityEntryDetected(e, *env)) {
+      Log(LVL_INFO, e.Name + ": not detected");
+      continue;
+    }
+    TResolvedEntry r = ResolveCommunityEntry(e, *env);
+    for (const std::string& m : r.Messages) Log(LVL_WARNING, m);
+
+    // The keys of one folder with the same flags become one item: the walk takes one item per
+    // folder and flags, and a name matching two of its patterns is one object.
+    std::unordered_map<std::string, TFolderItem*> merged;
+    for (const TResolvedFileKey& k : r.Folders) {
+      const bool recurse = k.Recurse || k.RemoveSelf;
+      const std::string key = LowerAZ(k.Folder) + (recurse ? "|r" : "|") + (k.RemoveSelf ? "s" : "");
+      TFolderItem*& item = merged[key];
+      if (!item) {
+        item = NewItem(k.Folder, filesId);
+        item->SubFolders = recurse;
+        item->ExtInclude = std::make_unique<TStringList>();
+        if (recurse) {
+          // The folders the entry keeps whole are not entered.
+          for (const TCommunityExclusion& x : r.Exclusions.List()) {
+            if (x.Kind != TCommunityExcludeKind::PathAll || !FolderAtOrBelow(x.Folder, k.Folder) ||
+                FolderAtOrBelow(k.Folder, x.Folder))
+              continue;
+            if (!item->FolderExclude) item->FolderExclude = std::make_unique<TStringList>();
+            item->FolderExclude->push_back(LiteralMask(LowerAZ(x.Folder)));
+          }
+        }
+        if (k.RemoveSelf) {
+          TCommunityScan::TFolderWork w{i, IncludeTrailingBackslash(k.Folder), {}};
+          for (const TCommunityExclusion& x : r.Exclusions.List())
+            if (x.Kind == TCommunityExcludeKind::PathAll && FolderAtOrBelow(x.Folder, k.Folder)) w.Keep.push_back(x.Folder);
+          scan->RemoveSelf.push_back(std::move(w));
+        }
+        Log(LVL_INFO, e.Name + ": ADD " + k.Folder);
+      }
+      for (const std::string& p : k.Patterns) {
+        const std::string mask = CommunityPatternToEngineMask(p);
+        if (std::find(item->ExtInclude->begin(), item->ExtInclude->end(), mask) == item->ExtInclude->end())
+          item->ExtInclude->push_back(mask);
+      }
+    }
+    if (!r.Exclusions.Empty()) scan->Exclusions.emplace(i, std::move(r.Exclusions));
+
+    for (const TCommunityRegPath& p : e.RegKeys) {
+      // A key right below the hive ("HKCU\Software") holds every program's settings: never one
+      // entry's to remove whole, as a drive root is no entry's folder.
+      if (!p.HasValue && p.Key.find('\\') == std::string::npos) {
+        Log(LVL_WARNING, e.Name + ": RegKey" + std::to_string(p.Number) + " refused: " + p.Key +
+                             " is a top-level key of its hive");
+        continue;
+      }
+      scan->RegKeys.push_back({i, &p});
+    }
+  }
+  community_ = std::move(scan);
+}
+
+bool TCore::AcceptCommunity(int32_t type, const std::string& path, const TFolderEntry& entry) {
+  // The walk takes files only; registry and folder objects come from stage 5.
+  if (entry.IsDirectory() || IsCommunityRegistryCategory(type)) return false;
+  size_t index = 0;
+  if (!community_ || !CommunityEntryIndex(type, index)) return true;
+  const auto x = community_->Exclusions.find(index);
+  return x == community_->Exclusions.end() || !x->second.IsExcluded(path);
+}
+
+void TCore::ScanCommunity() {
+  if (!community_ || IsStopped()) return;
+  const TCommunityScan& scan = *community_;
+  const bool checked = Init.Options.SelFoundObjs;
+
+  // The folders that go once their files are removed, after those files.
+  if (!scan.RemoveSelf.empty()) {
+    std::unordered_set<std::string> found;
+    for (const TFileRec* r : FoundObjects)
+      if (r && IsCommunityCategory(r->Type) && !r->Path.empty()) found.insert(LowerAZ(r->Path));
+    for (const TCommunityScan::TFolderWork& w : scan.RemoveSelf) {
+      if (IsStopped()) return;
+      int32_t filesId = 0;
+      CommunityFilesCategory(w.Entry, filesId);
+      bool empty = false;
+      if (CountEmptied(w.Folder, found, w.Keep, 0, empty) == 0) continue;
+      auto rec = std::make_unique<TFileRec>();
+      rec->Checked = checked;
+      rec->Type = filesId;
+      rec->Path = w.Folder;
+      rec->Root = ExtractFilePath(ExcludeTrailingBackslash(w.Folder));
+      rec->Attributes = FILE_ATTRIBUTE_DIRECTORY;
+      rec->Count = -1;
+      rec->Extra = JoinDelimited(w.Keep, LIST_SEP_FOLDERS);
+      if (w.Keep.empty()) rec->Extra.clear();
+      Log(LVL_DEBUG, "FT " + std::to_string(filesId) + " FN " + w.Folder);
+      FoundObjects.Add(rec.release());
+      PostUpdate(WM_CORE_FOUND, "", false, 0, 1);
+    }
+  }
+
+  size_t lastEntry = static_cast<size_t>(-1);
+  for (const TCommunityScan::TRegKeyWork& w : scan.RegKeys) {
+    if (IsStopped()) return;
+    const std::string& name = scan.Defs->Entries[w.Entry].Name;
+    if (w.Entry != lastEntry) {
+      lastEntry = w.Entry;
+      Log(LVL_DEBUG, "Scanning registry of " + name);
+      PostUpdate(WM_CORE_PROGRESS, name, false, 0, 0);
+    }
+    int32_t regId = 0;
+    CommunityRegistryCategory(w.Entry, regId);
+    for (const TCommunityRegObject& o : FindCommunityRegObjects(*w.Path)) {
+      auto rec = std::make_unique<TFileRec>();
+      rec->Checked = checked;
+      rec->Type = regId;
+      rec->Name = CommunityRegObjectName(o);
+      rec->Extra = EncodeCommunityRegObject(o);
+      rec->Count = -1;
+      Log(LVL_DEBUG, "FT " + std::to_string(regId) + " FN " + rec->Name);
+      FoundObjects.Add(rec.release());
+      PostUpdate(WM_CORE_FOUND, "", false, 0, 1);
+    }
+  }
+}
+
+bool TCore::IsCommunityObject(const TFileRec& rec) const {
+  if (IsCommunityRegistryCategory(rec.Type)) return true;
+  // A folder object: the one kind of community record whose path ends in a backslash.
+  return IsCommunityCategory(rec.Type) && !rec.Path.empty() && rec.Path.back() == '\\';
+}
+
+bool TCore::RemoveCommunityObject(const TFileRec& rec) {
+  if (IsCommunityRegistryCategory(rec.Type)) {
+    TCommunityRegObject o;
+    std::string why = "not a registry object";
+    if (!DecodeCommunityRegObject(rec.Extra, o) || !RemoveCommunityRegObject(o, why)) {
+      Log(LVL_WARNING, "Cannot delete: " + rec.Name + " (" + why + ")");
+      return false;
+    }
+    return true;
+  }
+  if (!PlainPath(rec.Path) || LinkOnTheWay(rec.Path, rec.Root)) return false;
+  const TStringList keep = rec.Extra.empty() ? TStringList() : ParseDelimited(rec.Extra, LIST_SEP_FOLDERS);
+  Log(LVL_DEBUG, "Starting deltree " + rec.Path);
+  const TEmptyFolderResult r = RemoveEmptyFolders(
+      rec.Path, [&keep](const std::string& f) { return KeptFolder(f, keep); }, [this] { return IsStopped(); });
+  for (const std::string& f : r.Failed) Log(LVL_WARNING, "Deltree failed: " + f);
+  // Done when every folder that was emptied went: the folder itself may stay, holding what the
+  // entry keeps or what the user unchecked. Nothing emptied at all is nothing done.
+  if (!r.Failed.empty() || IsStopped()) return false;
+  return r.Removed > 0 || !DirectoryExists(ExcludeTrailingBackslash(rec.Path));
+}
+
+}  // namespace tnx
