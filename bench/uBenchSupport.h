@@ -1,6 +1,6 @@
 // What the benchmark programs share: a wall clock, a message-only window that takes the
-// engine's messages off the queue and frees their records, the generated trees of files, and the
-// bare walk every scan is measured against.
+// engine's messages off the queue and frees their records, the generated trees of files and their
+// removal, and the bare walk every scan is measured against.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "uCore.h"
+#include "uHandles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uUnicode.h"
@@ -54,6 +55,36 @@ class TSink {
  private:
   HWND wnd_ = nullptr;
 };
+
+// Removes a folder with its content, read-only files included. A link (a folder with the
+// reparse-point attribute) is removed itself, never entered: what it points to is not the
+// benchmark's to delete.
+inline void RemoveTree(const std::string& folder) {
+  const std::string dir = IncludeTrailingBackslash(folder);
+  const std::wstring self = WidePath(ExcludeTrailingBackslash(dir));
+  const DWORD attrs = ::GetFileAttributesW(self.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return;
+  if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW fd;
+    TFindHandle h(::FindFirstFileW(WidePath(dir + "*").c_str(), &fd));
+    if (h) {
+      do {
+        const std::string n = Narrow(fd.cFileName);
+        if (n == "." || n == "..") continue;
+        const std::wstring path = WidePath(dir + n);
+        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+          RemoveTree(dir + n);
+        } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          ::RemoveDirectoryW(path.c_str());
+        } else {
+          ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+          ::DeleteFileW(path.c_str());
+        }
+      } while (::FindNextFileW(h.Get(), &fd));
+    }
+  }
+  ::RemoveDirectoryW(self.c_str());
+}
 
 // A generated tree: `parents` folders of `folders` folders of `files` files each, the files named
 // "file0000.e00" with the extension running through `masks` values. Made once and kept between
@@ -104,21 +135,7 @@ struct TTree {
 
   void Remove() const {
     ::DeleteFileW(WidePath(Marker()).c_str());
-    RemoveFolder(Root);
-  }
-  static void RemoveFolder(const std::string& dir) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = ::FindFirstFileW(WidePath(dir + "*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        const std::string name = Narrow(fd.cFileName);
-        if (name == "." || name == "..") continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolder(dir + name + "\\");
-        else ::DeleteFileW(WidePath(dir + name).c_str());
-      } while (::FindNextFileW(h, &fd));
-      ::FindClose(h);
-    }
-    ::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(dir)).c_str());
+    RemoveTree(Root);
   }
 };
 
