@@ -167,6 +167,11 @@ int main(int argc, char** argv) {
     bare = std::min(bare, w.seconds);
     const TRun s = Start(prog + "tarnixc.exe", "scan", prog);
     if (s.code != 0) std::printf("tarnixc scan ended with %lu:\n%s\n", static_cast<unsigned long>(s.code), s.out.c_str());
+    // Only a run that reports its finds counts: one that ended early would flatter the figure.
+    if (s.out.find("Found") == std::string::npos) {
+      std::printf("tarnixc scan printed no result (%u bytes of output), not counted\n", static_cast<unsigned>(s.out.size()));
+      continue;
+    }
     if (s.seconds < scan) {
       scan = s.seconds;
       scanOut = s.out;
