@@ -67,11 +67,14 @@ std::string JsonQuote(const std::string& utf8) {
   return out;
 }
 
+void TJsonWriter::Hand() {
+  // After a failed write the rest is dropped: the output is broken already.
+  if (ok_) ok_ = out_(text_);
+  text_.clear();
+}
+
 bool TJsonWriter::Finish() {
-  if (out_ && !text_.empty()) {
-    ok_ = out_(text_) && ok_;
-    text_.clear();
-  }
+  if (out_ && !text_.empty()) Hand();
   return ok_;
 }
 
@@ -81,10 +84,7 @@ void TJsonWriter::BeforeValue() {
     return;
   }
   // Between two values of an object or array: a place where a piece may end.
-  if (out_ && text_.size() >= piece_) {
-    ok_ = out_(text_) && ok_;
-    text_.clear();
-  }
+  if (out_ && text_.size() >= piece_) Hand();
   if (!filled_.empty()) {
     if (filled_.back()) text_ += ',';
     filled_.back() = true;

@@ -36,11 +36,13 @@ class TJsonWriter {
   TJsonWriter& Bool(bool value);
 
   const std::string& Text() const { return text_; }
-  // Hands on what is not written yet; true when every piece was written.
+  // Hands on what is not written yet; true when every piece was written. Once a piece fails,
+  // nothing more is handed on.
   bool Finish();
 
  private:
   void BeforeValue();
+  void Hand();
   TTextOut out_;
   size_t piece_ = 0;
   bool ok_ = true;
