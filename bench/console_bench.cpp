@@ -59,9 +59,13 @@ struct TRun {
 TRun Start(const std::string& exe, const std::string& args, const std::string& folder) {
   TRun run;
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  const std::string outFile = folder + "bench-out.txt";
+  // A file of its own per run: Wine may still hold the last run's file when this one starts, and
+  // a run whose output could not be opened would read that run's output as its own.
+  static int runs = 0;
+  const std::string outFile = folder + StrFormat("bench-out-%d.txt", ++runs);
   {
     THandle out(::CreateFileW(WidePath(outFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr));
+    if (!out.Valid()) return run;
     THandle in(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -82,6 +86,7 @@ TRun Start(const std::string& exe, const std::string& args, const std::string& f
   }
   DWORD error = 0;
   ReadWholeFile(outFile, MAX_READ_FILE_BYTES, run.out, error);
+  ::DeleteFileW(WidePath(outFile).c_str());
   return run;
 }
 
@@ -169,7 +174,7 @@ int main(int argc, char** argv) {
     if (s.code != 0) std::printf("tarnixc scan ended with %lu:\n%s\n", static_cast<unsigned long>(s.code), s.out.c_str());
     // Only a run that reports its finds counts: one that ended early would flatter the figure.
     if (s.out.find("Found") == std::string::npos) {
-      std::printf("tarnixc scan printed no result (%u bytes of output), not counted\n", static_cast<unsigned>(s.out.size()));
+      std::printf("tarnixc scan printed no result, not counted: \"%s\"\n", s.out.c_str());
       continue;
     }
     if (s.seconds < scan) {
@@ -207,7 +212,7 @@ int main(int argc, char** argv) {
               objects, none / 1048576.0);
   std::printf("memory per object:   %.1f bytes beyond its path (goal at most 200); the path %lld bytes\n",
               perObject - static_cast<double>(path), path);
-  for (const char* f : {"found.json", "none.json", "bench-out.txt"}) ::DeleteFileW(WidePath(prog + f).c_str());
+  for (const char* f : {"found.json", "none.json"}) ::DeleteFileW(WidePath(prog + f).c_str());
   if (!keep) {
     kScanTree.Remove();
     kMemoryTree.Remove();
