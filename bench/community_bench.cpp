@@ -88,29 +88,12 @@ void SeedProfile(const TCommunityEnvironment& env) {
   }
 }
 
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = ::FindFirstFileW(Widen(dir + "*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = Narrow(fd.cFileName);
-      if (name == "." || name == "..") continue;
-      if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        RemoveTree(dir + name + "\\");
-      else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ::RemoveDirectoryW(Widen(dir + name).c_str());
-      else ::DeleteFileW(Widen(dir + name).c_str());
-    } while (::FindNextFileW(h, &fd));
-    ::FindClose(h);
-  }
-  ::RemoveDirectoryW(Widen(ExcludeTrailingBackslash(dir)).c_str());
-}
-
 void RemoveProfile(const TCommunityEnvironment& env) {
   for (const char* var : {"%LocalAppData%", "%AppData%", "%ProgramFiles%", "%ProgramData%", "%UserProfile%"}) {
     std::vector<TExpandedPath> paths;
     std::string why;
     if (!ExpandCommunityVariables(std::string(var) + "\\TnxBench", env.Folders, paths, why)) continue;
-    for (const TExpandedPath& p : paths) RemoveTree(p.Path + "\\");
+    for (const TExpandedPath& p : paths) bench::RemoveTree(p.Path);
   }
 }
 

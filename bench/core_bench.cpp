@@ -1,6 +1,7 @@
 // Scan benchmark: a tree of 100,000 files in 2,000 folders, scanned by the engine with one item
-// of 20 masks, against a bare walk that lists every folder once. Prints the time ratio and the
-// memory that one found object takes beyond its path.
+// of 20 masks, against a bare walk that lists every folder once on one thread, in this process.
+// Prints the time ratio (with and without the read-ahead) and the memory that one found object
+// takes beyond its path.
 //   core_bench [--keep]     --keep leaves the tree for the next run
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 #include "uBenchSupport.h"
 #include "uCore.h"
 #include "uMiscLoad.h"
+#include "uReadAhead.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 
@@ -49,75 +51,8 @@ namespace {
 using namespace tnx;
 using namespace tnx::bench;
 
-constexpr int kParents = 40;
-constexpr int kFoldersPerParent = 50;  // 2,000 folders that hold files
-constexpr int kFilesPerFolder = 50;    // 100,000 files
-constexpr int kMasks = 20;
 // The heap of a 32-bit Windows process spends 8 bytes on the header of every block.
 constexpr long long kBlockOverhead = 8;
-
-std::string Folder(const std::string& root, int p, int f) {
-  return root + StrFormat("p%.2d\\f%.3d\\", p, f);
-}
-
-// Beside the tree, so that the tree holds exactly its 100,000 files.
-std::string Marker(const std::string& root) { return ExcludeTrailingBackslash(root) + ".complete"; }
-
-bool BuildTree(const std::string& root) {
-  const std::string marker = Marker(root);
-  if (FileExists(marker)) return true;
-  std::printf("building the tree in %s ...\n", root.c_str());
-  ::CreateDirectoryA(ExcludeTrailingBackslash(root).c_str(), nullptr);
-  for (int p = 0; p < kParents; ++p) {
-    ::CreateDirectoryA(ExcludeTrailingBackslash(root + StrFormat("p%.2d", p)).c_str(), nullptr);
-    for (int f = 0; f < kFoldersPerParent; ++f) {
-      const std::string dir = Folder(root, p, f);
-      ::CreateDirectoryA(ExcludeTrailingBackslash(dir).c_str(), nullptr);
-      for (int i = 0; i < kFilesPerFolder; ++i) {
-        const std::string file = dir + StrFormat("file%.4d.e%.2d", i, i % kMasks);
-        HANDLE h = ::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        DWORD w;
-        ::WriteFile(h, "x", 1, &w, nullptr);
-        ::CloseHandle(h);
-      }
-    }
-  }
-  HANDLE h = ::CreateFileA(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ::CloseHandle(h);
-  return true;
-}
-
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = ::FindFirstFileA((dir + "*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = fd.cFileName;
-      if (name == "." || name == "..") continue;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(dir + name + "\\");
-      else ::DeleteFileA((dir + name).c_str());
-    } while (::FindNextFileA(h, &fd));
-    ::FindClose(h);
-  }
-  ::RemoveDirectoryA(ExcludeTrailingBackslash(dir).c_str());
-}
-
-// The reference: one listing of every folder, nothing else.
-long long BareWalk(const std::string& dir) {
-  long long files = 0;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = ::FindFirstFileA((dir + "*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  do {
-    const char* n = fd.cFileName;
-    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) files += BareWalk(dir + n + "\\");
-    else ++files;
-  } while (::FindNextFileA(h, &fd));
-  ::FindClose(h);
-  return files;
-}
 
 struct TScanResult {
   double seconds = 0;
@@ -128,20 +63,20 @@ struct TScanResult {
   double pathBytesPerObject = 0;
 };
 
-TScanResult EngineScan(const std::string& root, TTrace* trace, TSink& sink, bool post) {
+TScanResult EngineScan(const std::string& root, TTrace* trace, TSink& sink, bool post, int32_t workers) {
   TScanResult r;
   FoundObjects.Clear();
   TCore core;
   core.Init.Trace = trace;
   core.Init.Wnd = post ? sink.Wnd() : nullptr;  // without a window nothing is posted
   core.Init.Options.SelFoundObjs = true;
+  core.ReadAheadWorkers = workers;
   auto item = std::make_unique<TFolderItem>();
   item->Folder = item->Root = LowerAZ(root);
   item->Type = CAT_CUSTOM;
   item->Nested = true;
   item->SubFolders = true;
-  item->ExtInclude = std::make_unique<TStringList>();
-  for (int m = 0; m < kMasks; ++m) item->ExtInclude->push_back(StrFormat("*.e%.2d", m));
+  item->ExtInclude = std::make_unique<TStringList>(kScanTree.AllMasks());
   core.Items.push_back(std::move(item));
 
   const long long bytes0 = gBytes, blocks0 = gBlocks;
@@ -172,46 +107,50 @@ int main(int argc, char** argv) {
     std::printf("misc.dll not found beside the program\n");
     return 2;
   }
-  const std::string root = "C:\\tnx-bench\\";
-  if (!BuildTree(root)) {
+  const TTree& tree = kScanTree;
+  if (!tree.Build()) {
     std::printf("cannot build the tree\n");
     return 2;
   }
   // A trace log at the level a user runs with: the engine's lines are built and filtered.
   TTrace trace(ModuleFileName(), LVL_INFO, true, "traces", "bench", 1);
   TSink sink;
+  const std::wstring root = Widen(tree.Root);
 
   BareWalk(root);  // warms the caches for both
-  double bare = 1e9, scan = 1e9, quiet = 1e9;
+  double bare = 1e9, scan = 1e9, quiet = 1e9, alone = 1e9;
   TScanResult best;
   long long files = 0;
+  // The machine's other work makes single rounds noisy: the best of several is the figure.
   for (int round = 0; round < 5; ++round) {
     const double t0 = Seconds();
     files = BareWalk(root);
     bare = std::min(bare, Seconds() - t0);
-    TScanResult r = EngineScan(root, &trace, sink, true);
+    TScanResult r = EngineScan(tree.Root, &trace, sink, true, -1);
     if (r.seconds < scan) {
       scan = r.seconds;
       best = r;
     }
-    quiet = std::min(quiet, EngineScan(root, &trace, sink, false).seconds);
+    quiet = std::min(quiet, EngineScan(tree.Root, &trace, sink, false, -1).seconds);
+    alone = std::min(alone, EngineScan(tree.Root, &trace, sink, true, 0).seconds);
   }
-  std::printf("tree: %lld files in %d folders, %d masks\n", files, kParents * kFoldersPerParent, kMasks);
+  const size_t cores = ProcessCores();
+  std::printf("tree: %lld files in %d folders, %d masks; %u cores, %u listing threads\n", files,
+              tree.Parents * tree.Folders, tree.Masks, static_cast<unsigned>(cores),
+              static_cast<unsigned>(ListersFor(cores)));
   std::printf("bare listing walk: %.3f s\n", bare);
   std::printf("engine scan:       %.3f s (%lld objects, %lld messages, found counts %lld)\n", scan, best.objects,
               best.messages, best.foundCount);
-  std::printf("scan time ratio:   %.2f (goal at most 1.3)\n", scan / bare);
+  std::printf("scan time ratio:   %.2f (goal at most 0.8 with 4 cores or more)\n", scan / bare);
   // Under Wine a posted message costs about 70 us; the message protocol (uCorePoster.h) posts
   // about one WM_CORE_FOUND and one WM_CORE_PROGRESS per 50 ms instead of one per mask and per
   // folder. What posting still costs shows against the same scan without a window to post to:
   std::printf("scan without posts: %.3f s, ratio %.2f\n", quiet, quiet / bare);
+  std::printf("scan without read-ahead: %.3f s, ratio %.2f\n", alone, alone / bare);
   std::printf("sizeof(TFileRec):  %u bytes\n", static_cast<unsigned>(sizeof(TFileRec)));
   std::printf("memory per object: %.1f bytes beyond its path (goal at most 200); the path %.1f bytes\n",
               best.bytesPerObject - best.pathBytesPerObject, best.pathBytesPerObject);
   FoundObjects.Clear();
-  if (!keep) {
-    ::DeleteFileA(Marker(root).c_str());
-    RemoveTree(root);
-  }
+  if (!keep) tree.Remove();
   return 0;
 }

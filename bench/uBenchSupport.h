@@ -1,10 +1,17 @@
-// What the benchmark programs share: a wall clock and a message-only window that takes the
-// engine's messages off the queue and frees their records.
+// What the benchmark programs share: a wall clock, a message-only window that takes the
+// engine's messages off the queue and frees their records, the generated trees of files and their
+// removal, and the bare walk every scan is measured against.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
+
 #include "uCore.h"
+#include "uHandles.h"
+#include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uUnicode.h"
 
 namespace tnx::bench {
 
@@ -48,5 +55,107 @@ class TSink {
  private:
   HWND wnd_ = nullptr;
 };
+
+// Removes a folder with its content, read-only files included. A link (a folder with the
+// reparse-point attribute) is removed itself, never entered: what it points to is not the
+// benchmark's to delete.
+inline void RemoveTree(const std::string& folder) {
+  const std::string dir = IncludeTrailingBackslash(folder);
+  const std::wstring self = WidePath(ExcludeTrailingBackslash(dir));
+  const DWORD attrs = ::GetFileAttributesW(self.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return;
+  if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW fd;
+    TFindHandle h(::FindFirstFileW(WidePath(dir + "*").c_str(), &fd));
+    if (h) {
+      do {
+        const std::string n = Narrow(fd.cFileName);
+        if (n == "." || n == "..") continue;
+        const std::wstring path = WidePath(dir + n);
+        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+          RemoveTree(dir + n);
+        } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          ::RemoveDirectoryW(path.c_str());
+        } else {
+          ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+          ::DeleteFileW(path.c_str());
+        }
+      } while (::FindNextFileW(h.Get(), &fd));
+    }
+  }
+  ::RemoveDirectoryW(self.c_str());
+}
+
+// A generated tree: `parents` folders of `folders` folders of `files` files each, the files named
+// "file0000.e00" with the extension running through `masks` values. Made once and kept between
+// runs; a marker beside the tree says that it is whole.
+struct TTree {
+  std::string Root;  // with its backslash
+  int Parents;
+  int Folders;
+  int Files;
+  int Masks;
+  bool Empty;  // files of no bytes: only their names take room on the disk
+
+  std::string Folder(int p, int f) const { return Root + StrFormat("p%.2d\\f%.3d\\", p, f); }
+  std::string FileName(int i) const { return StrFormat("file%.4d.e%.2d", i, i % Masks); }
+  long long Count() const { return static_cast<long long>(Parents) * Folders * Files; }
+  std::string Marker() const { return ExcludeTrailingBackslash(Root) + ".complete"; }
+  // The masks that take every file.
+  TStringList AllMasks() const {
+    TStringList m;
+    for (int i = 0; i < Masks; ++i) m.push_back(StrFormat("*.e%.2d", i));
+    return m;
+  }
+
+  bool Build() const {
+    if (FileExists(Marker())) return true;
+    std::printf("building %lld files in %s ...\n", Count(), Root.c_str());
+    ::CreateDirectoryW(WidePath(ExcludeTrailingBackslash(Root)).c_str(), nullptr);
+    for (int p = 0; p < Parents; ++p) {
+      ::CreateDirectoryW(WidePath(Root + StrFormat("p%.2d", p)).c_str(), nullptr);
+      for (int f = 0; f < Folders; ++f) {
+        const std::string dir = Folder(p, f);
+        ::CreateDirectoryW(WidePath(ExcludeTrailingBackslash(dir)).c_str(), nullptr);
+        for (int i = 0; i < Files; ++i) {
+          HANDLE h = ::CreateFileW(WidePath(dir + FileName(i)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+          if (h == INVALID_HANDLE_VALUE) return false;
+          DWORD w;
+          if (!Empty) ::WriteFile(h, "x", 1, &w, nullptr);
+          ::CloseHandle(h);
+        }
+      }
+    }
+    HANDLE h = ::CreateFileW(WidePath(Marker()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    ::CloseHandle(h);
+    return true;
+  }
+
+  void Remove() const {
+    ::DeleteFileW(WidePath(Marker()).c_str());
+    RemoveTree(Root);
+  }
+};
+
+// The scan tree: 100,000 one-byte files in 2,000 folders, 20 extensions.
+inline const TTree kScanTree{"C:\\tnx-bench\\", 40, 50, 50, 20, false};
+
+// The reference: one listing of every folder, one thread, nothing else. Returns the files.
+inline long long BareWalk(const std::wstring& dir) {
+  long long files = 0;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileW((dir + L"*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const wchar_t* n = fd.cFileName;
+    if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) files += BareWalk(dir + n + L"\\");
+    else ++files;
+  } while (::FindNextFileW(h, &fd));
+  ::FindClose(h);
+  return files;
+}
 
 }  // namespace tnx::bench

@@ -278,16 +278,22 @@ int TConsoleApp::RunOperations() {
   }
   ::SetEvent(finished_.Get());
 
+  // Both results are written as they are made: nothing holds a copy of a million objects.
   const TReportSettings settings = TReportSettings::From(runOptions_);
-  if (!jsonToStdout && !outcome_.Refused) out_.Write(ReportText(outcome_, settings, args_.List));
+  const TRunRecords records(FoundObjects);
+  const TTextOut toStdout = [this](const std::string& piece) {
+    out_.Write(piece);
+    return true;
+  };
+  if (!jsonToStdout && !outcome_.Refused) WriteReportText(outcome_, records, settings, args_.List, toStdout);
   if (outcome_.Failed && !outcome_.Refused && !outcome_.Error.empty())
     err_.Write("tarnixc: the engine failed: " + outcome_.Error + "\n");
   int code = outcome_.Failed ? EXIT_FAILED : outcome_.Aborted ? EXIT_STOPPED : EXIT_DONE;
   if (!args_.JsonFile.empty()) {
-    const std::string text = ReportJson(outcome_, settings);
     if (jsonToStdout) {
-      out_.Write(text);
-    } else if (!json.Write(text) || !json.Commit()) {
+      WriteReportJson(outcome_, records, settings, toStdout);
+    } else if (!WriteReportJson(outcome_, records, settings, [&json](const std::string& piece) { return json.Write(piece); }) ||
+               !json.Commit()) {
       err_.Write("tarnixc: cannot write " + args_.JsonFile + ": " + SysErrorMessage(json.Error()) + "\n");
       code = EXIT_FAILED;
     }
@@ -306,13 +312,6 @@ void TConsoleApp::RunScanAndClean() {
   if (runs.Error()) outcome_.Error = startup_.Thread()->Engine().FailReason;
   outcome_.FoundCount = runs.LastOperation().ObjsFound;
   outcome_.FoundSize = runs.LastOperation().SizeFound;
-  std::vector<size_t> slots;  // the slot of FoundObjects each copy came from
-  for (size_t i = 0; i < FoundObjects.Count(); ++i) {
-    if (!FoundObjects[i]) continue;
-    outcome_.Objects.push_back(*FoundObjects[i]);
-    slots.push_back(i);
-  }
-  outcome_.Removed.assign(outcome_.Objects.size(), false);
 
   // A clean follows only a scan the window would offer its Clean button for; a stop (here also
   // one that ended the scan) ends the run.
@@ -320,10 +319,13 @@ void TConsoleApp::RunScanAndClean() {
     if (stopRequested_) {
       outcome_.Aborted = true;
     } else {
+      // What the clean removes is kept aside rather than freed, for the result to list it.
+      FoundObjects.KeepRemoved(true);
       runs.StartClean(runOptions_);
       KeepStop();
       currText_.clear();
       WaitForEnd();
+      FoundObjects.KeepRemoved(false);
       // As the window does at the clean's end message.
       if (!runs.Running()) StoreLastOperation();
       outcome_.Cleaned = true;
@@ -332,8 +334,6 @@ void TConsoleApp::RunScanAndClean() {
       if (runs.Error() && outcome_.Error.empty()) outcome_.Error = startup_.Thread()->Engine().FailReason;
       outcome_.RemovedCount = runs.LastOperation().ObjsRem;
       outcome_.RemovedSize = runs.LastOperation().SizeRem;
-      // The clean frees what it removed and empties its slot.
-      for (size_t k = 0; k < slots.size(); ++k) outcome_.Removed[k] = FoundObjects[slots[k]] == nullptr;
     }
   }
   if (stopRequested_) outcome_.Aborted = true;

@@ -37,10 +37,7 @@ struct TRunOutcome {
   int64_t FoundSize = 0;
   int64_t RemovedCount = 0;
   int64_t RemovedSize = 0;
-  // Every record the scan found, copied at scan end, in the order of FoundObjects, and
-  // whether the clean removed it.
-  std::vector<TFileRec> Objects;
-  std::vector<bool> Removed;
+  // The records themselves stay in FoundObjects, which keeps aside those the clean removed.
   // Why the run failed or was refused: the engine's message ("Cannot open file ..."), or the
   // reason the clean was refused; empty otherwise.
   std::string Error;

@@ -1,4 +1,4 @@
-// Text and JSON forms of a console run's result.
+// Text and JSON forms of a console run's result, written as they are produced.
 #include "uConsoleReport.h"
 
 #include <algorithm>
@@ -18,6 +18,28 @@ constexpr size_t kMaxNameWidth = 90;
 constexpr int kCountWidth = 10;
 constexpr int kSizeWidth = 14;
 
+// What a text report is handed on in: whole lines, about this many bytes at a time.
+constexpr size_t kPiece = 64 * 1024;
+
+class TPieces {
+ public:
+  explicit TPieces(const TTextOut& out) : out_(out) {}
+  void Add(const std::string& text) {
+    text_ += text;
+    if (text_.size() >= kPiece) Flush();
+  }
+  bool Flush() {
+    if (!text_.empty()) ok_ = out_(text_) && ok_;
+    text_.clear();
+    return ok_;
+  }
+
+ private:
+  const TTextOut& out_;
+  std::string text_;
+  bool ok_ = true;
+};
+
 // Widths count the columns a console gives the text, not the bytes of its UTF-8 form.
 std::string Line(size_t nameWidth, const std::string& name, const std::string& count, const std::string& size) {
   std::string line = name;
@@ -32,87 +54,96 @@ const char kItemIndent[] = "    ";
 size_t NameWidth(const TReport& report, bool list) {
   size_t width = kMinNameWidth;
   for (const TReportRow& row : report.Rows) {
-    width = std::max(width, Utf8Columns(CellText(row, REPORT_COL_NAME)) + 2);
+    width = std::max(width, Utf8Columns(CategoryText(row, REPORT_COL_NAME)) + 2);
     if (!list) continue;
-    for (const TReportRow& item : row.Items)
-      width = std::max(width, sizeof kItemIndent - 1 + Utf8Columns(CellText(item, REPORT_COL_NAME)) + 2);
+    for (uint32_t item : row.Items) {
+      if (width >= kMaxNameWidth) break;
+      width = std::max(width, sizeof kItemIndent - 1 + Utf8Columns(report.ItemText(item, REPORT_COL_NAME)) + 2);
+    }
   }
   return std::min(width, kMaxNameWidth);
 }
 
-void AppendRows(std::string& text, const TReport& report, bool list, size_t width) {
-  text += Line(width, "Category", "Count", "Size");
+void AppendRows(TPieces& text, const TReport& report, bool list, size_t width) {
+  text.Add(Line(width, "Category", "Count", "Size"));
   for (const TReportRow& row : report.Rows) {
-    text += Line(width, CellText(row, REPORT_COL_NAME), CellText(row, REPORT_COL_COUNT),
-                 CellText(row, REPORT_COL_SIZE));
+    text.Add(Line(width, CategoryText(row, REPORT_COL_NAME), CategoryText(row, REPORT_COL_COUNT),
+                  CategoryText(row, REPORT_COL_SIZE)));
     if (!list) continue;
-    for (const TReportRow& item : row.Items)
-      text += Line(width, kItemIndent + CellText(item, REPORT_COL_NAME), CellText(item, REPORT_COL_COUNT),
-                   CellText(item, REPORT_COL_SIZE));
+    for (uint32_t item : row.Items)
+      text.Add(Line(width, kItemIndent + report.ItemText(item, REPORT_COL_NAME), report.ItemText(item, REPORT_COL_COUNT),
+                    report.ItemText(item, REPORT_COL_SIZE)));
   }
 }
 
-// The report's rows may point at records to check them; these reports only read the copies.
-TFileRec* Row(const TFileRec& r) { return const_cast<TFileRec*>(&r); }
-
-std::vector<TFileRec*> AllRecords(const TRunOutcome& o) {
-  std::vector<TFileRec*> recs;
-  for (const TFileRec& r : o.Objects) recs.push_back(Row(r));
-  return recs;
-}
-
 // What an object is called where no row shows it: its path, or the name of a non-file object.
-std::string ObjectText(const TFileRec& r) { return r.Path.empty() ? r.Name : r.Path; }
+std::string ObjectText(const TFileRec& r) { return r.Path.empty() ? r.Name.str() : r.Path; }
 
 }  // namespace
 
-TReport ScanReport(const TRunOutcome& outcome, const TReportSettings& settings) {
+TRunRecords::TRunRecords(const TFileRecList& list) : list_(list) {
+  if (!list.HoldsRemoved()) return;
+  merged_.reserve(list.Count());
+  for (size_t i = 0; i < list.Count(); ++i) merged_.push_back(list[i] ? list[i] : list.Removed(i));
+}
+
+TReport ScanReport(const TRunRecords& records, const TReportSettings& settings) {
   TReport report;
-  report.Build(AllRecords(outcome), settings);
+  report.Build(records.All(), settings);
   report.Sort(REPORT_COL_SIZE, true);
   return report;
 }
 
-std::string ReportText(const TRunOutcome& o, const TReportSettings& settings, bool list) {
-  std::string text;
-  const TReport found = ScanReport(o, settings);
-  const size_t width = NameWidth(found, list);
-  AppendRows(text, found, list, width);
-  text += Line(width, "Found", StrFormat("%lld", static_cast<long long>(o.FoundCount)), misc::FormatSize(o.FoundSize));
+bool WriteReportText(const TRunOutcome& o, const TRunRecords& records, const TReportSettings& settings, bool list,
+                     const TTextOut& out) {
+  TPieces text(out);
+  size_t width = kMinNameWidth;
+  {
+    const TReport found = ScanReport(records, settings);
+    width = NameWidth(found, list);
+    AppendRows(text, found, list, width);
+  }
+  text.Add(Line(width, "Found", StrFormat("%lld", static_cast<long long>(o.FoundCount)), misc::FormatSize(o.FoundSize)));
 
   if (o.Cleaned) {
+    const std::vector<TFileRec*>& all = records.All();
     std::vector<TFileRec*> removed;
     std::vector<const TFileRec*> failed;
     size_t unchecked = 0;
-    for (size_t i = 0; i < o.Objects.size(); ++i) {
-      if (o.Removed[i]) removed.push_back(Row(o.Objects[i]));
-      else if (o.Objects[i].Checked) failed.push_back(&o.Objects[i]);
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (!all[i]) continue;
+      if (records.Removed(i)) removed.push_back(all[i]);
+      else if (all[i]->Checked) failed.push_back(all[i]);
       else ++unchecked;
     }
-    TReport gone;
-    gone.Build(removed, settings);
-    gone.Sort(REPORT_COL_SIZE, true);
-    text += "\nRemoved:\n";
-    AppendRows(text, gone, list, width);
-    text += Line(width, "Removed", StrFormat("%lld", static_cast<long long>(o.RemovedCount)), misc::FormatSize(o.RemovedSize));
-    if (!failed.empty()) {
-      text += StrFormat("\nNot removed (%u, see the trace log):\n", static_cast<unsigned>(failed.size()));
-      for (const TFileRec* r : failed) text += "    " + ObjectText(*r) + "\n";
+    {
+      TReport gone;
+      gone.Build(removed, settings);
+      gone.Sort(REPORT_COL_SIZE, true);
+      text.Add("\nRemoved:\n");
+      AppendRows(text, gone, list, width);
     }
-    if (unchecked) text += StrFormat("\nLeft unchecked: %u objects\n", static_cast<unsigned>(unchecked));
-  } else if (o.Clean && !o.Aborted && !o.Failed && o.Objects.empty()) {
-    text += "\nNothing to clean.\n";
+    text.Add(Line(width, "Removed", StrFormat("%lld", static_cast<long long>(o.RemovedCount)),
+                  misc::FormatSize(o.RemovedSize)));
+    if (!failed.empty()) {
+      text.Add(StrFormat("\nNot removed (%u, see the trace log):\n", static_cast<unsigned>(failed.size())));
+      for (const TFileRec* r : failed) text.Add("    " + ObjectText(*r) + "\n");
+    }
+    if (unchecked) text.Add(StrFormat("\nLeft unchecked: %u objects\n", static_cast<unsigned>(unchecked)));
+  } else if (o.Clean && !o.Aborted && !o.Failed && records.All().empty()) {
+    text.Add("\nNothing to clean.\n");
   }
 
   if (o.Failed && !o.Error.empty())
-    text += "\nThe engine failed (" + o.Error + "): the figures are those reached until then (see the trace log).\n";
-  else if (o.Failed) text += "\nThe engine failed: the figures are those reached until then (see the trace log).\n";
-  else if (o.Aborted) text += "\nStopped: the figures are those reached until the stop.\n";
-  return text;
+    text.Add("\nThe engine failed (" + o.Error + "): the figures are those reached until then (see the trace log).\n");
+  else if (o.Failed) text.Add("\nThe engine failed: the figures are those reached until then (see the trace log).\n");
+  else if (o.Aborted) text.Add("\nStopped: the figures are those reached until the stop.\n");
+  return text.Flush();
 }
 
-std::string ReportJson(const TRunOutcome& o, const TReportSettings& settings) {
-  TJsonWriter w;
+bool WriteReportJson(const TRunOutcome& o, const TRunRecords& records, const TReportSettings& settings,
+                     const TTextOut& out) {
+  TJsonWriter w(out);
   w.BeginObject();
   w.Key("operation").String(o.Clean ? "clean" : "scan");
   w.Key("aborted").Bool(o.Aborted);
@@ -130,7 +161,7 @@ std::string ReportJson(const TRunOutcome& o, const TReportSettings& settings) {
   w.Key("found").BeginObject().Key("count").Int(o.FoundCount).Key("size").Int(o.FoundSize).EndObject();
   w.Key("removed").BeginObject().Key("count").Int(o.RemovedCount).Key("size").Int(o.RemovedSize).EndObject();
   w.Key("rows").BeginArray();
-  for (const TReportRow& row : ScanReport(o, settings).Rows) {
+  for (const TReportRow& row : ScanReport(records, settings).Rows) {
     w.BeginObject();
     w.Key("text").String(row.Display);
     w.Key("type").Int(row.RowType);
@@ -140,21 +171,23 @@ std::string ReportJson(const TRunOutcome& o, const TReportSettings& settings) {
   }
   w.EndArray();
   w.Key("objects").BeginArray();
-  for (size_t i = 0; i < o.Objects.size(); ++i) {
-    const TFileRec& r = o.Objects[i];
+  const std::vector<TFileRec*>& all = records.All();
+  for (size_t i = 0; i < all.size(); ++i) {
+    const TFileRec* r = all[i];
+    if (!r) continue;
     w.BeginObject();
-    w.Key("type").Int(r.Type);
-    w.Key("path").String(r.Path);
-    w.Key("name").String(r.Name);
-    w.Key("count").Int(EffectiveCount(r.Count));
-    w.Key("size").Int(r.Size);
-    w.Key("checked").Bool(r.Checked);
-    w.Key("removed").Bool(o.Removed[i]);
+    w.Key("type").Int(r->Type);
+    w.Key("path").String(r->Path);
+    w.Key("name").String(r->Name);
+    w.Key("count").Int(EffectiveCount(r->Count));
+    w.Key("size").Int(r->Size);
+    w.Key("checked").Bool(r->Checked);
+    w.Key("removed").Bool(records.Removed(i));
     w.EndObject();
   }
   w.EndArray();
   w.EndObject();
-  return w.Text() + "\n";
+  return w.Finish() && out("\n");
 }
 
 }  // namespace tnx

@@ -1,4 +1,4 @@
-// The JSON writer and its string escaping.
+// The JSON writer, whole or in pieces, and its string escaping.
 #include "uJsonWriter.h"
 
 #include <cstdio>
@@ -67,11 +67,24 @@ std::string JsonQuote(const std::string& utf8) {
   return out;
 }
 
+void TJsonWriter::Hand() {
+  // After a failed write the rest is dropped: the output is broken already.
+  if (ok_) ok_ = out_(text_);
+  text_.clear();
+}
+
+bool TJsonWriter::Finish() {
+  if (out_ && !text_.empty()) Hand();
+  return ok_;
+}
+
 void TJsonWriter::BeforeValue() {
   if (afterKey_) {
     afterKey_ = false;
     return;
   }
+  // Between two values of an object or array: a place where a piece may end.
+  if (out_ && text_.size() >= piece_) Hand();
   if (!filled_.empty()) {
     if (filled_.back()) text_ += ',';
     filled_.back() = true;

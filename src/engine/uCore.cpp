@@ -7,16 +7,12 @@
 
 #include "uCommunityIds.h"
 #include "uDefFiles.h"
+#include "uReadAhead.h"
 #include "uStrUtils.h"
 
 namespace tnx {
 
 TFileRecList FoundObjects;
-
-const std::string& TSharedText::Empty() {
-  static const std::string empty;
-  return empty;
-}
 
 std::string CategoryName(int32_t id) {
   switch (id) {
@@ -103,6 +99,8 @@ bool TCore::Run() {
 
 bool TCore::Scan() {
   bool result = false;
+  // Every walk thread, this one included, yields to the user's work when asked to.
+  const TLowPriority low(Init.Options.ScanLowPriority);
   try {
     Log(LVL_NOTICE, "1. Init engine");
     result = LoadCookieDefs();
@@ -175,8 +173,6 @@ void TCore::FreeItems() {
   Items.clear();
   Roots.clear();
   community_.reset();
-  sharedRoots_.clear();
-  taken_.clear();
 }
 
 bool TCore::LoadCookieDefs() {

@@ -16,12 +16,15 @@
 #include "uDelimited.h"
 #include "uHandles.h"
 #include "uOptions.h"
+#include "uRecordFields.h"
 #include "uTrace.h"
 
 namespace tnx {
 
 class TCustomDefine;
 class TFolderPin;  // the clean's hold on the folder it removes objects from
+class TReadAhead;
+struct TWalkScope;
 
 // Operations of Run.
 constexpr int32_t OPTYPE_SCAN = 1;
@@ -99,50 +102,28 @@ struct TFolderItem {
   char FolderExcludeSep = LIST_SEP_FOLDERS;
 };
 
-// Text that many records share (the Root of the item that found them): one copy per item
-// instead of one per record keeps a found object small.
-class TSharedText {
- public:
-  TSharedText() = default;
-  TSharedText(const std::string& s) { Assign(s); }  // NOLINT: converts like a string
-  TSharedText& operator=(const std::string& s) {
-    Assign(s);
-    return *this;
-  }
-  const std::string& str() const { return p_ ? *p_ : Empty(); }
-  operator const std::string&() const { return str(); }  // NOLINT
-  const char* c_str() const { return str().c_str(); }
-  bool empty() const { return !p_ || p_->empty(); }
-  size_t size() const { return str().size(); }
-
- private:
-  void Assign(const std::string& s) { p_ = s.empty() ? nullptr : std::make_shared<const std::string>(s); }
-  static const std::string& Empty();
-  std::shared_ptr<const std::string> p_;
-};
-inline bool operator==(const TSharedText& a, const std::string& b) { return a.str() == b; }
-inline bool operator==(const std::string& a, const TSharedText& b) { return a == b.str(); }
-inline bool operator!=(const TSharedText& a, const std::string& b) { return a.str() != b; }
-inline bool operator!=(const std::string& a, const TSharedText& b) { return a != b.str(); }
-
-// One found object. Objects that are not files have an empty Path and 0 in the three times.
+// One found object. Objects that are not files have an empty Path and 0 in the three times. The
+// fields are laid out for size (a scan may find millions): the path is the only text of its own
+// that most records have; the texts only some records carry, the shared Root and the times take
+// four bytes each (uRecordFields.h).
 struct TFileRec {
   bool Checked = false;   // removed by the next clean
   bool Locked = false;    // an "index.dat", removed through delete.bin
   bool RemEmpty = false;  // remove the emptied folders of its folder after the removal
-  int32_t Type = CAT_NONE;
+  int32_t Type = CAT_NONE;  // 32 bits: application and community ids lie above 0xFFFF
+  uint32_t Attributes = 0;
+  TPackedTime Created;
+  TPackedTime Accessed;
+  TPackedTime Written;
   std::string Path;
-  std::string Name;         // display name of a non-file object, title of an update
-  std::string Extra;        // identifier of an update ("KB123456")
-  std::string ExtraFolder;  // hotfix backup folder of an update, when one exists
-  TSharedText Root;         // Root of the folder item that found the object
+  TRecText Name;         // display name of a non-file object, title of an update
+  TRecText Extra;        // identifier of an update ("KB123456")
+  TRecText ExtraFolder;  // hotfix backup folder of an update, when one exists
+  TSharedText Root;      // Root of the folder item that found the object
   int64_t Size = 0;
   int64_t Count = 0;
-  uint32_t Attributes = 0;
-  TDateTime Created = 0;
-  TDateTime Accessed = 0;
-  TDateTime Written = 0;
 };
+static_assert(sizeof(void*) != 4 || sizeof(TFileRec) == 80, "a found object stays at 80 bytes in 32-bit builds");
 
 // The record that travels with every engine message; the receiver frees it.
 struct TUpdateItem {
@@ -165,23 +146,40 @@ class TFileRecList {
   size_t Count() const { return items_.size(); }
   bool Empty() const { return items_.empty(); }
   TFileRec* operator[](size_t i) const { return items_[i]; }
+  // The slots, for a report that refers to them by index.
+  const std::vector<TFileRec*>& Items() const { return items_; }
   // Takes ownership of `rec`.
   void Add(TFileRec* rec) { items_.push_back(rec); }
-  // Frees the record at `i` and leaves its slot empty.
+  // Frees the record at `i` and leaves its slot empty. While KeepRemoved is on, the record is
+  // kept aside instead (Removed), for a caller that reports what a clean removed.
   void Free(size_t i) {
-    delete items_[i];
+    if (keepRemoved_) {
+      if (removed_.size() < items_.size()) removed_.resize(items_.size(), nullptr);
+      delete removed_[i];
+      removed_[i] = items_[i];
+    } else {
+      delete items_[i];
+    }
     items_[i] = nullptr;
   }
-  // Frees every record and empties the list.
+  void KeepRemoved(bool keep) { keepRemoved_ = keep; }
+  // The record freed from slot `i` while KeepRemoved was on; null otherwise.
+  TFileRec* Removed(size_t i) const { return i < removed_.size() ? removed_[i] : nullptr; }
+  bool HoldsRemoved() const { return !removed_.empty(); }
+  // Frees every record, those kept aside too, and empties the list.
   void Clear() {
     for (TFileRec* r : items_) delete r;
+    for (TFileRec* r : removed_) delete r;
     items_.clear();
+    removed_.clear();
   }
   std::vector<TFileRec*>::const_iterator begin() const { return items_.begin(); }
   std::vector<TFileRec*>::const_iterator end() const { return items_.end(); }
 
  private:
   std::vector<TFileRec*> items_;
+  std::vector<TFileRec*> removed_;  // by slot, once the first record is kept aside
+  bool keepRemoved_ = false;
 };
 
 // The one list of found objects of the process.
@@ -196,9 +194,20 @@ struct TFolderEntry {
   FILETIME Created{};
   FILETIME Accessed{};
   FILETIME Written{};
+  // An item of the folder took it: the other items and scopes that scan this listing leave it.
+  bool Taken = false;
   bool IsDirectory() const { return (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 };
-using TFolderListing = std::vector<TFolderEntry>;
+// A trace line that a folder's listing owes (a link or a name left out), written when the walk
+// takes the listing, so that the trace keeps the walk's order whoever listed the folder.
+struct TListingNote {
+  int32_t Level = LVL_DEBUG;
+  std::string Text;
+};
+struct TFolderListing {
+  std::vector<TFolderEntry> Entries;
+  std::vector<TListingNote> Notes;
+};
 
 class TCore {
  public:
@@ -225,6 +234,9 @@ class TCore {
   std::string LockedDeleter;
   // Every message of the engine leaves through it (PostUpdate).
   TCorePoster Poster;
+  // Threads that list folders ahead of the walk: -1 as many as the machine has cores (a few at
+  // most), 0 none (the walk lists every folder itself). Tests compare the two.
+  int32_t ReadAheadWorkers = -1;
 
   // The core procedure, called by the worker thread.
   bool Run();
@@ -315,16 +327,16 @@ class TCore {
   // Stages 3 and 4.
   void AddRoot(const std::string& folder);
   void MarkNested(const std::string& root);
-  void WalkFolder(const std::string& path, const TSharedText& root, const TStringList* include,
-                  const TStringList* extExclude, const TStringList* folderExclude, int32_t type, bool subfolders,
-                  bool remEmpty);
-  void WalkSubfolders(const TFolderListing& listing, const std::string& path, const TSharedText& root,
-                      const TStringList* include, const TStringList* extExclude, const TStringList* folderExclude,
-                      int32_t type, bool subfolders, bool remEmpty);
-  void ScanFiles(const TFolderListing& listing, const std::string& folder, const TSharedText& root,
-                 const TStringList* include, const TStringList* extExclude, int32_t type, bool remEmpty);
-  // One listing of a folder, links left out (each with its trace line).
+  void WalkFolder(const std::string& path, const std::vector<TWalkScope>& scopes);
+  void WalkSubfolders(const TFolderListing& listing, const std::string& path, const std::vector<TWalkScope>& scopes);
+  void ScanFiles(TFolderListing& listing, const std::string& folder, const TWalkScope& scope);
+  // Whether some item of the folder list, done or not, has `folder` as its own.
+  bool HasOwnItem(const std::string& folder);
+  // One listing of a folder, links left out (each with its trace line); from the read-ahead when
+  // it has one, else listed here.
   void ListFolder(const std::string& folder, TFolderListing& listing);
+  void TakeListing(const std::string& folder, TFolderListing& listing);
+  void LogNotes(const TFolderListing& listing);
   void LogItemLine(const TFolderItem* item);
   // Whether a walk without masks must enter `folder` to reach an item that is not done yet.
   bool LeadsToItem(const std::string& folder);
@@ -333,6 +345,16 @@ class TCore {
   void FillSpecial(TFileRec& rec);
 
   // The clean of one object, and what it needs.
+  // A found folder that waits in the clean for the checked records inside it: removed after the
+  // record at `after`, deeper ones first.
+  struct TFolderTurn {
+    size_t after;
+    size_t depth;
+    size_t slot;
+  };
+  std::vector<TFolderTurn> PlanFolderObjects(std::vector<bool>& deferred);
+  void CleanSlot(size_t i, int32_t& lastType, TFolderPin& pin);
+  bool RemoveFolderObject(const std::string& path, bool recycle);
   bool RemoveObject(const TFileRec& rec, TFolderPin& pin);
   bool RemoveUpdate(const TFileRec& rec);
   bool RemovePlain(const TFileRec& rec, TFolderPin& pin);
@@ -350,14 +372,14 @@ class TCore {
 
   TCriticalSection lock_;  // guards stopped_
   bool stopped_ = false;
+  // During a clean: the found folders (lower-cased, no trailing backslash) whose turn is still to
+  // come; the empty-folder removal leaves them to that turn.
+  std::unordered_set<std::string> pendingFolders_;
+  TReadAhead* readAhead_ = nullptr;  // during stage 4
 
   // The community entries of the current scan, as stage 2 resolved them (uCoreCommunity.cpp).
   struct TCommunityScan;
   std::shared_ptr<TCommunityScan> community_;
-  // Stage 4: the roots that more than one item starts from (lower-cased), and the files taken
-  // below them, so that a file two items of one folder match is found once.
-  std::unordered_set<std::string> sharedRoots_;
-  std::unordered_set<std::string> taken_;
 };
 
 // Posts what the message protocol holds when a stage that posts ends, by return or by exception,

@@ -5,7 +5,10 @@
 // plain Windows names.
 #include <windows.h>
 
+#include <algorithm>
 #include <exception>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "uCore.h"
@@ -47,6 +50,38 @@ bool IsLink(const std::string& path) {
 }
 
 bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+// A folder holds no entry at all: not a file, not a folder, not a name Windows could not hold.
+bool FolderIsEmpty(const std::string& folder) {
+  WIN32_FIND_DATAW fd;
+  TFindHandle find(::FindFirstFileW(WidePath(IncludeTrailingBackslash(folder) + "*").c_str(), &fd));
+  if (!find) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    if (!IsDots(fd.cFileName)) return false;
+  } while (::FindNextFileW(find.Get(), &fd));
+  return true;
+}
+
+// A found folder that the generic rows remove (categories that take directories): not an update
+// folder, which goes with its keys, and not a Mozilla cookie file, which is rewritten.
+bool IsFolderObject(const TFileRec& rec) {
+  if (rec.Path.empty() || !(rec.Attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  switch (rec.Type) {
+    case CAT_WINUPDATES:
+    case CAT_IEUPDATES:
+    case CAT_WINUPDORPHAN:
+    case CAT_FFCOOKIES:
+    case CAT_FLOCKCOOKIES:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The key a folder path is compared by: lower-cased (A to Z), without its trailing backslash.
+std::string FolderKey(const std::string& path) { return LowerAZ(ExcludeTrailingBackslash(path)); }
+
+size_t Depth(const std::string& key) { return static_cast<size_t>(std::count(key.begin(), key.end(), '\\')); }
 
 // Folder paths compared as Windows does: without regard to case, one trailing backslash aside.
 bool SameFolder(const std::string& a, const std::string& b) {
@@ -206,10 +241,29 @@ bool TCore::RemovePlain(const TFileRec& rec, TFolderPin& pin) {
   const TCoreOptions& o = Init.Options.Core;
   if (rec.Type == CAT_FFCOOKIES || rec.Type == CAT_FLOCKCOOKIES)
     return misc::MozCookiesClean(path, CookieDefs, o.Cookies.EraseAll);
+  const bool direct = !Init.Options.MoveRemInRB || (rec.Type == CAT_IECACHE && o.IEForceDel);
+  if (IsFolderObject(rec)) return RemoveFolderObject(path, !direct);
   if (rec.Locked) return DeleteLocked(path);
-  if (!Init.Options.MoveRemInRB || (rec.Type == CAT_IECACHE && o.IEForceDel)) return misc::RemoveFile(path);
+  if (direct) return misc::RemoveFile(path);
   // The Recycle Bin takes no path in the long form: such an object stays where it is, rather
   // than being deleted for good in place of the move the options ask for.
+  if (NeedsLongPath(path)) {
+    Log(LVL_WARNING, "Too long for the Recycle Bin, not removed: " + path);
+    return false;
+  }
+  return misc::RecycleFile(path);
+}
+
+// A found folder goes only once it is empty: what lay in it went first as objects of their own,
+// and whatever else is there (an unchecked object, a file the report did not show) keeps it.
+bool TCore::RemoveFolderObject(const std::string& path, bool recycle) {
+  const DWORD attr = Attributes(path);
+  if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (!FolderIsEmpty(path)) {
+    Log(LVL_WARNING, "Folder not empty, not removed: " + path);
+    return false;
+  }
+  if (!recycle) return ::RemoveDirectoryW(WidePath(path).c_str()) != FALSE;
   if (NeedsLongPath(path)) {
     Log(LVL_WARNING, "Too long for the Recycle Bin, not removed: " + path);
     return false;
@@ -247,49 +301,105 @@ bool TCore::RemoveObject(const TFileRec& rec, TFolderPin& pin) {
   return RemovePlain(rec, pin);
 }
 
+std::vector<TCore::TFolderTurn> TCore::PlanFolderObjects(std::vector<bool>& deferred) {
+  std::vector<TFolderTurn> turns;
+  std::vector<std::string> keys;  // the checked folder objects
+  std::vector<size_t> at;         // their slots
+  const size_t n = FoundObjects.Count();
+  for (size_t i = 0; i < n; ++i) {
+    const TFileRec* rec = FoundObjects[i];
+    if (!rec || !rec->Checked || !IsFolderObject(*rec)) continue;
+    keys.push_back(FolderKey(rec->Path));
+    at.push_back(i);
+  }
+  if (keys.empty()) return turns;
+  std::unordered_map<std::string_view, size_t> byKey;
+  for (size_t k = 0; k < keys.size(); ++k) byKey.emplace(keys[k], k);
+  // The last checked record inside each folder object, found through the folders above each
+  // record's path.
+  std::vector<size_t> last(at);
+  for (size_t i = 0; i < n; ++i) {
+    const TFileRec* rec = FoundObjects[i];
+    if (!rec || !rec->Checked || rec->Path.empty()) continue;
+    const std::string key = FolderKey(rec->Path);
+    for (size_t p = key.rfind('\\'); p != std::string::npos && p > 0; p = key.rfind('\\', p - 1)) {
+      const auto it = byKey.find(std::string_view(key.data(), p));
+      if (it != byKey.end() && i > last[it->second]) last[it->second] = i;
+    }
+  }
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (last[k] == at[k]) continue;  // nothing inside it comes later: its own turn
+    turns.push_back({last[k], Depth(keys[k]), at[k]});
+    if (deferred.empty()) deferred.assign(n, false);
+    deferred[at[k]] = true;
+    pendingFolders_.insert(keys[k]);
+  }
+  // After the same record, the deeper folder first: a folder inside another goes before it.
+  std::sort(turns.begin(), turns.end(), [](const TFolderTurn& a, const TFolderTurn& b) {
+    return a.after != b.after ? a.after < b.after : a.depth != b.depth ? a.depth > b.depth : a.slot < b.slot;
+  });
+  return turns;
+}
+
+void TCore::CleanSlot(size_t i, int32_t& lastType, TFolderPin& pin) {
+  const TFileRec* rec = FoundObjects[i];
+  if (!rec || !rec->Checked) return;
+  if (rec->Type != lastType) {
+    lastType = rec->Type;
+    PostUpdate(WM_CORE_PROGRESS, CategoryText(rec->Type), false, 0, 0);
+  }
+  const bool ok = RemoveObject(*rec, pin);
+  if (rec->RemEmpty && !rec->Path.empty()) {
+    const std::string f = ExtractFilePath(ExcludeTrailingBackslash(rec->Path));
+    Log(LVL_DEBUG, "Starting deltree " + f);
+    pin.Release();
+    if (!LinkOnTheWay(f, rec->Root)) RemoveEmptyTree(f);
+  }
+  const int64_t count = EffectiveCount(rec->Count);
+  // The line says what Delphi's "%u" says of the 32-bit count and of a size, which is never
+  // negative; the message carries the exact count, so the window's sums agree with the scan's.
+  auto line = [&] {
+    return StrFormat("count -%u, size -%llu", static_cast<unsigned>(static_cast<uint32_t>(count)),
+                     static_cast<unsigned long long>(rec->Size));
+  };
+  if (ok) {
+    if (Logs(LVL_DEBUG)) {
+      Log(LVL_DEBUG, "POST Update Clean");
+      Log(LVL_DEBUG, rec->Path);
+      Log(LVL_DEBUG, line());
+    }
+    PostUpdate(WM_CORE_CLEANED, "", false, rec->Size, count);
+    FoundObjects.Free(i);
+  } else {
+    Log(LVL_WARNING, "Not delete");
+    Log(LVL_WARNING, rec->Path);
+    Log(LVL_WARNING, line());
+  }
+}
+
 bool TCore::CleanObjects() {
   TStageFlush flush(*this);
   Log(LVL_INFO, "Start cleaning...");
   int32_t lastType = CAT_NONE;
-  const bool debug = Logs(LVL_DEBUG);
   TFolderPin pin;
+  // A found folder waits for the checked records that lie inside it (the walk lists a folder
+  // before what it holds): removing or recycling it first would take them along unseen, or fail.
+  std::vector<bool> deferred;
+  pendingFolders_.clear();
+  const std::vector<TFolderTurn> turns = PlanFolderObjects(deferred);
+  size_t t = 0;
   const size_t n = FoundObjects.Count();
   for (size_t i = 0; i < n; ++i) {
     if (IsStopped()) break;
-    const TFileRec* rec = FoundObjects[i];
-    if (!rec || !rec->Checked) continue;
-    if (rec->Type != lastType) {
-      lastType = rec->Type;
-      PostUpdate(WM_CORE_PROGRESS, CategoryText(rec->Type), false, 0, 0);
-    }
-    const bool ok = RemoveObject(*rec, pin);
-    if (rec->RemEmpty && !rec->Path.empty()) {
-      const std::string f = ExtractFilePath(ExcludeTrailingBackslash(rec->Path));
-      Log(LVL_DEBUG, "Starting deltree " + f);
-      pin.Release();
-      if (!LinkOnTheWay(f, rec->Root)) RemoveEmptyTree(f);
-    }
-    const int64_t count = EffectiveCount(rec->Count);
-    // The line says what Delphi's "%u" says of the 32-bit count and of a size, which is never
-    // negative; the message carries the exact count, so the window's sums agree with the scan's.
-    auto line = [&] {
-      return StrFormat("count -%u, size -%llu", static_cast<unsigned>(static_cast<uint32_t>(count)),
-                       static_cast<unsigned long long>(rec->Size));
-    };
-    if (ok) {
-      if (debug) {
-        Log(LVL_DEBUG, "POST Update Clean");
-        Log(LVL_DEBUG, rec->Path);
-        Log(LVL_DEBUG, line());
-      }
-      PostUpdate(WM_CORE_CLEANED, "", false, rec->Size, count);
-      FoundObjects.Free(i);
-    } else {
-      Log(LVL_WARNING, "Not delete");
-      Log(LVL_WARNING, rec->Path);
-      Log(LVL_WARNING, line());
+    if (deferred.empty() || !deferred[i]) CleanSlot(i, lastType, pin);
+    for (; t < turns.size() && turns[t].after == i; ++t) {
+      if (IsStopped()) break;
+      const TFileRec* folder = FoundObjects[turns[t].slot];
+      if (folder) pendingFolders_.erase(FolderKey(folder->Path));
+      CleanSlot(turns[t].slot, lastType, pin);
     }
   }
+  pendingFolders_.clear();
   return true;
 }
 
@@ -328,7 +438,9 @@ bool TCore::RemoveEmptyTree(const std::string& f) {
     if (IsStopped()) break;
     RemoveEmptyTree(dir + name + "\\");
   }
-  if (empty && !IsStopped() && !SameFolder(dir, KeepFolder)) {
+  // A found folder whose turn in the clean is still to come is removed in that turn, as itself.
+  const bool waits = !pendingFolders_.empty() && pendingFolders_.count(FolderKey(dir));
+  if (empty && !IsStopped() && !SameFolder(dir, KeepFolder) && !waits) {
     if (!::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(dir)).c_str())) Log(LVL_WARNING, "Deltree failed: " + f);
   }
   return empty;

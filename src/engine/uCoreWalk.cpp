@@ -7,8 +7,10 @@
 
 #include "uCommunityIds.h"
 #include "uCore.h"
+#include "uCoreWalk.h"
 #include "uFolderRel.h"
 #include "uMiscWrapper.h"
+#include "uReadAhead.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uUnicode.h"
@@ -31,6 +33,17 @@ bool SameFolderAZ(const std::string& a, const std::string& b) {
 const char* Flag(bool b) { return b ? "-1" : "0"; }
 
 }  // namespace
+
+bool TWalkScope::Of(const TFolderItem& item, TWalkScope& scope) {
+  if (!item.ExtInclude) return false;
+  scope.Root = TSharedText(item.Root);
+  scope.Include = std::make_shared<const TMaskSet>(item.ExtInclude.get());
+  scope.ExtExclude = item.ExtExclude ? std::make_shared<const TMaskSet>(item.ExtExclude.get()) : nullptr;
+  scope.FolderExclude = item.FolderExclude ? std::make_shared<const TMaskSet>(item.FolderExclude.get()) : nullptr;
+  scope.Type = item.Type;
+  scope.RemEmpty = item.RemEmpty;
+  return true;
+}
 
 void TCore::AddRoot(const std::string& folder) {
   if (folder.empty() || !DirectoryExists(folder)) return;
@@ -130,22 +143,27 @@ void TCore::MarkNested(const std::string& root) {
 
 bool TCore::ProcessRoots() {
   TStageFlush flush(*this);
-  sharedRoots_.clear();
-  taken_.clear();
-  {
-    std::unordered_set<std::string> seen;
-    for (const auto& slot : Items)
-      if (slot && !slot->Root.empty() && !seen.insert(LowerAZ(IncludeTrailingBackslash(slot->Root))).second)
-        sharedRoots_.insert(LowerAZ(IncludeTrailingBackslash(slot->Root)));
-  }
+  const size_t workers =
+      ReadAheadWorkers < 0 ? ListersFor(ProcessCores()) : static_cast<size_t>(ReadAheadWorkers);
+  TReadAhead ahead(workers, Init.Options.ScanLowPriority, [this] { return IsStopped(); });
+  // The walk reaches the read-ahead through readAhead_ only while it exists.
+  readAhead_ = &ahead;
+  struct TUse {
+    TReadAhead*& slot;
+    ~TUse() { slot = nullptr; }
+  } use{readAhead_};
   const size_t n = Roots.size();
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < n; ++i)
+    if (!PathIsReparsePoint(Roots[i])) expected.push_back(Roots[i]);
+  TReadAheadFrame frame(readAhead_, expected);
   for (size_t i = 0; i < n && !IsStopped(); ++i) {
     const std::string root = Roots[i];
     if (PathIsReparsePoint(root)) {
       Log(LVL_DEBUG, "Link skipped: " + root);
       continue;
     }
-    WalkFolder(root, TSharedText(), nullptr, nullptr, nullptr, CAT_NONE, true, false);
+    WalkFolder(root, TWalkScopes());
   }
   return true;
 }
@@ -174,6 +192,12 @@ TFolderItem* TCore::NextItem(const TFolderItem* prev, bool& nested) {
   return nullptr;
 }
 
+bool TCore::HasOwnItem(const std::string& folder) {
+  for (const auto& slot : Items)
+    if (slot && SameFolderAZ(slot->Root, folder)) return true;
+  return false;
+}
+
 bool TCore::LeadsToItem(const std::string& folder) {
   for (const auto& slot : Items) {
     const TFolderItem* item = slot.get();
@@ -195,61 +219,31 @@ void TCore::LogItemLine(const TFolderItem* item) {
                      item->Folder);
 }
 
-void TCore::ListFolder(const std::string& folder, TFolderListing& listing) {
-  listing.clear();
-  listing.reserve(64);
-  WIN32_FIND_DATAW fd;
-  // The basic information level skips the short names, which nothing here reads. The wide call
-  // and the long form: every name as it is, at any depth.
-  TFindHandle find(::FindFirstFileExW(WidePath(folder + "*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
-                                      nullptr, FIND_FIRST_EX_LARGE_FETCH));
-  if (!find) return;  // missing or not readable: nothing to find here
-  do {
-    if (IsStopped()) break;
-    const wchar_t* name = fd.cFileName;
-    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
-    // A junction, directory symlink or mount point may lead anywhere, back up the tree
-    // included: it is neither entered nor taken.
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      Log(LVL_DEBUG, "Link skipped: " + folder + Narrow(name));
-      continue;
-    }
-    listing.emplace_back();
-    TFolderEntry& e = listing.back();
-    // A name that has no UTF-8 form (a lone surrogate), or one that Windows could not hold
-    // (made on another system: "a:b" names a stream, "x?" a pattern), would name another file
-    // once it is part of a path: it is never taken apart, entered or taken.
-    if (!TryNarrow(name, wcslen(name), e.Name)) {
-      listing.pop_back();
-      Log(LVL_WARNING, "Name skipped, it has no Unicode form: " + folder + Narrow(name));
-      continue;
-    }
-    if (!IsPlainName(e.Name)) {
-      Log(LVL_WARNING, "Name skipped, it is not a Windows name: " + folder + e.Name);
-      listing.pop_back();
-      continue;
-    }
-    e.Lower = LowerAZ(e.Name);
-    e.Attributes = fd.dwFileAttributes;
-    e.Size = static_cast<int64_t>((static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
-    e.Created = fd.ftCreationTime;
-    e.Accessed = fd.ftLastAccessTime;
-    e.Written = fd.ftLastWriteTime;
-  } while (::FindNextFileW(find.Get(), &fd));
+void TCore::LogNotes(const TFolderListing& listing) {
+  for (const TListingNote& n : listing.Notes) Log(n.Level, n.Text);
 }
 
-void TCore::WalkFolder(const std::string& path, const TSharedText& root, const TStringList* include,
-                       const TStringList* extExclude, const TStringList* folderExclude, int32_t type, bool subfolders,
-                       bool remEmpty) {
+void TCore::ListFolder(const std::string& folder, TFolderListing& listing) {
+  ListFolderEntries(folder, listing, [this] { return IsStopped(); });
+  LogNotes(listing);
+}
+
+void TCore::TakeListing(const std::string& folder, TFolderListing& listing) {
+  if (!readAhead_) return ListFolder(folder, listing);
+  readAhead_->Take(folder, listing);
+  LogNotes(listing);
+}
+
+void TCore::WalkFolder(const std::string& path, const TWalkScopes& scopes) {
   if (Logs(LVL_DEBUG)) Log(LVL_DEBUG, path);
   PostUpdate(WM_CORE_PROGRESS, path, false, 0, 0);
 
   // One listing serves every item of this folder, its masks and its subfolders.
   TFolderListing listing;
   bool listed = false;
-  auto here = [&]() -> const TFolderListing& {
+  auto here = [&]() -> TFolderListing& {
     if (!listed) {
-      ListFolder(path, listing);
+      TakeListing(path, listing);
       listed = true;
     }
     return listing;
@@ -258,15 +252,22 @@ void TCore::WalkFolder(const std::string& path, const TSharedText& root, const T
   TFolderItem* item = FindItemByRoot(path);
   LogItemLine(item);
   if (!item) {
-    ScanFiles(here(), path, root, include, extExclude, type, remEmpty);
-    if (subfolders) WalkSubfolders(here(), path, root, include, extExclude, folderExclude, type, subfolders, remEmpty);
+    // A folder with items of its own is theirs alone, whichever walk comes by after them: only
+    // the way on to the items below that are not done yet.
+    if (HasOwnItem(path)) {
+      WalkSubfolders(here(), path, TWalkScopes());
+      return;
+    }
+    for (const TWalkScope& scope : scopes) ScanFiles(here(), path, scope);
+    WalkSubfolders(here(), path, scopes);
     return;
   }
   do {
-    const TSharedText itemRoot(item->Root);
+    TWalkScope scope;
+    const bool masks = TWalkScope::Of(*item, scope);
     // A nested item that the walk could not reach is listed from its own folder.
     TFolderListing own;
-    const TFolderListing* list = &own;
+    TFolderListing* list = &own;
     if (SameFolderAZ(item->Folder, path)) {
       list = &here();
     } else if (PathIsReparsePoint(item->Folder)) {
@@ -274,17 +275,24 @@ void TCore::WalkFolder(const std::string& path, const TSharedText& root, const T
     } else {
       ListFolder(item->Folder, own);
     }
-    ScanFiles(*list, item->Folder, itemRoot, item->ExtInclude.get(), item->ExtExclude.get(), item->Type,
-              item->RemEmpty);
+    if (masks) ScanFiles(*list, item->Folder, scope);
     if (item->SubFolders) {
-      WalkSubfolders(*list, item->Folder, itemRoot, item->ExtInclude.get(), item->ExtExclude.get(),
-                     item->FolderExclude.get(), item->Type, true, item->RemEmpty);
+      // The other items of this folder come along: each takes from the folder what those before
+      // it left, and one walk below applies the masks of every one of them with subfolders, so
+      // that none is lost and no name is taken twice.
       item->Done = true;
-      // Another item of this same folder (two rules for one folder) takes its turn; leaving here
-      // would never process it.
-      item = FindItemByRoot(itemRoot.str());
-      LogItemLine(item);
-      continue;
+      TWalkScopes below;
+      if (masks) below.push_back(std::move(scope));
+      while (TFolderItem* other = FindItemByRoot(item->Root)) {
+        LogItemLine(other);
+        other->Done = true;
+        TWalkScope more;
+        if (!TWalkScope::Of(*other, more)) continue;
+        ScanFiles(*list, item->Folder, more);
+        if (other->SubFolders) below.push_back(std::move(more));
+      }
+      WalkSubfolders(*list, item->Folder, below);
+      break;
     }
     item->Done = true;
     TFolderItem* prev = item;
@@ -296,67 +304,88 @@ void TCore::WalkFolder(const std::string& path, const TSharedText& root, const T
       if (!item || !nested || walked) break;
       // A plain walk reaches the nested items below; items of this same folder that come after
       // a nested one in the list still wait, so look again once it is done.
-      WalkSubfolders(*list, prev->Folder, itemRoot, nullptr, nullptr, nullptr, CAT_NONE, true, false);
+      WalkSubfolders(*list, prev->Folder, TWalkScopes());
       walked = true;
       if (!item->Done) break;  // out of the walk's reach: it is listed from its own folder
     }
   } while (item && !item->Done);
 }
 
-void TCore::WalkSubfolders(const TFolderListing& listing, const std::string& path, const TSharedText& root,
-                           const TStringList* include, const TStringList* extExclude,
-                           const TStringList* folderExclude, int32_t type, bool subfolders, bool remEmpty) {
-  const TMaskSet excluded(folderExclude);
-  for (const TFolderEntry& e : listing) {
-    if (IsStopped()) break;
+void TCore::WalkSubfolders(const TFolderListing& listing, const std::string& path, const TWalkScopes& scopes) {
+  bool excludes = false;
+  for (const TWalkScope& s : scopes) excludes = excludes || s.FolderExclude;
+  // The subfolders to enter, in listing order, each with the scopes that go on into it: known
+  // before the first is entered (what lies below one subfolder never changes the way into
+  // another), so that the read-ahead can list them while the walk is busy with the first.
+  std::vector<std::string> subs;
+  std::vector<size_t> scopesOf;  // NONE: `scopes` itself; else an index into `narrowed`
+  std::vector<TWalkScopes> narrowed;
+  constexpr size_t NONE = static_cast<size_t>(-1);
+  TWalkScopes kept;
+  for (const TFolderEntry& e : listing.Entries) {
     if (!e.IsDirectory()) continue;
-    const std::string sub = path + e.Name + "\\";
-    if (excluded.Present() && excluded.MatchesAny(LowerAZ(sub))) {
-      // Excluded from these masks, not from the items of its own that lie there (the IE cache
-      // inside the profiles folder that a drive scan leaves out): a walk without masks goes on
-      // towards them.
-      if (LeadsToItem(sub)) WalkFolder(sub, root, nullptr, nullptr, nullptr, CAT_NONE, true, false);
-      continue;
+    std::string sub;
+    sub.reserve(path.size() + e.Name.size() + 1);
+    sub.append(path).append(e.Name).push_back('\\');
+    bool narrow = false;
+    if (excludes) {
+      // A folder excluded from an item's masks is not excluded from the items of its own that
+      // lie there (the IE cache inside the profiles folder that a drive scan leaves out).
+      const std::string lower = LowerAZ(sub);
+      kept.clear();
+      for (const TWalkScope& s : scopes)
+        if (!s.FolderExclude || !s.FolderExclude->MatchesAny(lower)) kept.push_back(s);
+      narrow = kept.size() != scopes.size();
     }
     // A walk without masks finds nothing itself; it only has to reach the items below it.
-    if (!include && !LeadsToItem(sub)) continue;
-    WalkFolder(sub, root, include, extExclude, folderExclude, type, subfolders, remEmpty);
+    if ((narrow ? kept.empty() : scopes.empty()) && !LeadsToItem(sub)) continue;
+    if (narrow) {
+      narrowed.push_back(std::move(kept));
+      kept = TWalkScopes();
+    }
+    scopesOf.push_back(narrow ? narrowed.size() - 1 : NONE);
+    subs.push_back(std::move(sub));
+  }
+  TReadAheadFrame frame(readAhead_, subs);
+  for (size_t k = 0; k < subs.size(); ++k) {
+    if (IsStopped()) break;
+    WalkFolder(subs[k], scopesOf[k] == NONE ? scopes : narrowed[scopesOf[k]]);
   }
 }
 
-void TCore::ScanFiles(const TFolderListing& listing, const std::string& folder, const TSharedText& root,
-                      const TStringList* include, const TStringList* extExclude, int32_t type, bool remEmpty) {
-  if (!include) return;
-  const TMaskSet masks(include);
-  const TMaskSet excluded(extExclude);
+void TCore::ScanFiles(TFolderListing& listing, const std::string& folder, const TWalkScope& scope) {
+  const TMaskSet& masks = *scope.Include;
+  const TMaskSet* excluded = scope.ExtExclude.get();
+  const int32_t type = scope.Type;
   const bool checked = Init.Options.SelFoundObjs;
   const bool logFinds = Logs(LVL_DEBUG);
-  // Below a root that several items start from, a file two of them match is taken once, by the
-  // first: a second record would double the sums and fail at the clean.
-  const bool once = !sharedRoots_.empty() && sharedRoots_.count(LowerAZ(IncludeTrailingBackslash(root.str()))) != 0;
   // Mask by mask, each in listing order, as one system search per mask would give them; a name
-  // that an earlier mask already matched is not taken a second time.
-  std::vector<bool> matched(listing.size(), false);
+  // that an earlier mask already matched is not taken a second time, nor one that another item
+  // of the folder took.
+  std::vector<TFolderEntry>& entries = listing.Entries;
+  std::vector<bool> matched(entries.size(), false);
   for (size_t m = 0; m < masks.Count(); ++m) {
     if (IsStopped()) break;
     int64_t count = 0, size = 0;
-    for (size_t i = 0; i < listing.size(); ++i) {
+    for (size_t i = 0; i < entries.size(); ++i) {
       if (matched[i]) continue;
-      const TFolderEntry& e = listing[i];
-      if (!masks.Matches(m, e.Lower)) continue;
+      TFolderEntry& e = entries[i];
+      if (e.Taken || !masks.Matches(m, e.Lower)) continue;
       if (IsStopped()) break;
       matched[i] = true;
-      if (excluded.Present() && excluded.MatchesAny(e.Lower)) continue;
-      std::string path = folder + e.Name;
+      if (excluded && excluded->MatchesAny(e.Lower)) continue;
+      std::string path;
+      path.reserve(folder.size() + e.Name.size());
+      path.append(folder).append(e.Name);
       if (!AcceptObject(type, path, e)) continue;
-      if (once && !taken_.insert(LowerAZ(path)).second) continue;
+      e.Taken = true;
       auto rec = std::make_unique<TFileRec>();
       rec->Count = 1;
       rec->Checked = checked;
-      rec->RemEmpty = remEmpty;
+      rec->RemEmpty = scope.RemEmpty;
       rec->Type = type;
       rec->Path = std::move(path);
-      rec->Root = root;
+      rec->Root = scope.Root;
       rec->Size = e.Size;
       rec->Attributes = e.Attributes;
       rec->Created = misc::FileTimeToDateTime(e.Created);

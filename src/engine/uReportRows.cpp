@@ -1,4 +1,4 @@
-// The report's rows: category table, shown paths, building, check rule and sorting.
+// The report's rows: category table, shown paths, building by index, check rule, sorting and cells.
 #include "uReportRows.h"
 
 #include <algorithm>
@@ -57,10 +57,8 @@ bool Less(const TReportRow& a, const TReportRow& b, int column) {
   return column == REPORT_COL_COUNT ? a.Count < b.Count : a.Size < b.Size;
 }
 
-void SortRows(std::vector<TReportRow>& rows, int column, bool descending) {
-  std::stable_sort(rows.begin(), rows.end(), [&](const TReportRow& a, const TReportRow& b) {
-    return descending ? Less(b, a, column) : Less(a, b, column);
-  });
+std::string CountText(int64_t count) {
+  return count == -1 ? std::string() : StrFormat("%lld", static_cast<long long>(count));
 }
 
 }  // namespace
@@ -124,17 +122,18 @@ std::string DisplayPath(const TFileRec& rec, bool hidePath) {
 void TReport::Build(const std::vector<TFileRec*>& records, const TReportSettings& settings) {
   Rows.clear();
   Settings = settings;
+  records_ = &records;
   const size_t entries = settings.Community ? settings.Community->Entries.size() : 0;
   // Slot -> index into Rows, -1 until the slot's first record is met.
   std::vector<int> rowOf(static_cast<size_t>(kCommunityFirstSlot) + entries, -1);
-  for (TFileRec* rec : records) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    const TFileRec* rec = records[i];
     if (!rec) continue;
     TRowCategory cat;
     if (!CategoryRowOf(rec->Type, settings.CustomDefines, cat, settings.Community.get())) continue;
     int& index = rowOf[static_cast<size_t>(cat.slot)];
     if (index < 0) {
       TReportRow row;
-      row.Kind = ROW_KIND_CATEGORY;
       row.RowType = cat.rowType;
       row.Display = cat.text;
       row.Checked = settings.SelFoundObjs;
@@ -143,19 +142,9 @@ void TReport::Build(const std::vector<TFileRec*>& records, const TReportSettings
     }
     TReportRow& category = Rows[static_cast<size_t>(index)];
     if (rec->Type != CAT_IECACHE || settings.IEShowFiles) {
-      TReportRow item;
-      item.Kind = ROW_KIND_ITEM;
-      item.Path = rec->Path;
-      item.Display = DisplayPath(*rec, settings.HidePath);
-      item.Name = rec->Name;
-      item.Count = rec->Count;
-      item.Size = rec->Size;
-      item.FileRec = rec;
-      item.Checked = category.Checked;
       // The MRU lists go above the temp files of their row.
-      auto at = category.Items.end();
-      if (rec->Type == CAT_MRU) at = category.Items.begin();
-      category.Items.insert(at, std::move(item));
+      if (rec->Type == CAT_MRU) category.Items.insert(category.Items.begin(), static_cast<uint32_t>(i));
+      else category.Items.push_back(static_cast<uint32_t>(i));
     }
     // A count of -1 stands for one object, as in every other total.
     category.Count += EffectiveCount(rec->Count);
@@ -165,29 +154,59 @@ void TReport::Build(const std::vector<TFileRec*>& records, const TReportSettings
 
 void TReport::Sort(int column, bool descending) {
   if (column != REPORT_COL_COUNT && column != REPORT_COL_SIZE) return;
-  SortRows(Rows, column, descending);
-  if (column == REPORT_COL_SIZE)
-    for (TReportRow& row : Rows) SortRows(row.Items, column, descending);
+  std::stable_sort(Rows.begin(), Rows.end(), [&](const TReportRow& a, const TReportRow& b) {
+    return descending ? Less(b, a, column) : Less(a, b, column);
+  });
+  if (column != REPORT_COL_SIZE) return;
+  auto size = [this](uint32_t item) {
+    const TFileRec* r = Record(item);
+    return r ? r->Size : 0;
+  };
+  for (TReportRow& row : Rows)
+    std::stable_sort(row.Items.begin(), row.Items.end(), [&](uint32_t a, uint32_t b) {
+      return descending ? size(b) < size(a) : size(a) < size(b);
+    });
 }
 
-void TReport::SetChecked(TReportRow& row, bool checked, const std::vector<TFileRec*>& records) {
+TFileRec* TReport::Record(uint32_t item) const {
+  return records_ && item < records_->size() ? (*records_)[item] : nullptr;
+}
+
+void TReport::SetItemChecked(uint32_t item, bool checked) {
+  if (TFileRec* r = Record(item)) r->Checked = checked;
+}
+
+void TReport::SetChecked(TReportRow& row, bool checked) {
   row.Checked = checked;
-  if (row.Kind == ROW_KIND_ITEM) {
-    if (row.FileRec) row.FileRec->Checked = checked;
-    return;
-  }
   if (row.RowType == 2 && !Settings.IEShowFiles) {
-    for (TFileRec* rec : records)
-      if (rec && rec->Type == CAT_IECACHE) rec->Checked = checked;
+    if (records_)
+      for (TFileRec* rec : *records_)
+        if (rec && rec->Type == CAT_IECACHE) rec->Checked = checked;
     return;
   }
-  for (TReportRow& item : row.Items) SetChecked(item, checked, records);
+  for (uint32_t item : row.Items) SetItemChecked(item, checked);
 }
 
-std::string CellText(const TReportRow& row, int column) {
+std::string TReport::ItemDisplay(uint32_t item) const {
+  const TFileRec* r = Record(item);
+  return r ? DisplayPath(*r, Settings.HidePath) : std::string();
+}
+
+std::string TReport::ItemText(uint32_t item, int column) const {
+  const TFileRec* r = Record(item);
+  if (!r) return std::string();
   switch (column) {
-    case REPORT_COL_NAME: return row.Name.empty() ? row.Display : row.Name;
-    case REPORT_COL_COUNT: return row.Count == -1 ? std::string() : StrFormat("%lld", static_cast<long long>(row.Count));
+    case REPORT_COL_NAME: return r->Name.empty() ? DisplayPath(*r, Settings.HidePath) : r->Name.str();
+    case REPORT_COL_COUNT: return CountText(r->Count);
+    case REPORT_COL_SIZE: return misc::FormatSize(r->Size);
+    default: return std::string();
+  }
+}
+
+std::string CategoryText(const TReportRow& row, int column) {
+  switch (column) {
+    case REPORT_COL_NAME: return row.Display;
+    case REPORT_COL_COUNT: return CountText(row.Count);
     case REPORT_COL_SIZE: return misc::FormatSize(row.Size);
     default: return std::string();
   }

@@ -1,6 +1,29 @@
 // The rows of the report: the found objects grouped into category rows with their fixed English
 // texts, counts and sizes, the shown paths, the check rule and the sorting. Pure data: the
 // report tree of the window and the console program both show these rows.
+//
+// The report refers to its records by index and copies nothing of them. Build takes a list of
+// records (FoundObjects.Items(), or any vector of them) and keeps a reference to it; a category
+// row holds, for each of its item rows, the index of that row's record in the list, in display
+// order, and every text of an item row is made from its record when it is asked for. An item row
+// costs one 32-bit index, so a report of a million objects costs 4 MB beyond the records.
+//
+//   TReport report;
+//   report.Build(FoundObjects.Items(), TReportSettings::From(options));
+//   report.Sort(REPORT_COL_SIZE, true);
+//   for (size_t r = 0; r < report.Rows.size(); ++r) {          // the category rows
+//     const TReportRow& row = report.Rows[r];
+//     CategoryText(row, REPORT_COL_NAME); row.Count; row.Size; row.Checked;
+//     for (uint32_t item : row.Items) {                          // its item rows
+//       report.ItemText(item, REPORT_COL_NAME);                  // the cells, made now
+//       report.Record(item);                                     // Path, Type, Checked ...
+//     }
+//   }
+//   report.SetChecked(report.Rows[r], false);                    // a category row's check mark
+//   report.SetItemChecked(item, true);                           // an item row's
+// A tree node needs only a category row's position or an item's record index. The list must keep
+// its slots while the report is used; a clean empties slots, and the report is built anew after
+// it (an emptied slot reads as an item without record: empty texts, nothing to check).
 #pragma once
 
 #include <cstdint>
@@ -14,26 +37,19 @@
 
 namespace tnx {
 
-constexpr uint8_t ROW_KIND_ITEM = 0;
-constexpr uint8_t ROW_KIND_CATEGORY = 1;
-
 // Columns of the report.
 constexpr int REPORT_COL_NAME = 0;
 constexpr int REPORT_COL_COUNT = 1;
 constexpr int REPORT_COL_SIZE = 2;
 
-// One row. A category row holds its item rows; an item row points at its found object.
+// A category row with its item rows.
 struct TReportRow {
-  uint8_t Kind = ROW_KIND_ITEM;
-  int32_t RowType = 0;  // category rows only
-  std::string Path;
-  std::string Display;
-  std::string Name;
-  int64_t Count = 0;
+  int32_t RowType = 0;
+  std::string Display;  // the category's text
+  int64_t Count = 0;    // its records' EffectiveCount summed
   int64_t Size = 0;
-  TFileRec* FileRec = nullptr;  // item rows only
-  bool Checked = false;         // the row's check mark as built
-  std::vector<TReportRow> Items;
+  bool Checked = false;        // the row's check mark as built
+  std::vector<uint32_t> Items;  // its item rows: the indexes of their records in the report's list
 };
 
 // The options a report is built with.
@@ -66,23 +82,34 @@ std::string DisplayPath(const TFileRec& rec, bool hidePath);
 class TReport {
  public:
   // Category rows in the order their first record was met, items in record order (the records
-  // of type 21 first in their row). Null slots are skipped.
+  // of type 21 first in their row). Null slots are skipped. The report refers to `records`.
   void Build(const std::vector<TFileRec*>& records, const TReportSettings& settings);
   // The order of a header click: column 1 sorts the category rows by count, column 2 sorts the
   // category rows and then the items of each by size; other columns leave the order. Rows that
   // compare equal keep their order.
   void Sort(int column, bool descending);
-  // A check mark set on a row: the records behind it take it (Checked), as the tree's check
-  // event does; `records` is the list the report was built from, for the Internet Explorer
-  // cache row that has no item rows.
-  void SetChecked(TReportRow& row, bool checked, const std::vector<TFileRec*>& records);
+  // A check mark set on a category row: the records behind it take it (Checked), as the tree's
+  // check event does, the Internet Explorer cache row without item rows included.
+  void SetChecked(TReportRow& row, bool checked);
+  // A check mark set on an item row: its record takes it.
+  void SetItemChecked(uint32_t item, bool checked);
+
+  // The record of an item row; null for a slot a clean emptied.
+  TFileRec* Record(uint32_t item) const;
+  // The cells of an item row: column 0 its record's Name, else its shown path; column 1 its
+  // Count, empty when -1; column 2 its size.
+  std::string ItemText(uint32_t item, int column) const;
+  std::string ItemDisplay(uint32_t item) const;
 
   std::vector<TReportRow> Rows;
   TReportSettings Settings;
+
+ private:
+  const std::vector<TFileRec*>* records_ = nullptr;
 };
 
-// The text of a cell of columns 0 and 1: Name (else Display); Count, empty when it is -1.
-// Column 2 is the size through the system-services library's FormatSize.
-std::string CellText(const TReportRow& row, int column);
+// The text of a category row's cell: its text, its Count, its size through the
+// system-services library's FormatSize.
+std::string CategoryText(const TReportRow& row, int column);
 
 }  // namespace tnx

@@ -134,6 +134,54 @@ TEST(JsonWriter, NestsWithCommasInTheRightPlaces) {
   EXPECT_EQ(j["e"].Number, 9007199254740993LL);
 }
 
+// Handed on in pieces, the text is the same as kept whole, every piece ends between two values
+// (never inside a string or a UTF-8 sequence), and a sink that fails is told nothing more.
+TEST(JsonWriter, PiecesMakeTheWholeTextAndEndBetweenValues) {
+  auto write = [](TJsonWriter& w) {
+    w.BeginObject().Key("objects").BeginArray();
+    for (int i = 0; i < 40; ++i)
+      w.BeginObject().Key("path").String("c:\\t\\caf\xC3\xA9 \"" + std::to_string(i) + "\".tmp").Key("size").Int(i).EndObject();
+    w.EndArray().Key("done").Bool(true).EndObject();
+  };
+  TJsonWriter whole;
+  write(whole);
+  for (size_t piece : {size_t(1), size_t(7), size_t(100), size_t(1) << 20}) {
+    std::vector<std::string> pieces;
+    TJsonWriter w([&](const std::string& p) {
+      pieces.push_back(p);
+      return true;
+    }, piece);
+    write(w);
+    ASSERT_TRUE(w.Finish());
+    std::string joined;
+    for (const std::string& p : pieces) joined += p;
+    EXPECT_EQ(joined, whole.Text()) << piece;
+    EXPECT_TRUE(w.Text().empty()) << "nothing is kept once handed on";
+    if (piece == 1) {
+      EXPECT_GT(pieces.size(), 40u);
+    }
+    if (piece == (size_t(1) << 20)) {
+      EXPECT_EQ(pieces.size(), 1u);
+    }
+    for (const std::string& p : pieces) {
+      // Outside strings only: an even count of unescaped quotes, and the last byte plain ASCII.
+      size_t quotes = 0;
+      for (size_t i = 0; i < p.size(); ++i)
+        if (p[i] == '"' && (i == 0 || p[i - 1] != '\\')) ++quotes;
+      EXPECT_EQ(quotes % 2, 0u) << p;
+      EXPECT_LT(static_cast<unsigned char>(p.back()), 0x80u) << p;
+    }
+  }
+  int calls = 0;
+  TJsonWriter failing([&](const std::string&) {
+    ++calls;
+    return false;
+  }, 16);
+  write(failing);
+  EXPECT_FALSE(failing.Finish());
+  EXPECT_EQ(calls, 1) << "a failed write ends the output";
+}
+
 TEST(AnsiToUtf8, ConvertsFromTheAnsiCodePage) {
   ASSERT_EQ(::GetACP(), 1252u) << "the prefix's code page";
   EXPECT_EQ(AnsiToUtf8("caf\xE9 \x80"), "caf\xC3\xA9 \xE2\x82\xAC");

@@ -34,6 +34,7 @@ set_tests_properties(core_links_cleanup PROPERTIES FIXTURES_CLEANUP core_links)
 # Everything in folders and registry keys of the tests' own.
 tarnix_add_test(core_test
   SOURCES ${CORE_TEST_SUPPORT} uCore_test.cpp uCoreWalk_test.cpp uCustomDefine_test.cpp uCoreUnicode_test.cpp
+          uReadAhead_test.cpp
   LIBS tnx_engine
   RUNTIME misc
   DEPENDS tnx_data

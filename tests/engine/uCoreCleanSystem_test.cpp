@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "uCleanTest.h"
+#include "uHandles.h"
 #include "uMiscWrapper.h"
 #include "uOutlookDouble.h"
 
@@ -16,6 +17,32 @@ int64_t BinCount() {
   int64_t count = 0, size = 0;
   misc::QueryRecycleBin(count, size);
   return count;
+}
+
+// Wine keeps the Recycle Bin in the XDG trash, and its SHEmptyRecycleBin leaves the folders
+// there: those a test sent to the bin are taken out of the trash by hand (Windows empties them).
+void EmptyBinOfFolders() {
+  if (misc::EmptyRecycleBin(false, false, true)) return;
+  using TDosName = WCHAR*(CDECL*)(LPCSTR);
+  const auto dosName = reinterpret_cast<TDosName>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+  char xdg[MAX_PATH] = {};
+  if (!dosName || !::GetEnvironmentVariableA("XDG_DATA_HOME", xdg, sizeof xdg)) return;
+  for (const char* sub : {"/Trash/files", "/Trash/info"}) {
+    WCHAR* dos = dosName((std::string(xdg) + sub).c_str());
+    if (!dos) continue;
+    const std::wstring folder = std::wstring(dos) + L"\\";
+    ::HeapFree(::GetProcessHeap(), 0, dos);
+    WIN32_FIND_DATAW fd;
+    TFindHandle h(::FindFirstFileW((folder + L"*").c_str(), &fd));
+    if (!h) continue;
+    do {
+      const std::wstring name = fd.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(Narrow(folder + name));
+      else ::DeleteFileW((folder + name).c_str());
+    } while (::FindNextFileW(h.Get(), &fd));
+  }
 }
 
 int CountValues(HKEY root, const std::string& key) {
@@ -47,7 +74,7 @@ struct TBinCase {
 class RecycleTest : public CleanTest, public ::testing::WithParamInterface<TBinCase> {
  protected:
   void TearDown() override {
-    misc::EmptyRecycleBin(false, false, true);
+    EmptyBinOfFolders();
     CleanTest::TearDown();
   }
   TScratch dir_{"recycle", TScratch::DRIVE_C};
@@ -93,6 +120,32 @@ TEST_F(RecycleTest, UnicodeNamesGoToTheBin) {
   for (const std::string& n : names) EXPECT_FALSE(Exists(dir_ / n)) << n;
   EXPECT_TRUE(Exists(dir_ / "report.tmp")) << "the look-alike's best-fit twin stays";
   EXPECT_EQ(BinCount(), static_cast<int64_t>(std::size(names)));
+}
+
+// With the Recycle Bin, a found folder no longer takes its whole tree along: what it holds goes
+// to the bin object by object, the folder follows once empty, and an unchecked object inside it
+// keeps it where it is.
+TEST_F(RecycleTest, AFoundFolderFollowsWhatItHolds) {
+  ASSERT_TRUE(misc::EmptyRecycleBin(false, false, true));
+  core_.Init.Options.MoveRemInRB = true;
+  for (const char* box : {"box1", "box2"}) {
+    WriteFile(dir_ / box + "\\a.tmp", "aa");
+    WriteFile(dir_ / box + "\\inner\\c.tmp", "cccc");
+    AddRec(CAT_RECENTS, dir_ / box, dir_.Path());
+    AddRec(CAT_RECENTS, dir_ / box + "\\a.tmp", dir_.Path(), std::string(box) == "box1");
+    AddRec(CAT_RECENTS, dir_ / box + "\\inner", dir_.Path());
+    AddRec(CAT_RECENTS, dir_ / box + "\\inner\\c.tmp", dir_.Path());
+  }
+  EXPECT_TRUE(RunClean());
+  EXPECT_FALSE(Exists(dir_ / "box1"));
+  EXPECT_TRUE(Exists(dir_ / "box2\\a.tmp"));
+  EXPECT_FALSE(Exists(dir_ / "box2\\inner"));
+  ASSERT_NE(FoundObjects[4], nullptr) << "box2 stays with its unchecked a.tmp";
+  EXPECT_NE(FoundObjects[5], nullptr);
+  EXPECT_EQ(Removed(), 6u);
+  // box1: a.tmp, c.tmp, inner, box1; box2: c.tmp, inner.
+  EXPECT_EQ(BinCount(), 6);
+  EXPECT_TRUE(trace_.Has(LVL_WARNING, "Folder not empty, not removed: " + dir_ / "box2"));
 }
 
 class OutlookCleanTest : public CleanTest {};

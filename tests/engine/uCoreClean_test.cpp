@@ -2,6 +2,9 @@
 // a missing or hanging helper), Mozilla cookie files, the empty-folder passes with KeepFolder,
 // the progress per category group, a clean with nothing checked, a stop mid-clean, the trace
 // lines, and links that appeared after the scan.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -137,6 +140,137 @@ TEST_F(CleanObjectsTest, TheLastCategoryIsShownBeforeTheEnd) {
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "System Junk files");
   EXPECT_LE(texts.size(), 2u);
+}
+
+// Every entry below a folder, relative to it, sorted; folders end in a backslash.
+void EntriesBelow(const std::string& folder, const std::string& rel, std::vector<std::string>& out) {
+  WIN32_FIND_DATAW fd;
+  TFindHandle h(::FindFirstFileW(WidePath(folder + rel + "*").c_str(), &fd));
+  if (!h) return;
+  do {
+    const std::string n = Narrow(fd.cFileName);
+    if (n == "." || n == "..") continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      out.push_back(rel + n + "\\");
+      EntriesBelow(folder, rel + n + "\\", out);
+    } else {
+      out.push_back(rel + n);
+    }
+  } while (::FindNextFileW(h.Get(), &fd));
+}
+std::vector<std::string> EntriesBelow(const std::string& folder) {
+  std::vector<std::string> out;
+  EntriesBelow(folder, "", out);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Found folders (the categories that take directories) in a clean: each waits for the checked
+// records inside it, which go one by one, and goes itself only once it is empty. The folder
+// holds keep.txt (never a record), box\ with a.tmp, b.tmp and inner\ with c.tmp.
+struct TFolderObjectCase {
+  const char* name;
+  // The records in list order: a path below the folder (a folder without its backslash), and
+  // whether it is checked.
+  std::vector<std::pair<const char*, bool>> records;
+  bool unseen;   // box\ also holds unseen.txt, which no record shows
+  bool remEmpty;
+  std::vector<std::string> left;       // what stays below the folder
+  std::vector<std::string> notRemoved; // the records that stay in the list
+};
+
+void PrintTo(const TFolderObjectCase& c, std::ostream* os) { *os << c.name; }
+
+class FolderObjectTest : public CleanTest, public ::testing::WithParamInterface<TFolderObjectCase> {
+ protected:
+  TScratch dir_{"folderobj", TScratch::DRIVE_C};
+};
+
+TEST_P(FolderObjectTest, InsideFirstThenTheFolderOnlyWhenEmpty) {
+  const TFolderObjectCase& c = GetParam();
+  WriteFile(dir_ / "keep.txt", "k");
+  WriteFile(dir_ / "box\\a.tmp", "aa");
+  WriteFile(dir_ / "box\\b.tmp", "bbb");
+  WriteFile(dir_ / "box\\inner\\c.tmp", "cccc");
+  if (c.unseen) WriteFile(dir_ / "box\\unseen.txt", "u");
+  for (const auto& r : c.records) AddRec(CAT_WINTEMP, dir_ / r.first, dir_.Path(), r.second)->RemEmpty = c.remEmpty;
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(EntriesBelow(dir_.Path()), c.left);
+  std::vector<std::string> stayed;
+  for (const TFileRec* r : FoundObjects)
+    if (r) stayed.push_back(r->Path.substr(dir_.Path().size()));
+  EXPECT_EQ(stayed, c.notRemoved);
+  for (const std::string& rel : c.notRemoved) {
+    if (rel != "box") continue;
+    EXPECT_TRUE(trace_.Has(LVL_WARNING, "Folder not empty, not removed: " + dir_ / "box"));
+    EXPECT_TRUE(trace_.Has(LVL_WARNING, "Not delete"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, FolderObjectTest,
+    ::testing::Values(
+        // As the walk lists them: each folder before what it holds.
+        TFolderObjectCase{"AllChecked",
+                          {{"box", true}, {"box\\a.tmp", true}, {"box\\inner", true}, {"box\\b.tmp", true},
+                           {"box\\inner\\c.tmp", true}},
+                          false,
+                          false,
+                          {"keep.txt"},
+                          {}},
+        TFolderObjectCase{"UncheckedInsideKeepsTheFolder",
+                          {{"box", true}, {"box\\a.tmp", true}, {"box\\b.tmp", false}, {"box\\inner", true},
+                           {"box\\inner\\c.tmp", true}},
+                          false,
+                          false,
+                          {"box\\", "box\\b.tmp", "keep.txt"},
+                          {"box", "box\\b.tmp"}},
+        TFolderObjectCase{"AFileNotShownKeepsTheFolder",
+                          {{"box", true}, {"box\\a.tmp", true}, {"box\\b.tmp", true}, {"box\\inner", true},
+                           {"box\\inner\\c.tmp", true}},
+                          true,
+                          false,
+                          {"box\\", "box\\unseen.txt", "keep.txt"},
+                          {"box"}},
+        TFolderObjectCase{"AFolderNotShownKeepsTheFolder",
+                          {{"box", true}, {"box\\a.tmp", true}, {"box\\b.tmp", true}},
+                          false,
+                          false,
+                          {"box\\", "box\\inner\\", "box\\inner\\c.tmp", "keep.txt"},
+                          {"box"}},
+        TFolderObjectCase{"ContentsListedBeforeTheFolder",
+                          {{"box\\inner\\c.tmp", true}, {"box\\a.tmp", true}, {"box\\inner", true}, {"box\\b.tmp", true},
+                           {"box", true}},
+                          false,
+                          false,
+                          {"keep.txt"},
+                          {}},
+        // The empty-folder pass of a record inside leaves the folder to its own turn, where it
+        // is removed and counted.
+        TFolderObjectCase{"RemEmptyInside",
+                          {{"box", true}, {"box\\a.tmp", true}, {"box\\inner", true}, {"box\\b.tmp", true},
+                           {"box\\inner\\c.tmp", true}},
+                          false,
+                          true,
+                          {"keep.txt"},
+                          {}}),
+    [](const ::testing::TestParamInfo<TFolderObjectCase>& info) { return std::string(info.param.name); });
+
+// Scan and clean of a temp folder whose item takes folders too: the found folder and everything
+// in it go, each counted once.
+TEST_F(CleanObjectsTest, AScannedFolderGoesWithWhatItHolds) {
+  WriteFile(dir_ / "a.tmp", "1");
+  WriteFile(dir_ / "sub\\b.tmp", "22");
+  WriteFile(dir_ / "sub\\deep\\c.tmp", "333");
+  core_.Init.Options.SelFoundObjs = true;
+  AddItem(dir_.Path(), CAT_WINTEMP, "*", true);
+  Walk();
+  ASSERT_EQ(FoundObjects.Count(), 5u) << "a.tmp, sub, sub\\b.tmp, sub\\deep, sub\\deep\\c.tmp";
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(EntriesBelow(dir_.Path()), std::vector<std::string>{});
+  EXPECT_EQ(Removed(), 5u);
+  EXPECT_EQ(sink_.SumSize(WM_CORE_CLEANED), 6);
+  EXPECT_FALSE(trace_.HasText("Not delete"));
 }
 
 TEST_F(CleanObjectsTest, MozillaCookieFilesLoseTheListedCookies) {

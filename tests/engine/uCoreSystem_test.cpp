@@ -608,13 +608,31 @@ TEST_F(OthersTest, HistoriesAndTheirMessages) {
   ExpectFoundSumsMatch();
 }
 
+// A history entry of the user's history folder becomes one record with the history's count and
+// size: Wine keeps its history there, its URL history object answers E_NOTIMPL.
 TEST_F(OthersTest, InternetExplorerHistoryStep) {
+  const std::string history = HistoryFolder();
+  ASSERT_FALSE(history.empty());
+  int64_t before = 0, beforeSize = 0;
+  ASSERT_TRUE(misc::IEHistoryCount(before, beforeSize));
+  const TRemoveAtEnd seed{history + "History.IE5\\MSHist01tnx" + ProcessTag() + "\\"};
+  WriteFile(seed.path + "index.dat", std::string(1000, 'i'));
+  WriteFile(seed.path + "entry.url", std::string(234, 'u'));
   core_.Init.Options.Core.IEHistory = true;
+  core_.Init.Options.SelFoundObjs = true;
   ASSERT_TRUE(core_.ProcessOthers());
   sink_.Drain();
   EXPECT_EQ(sink_.Texts(WM_CORE_PROGRESS), std::vector<std::string>{"Internet Explorer History"});
   EXPECT_TRUE(trace_.Has(LVL_DEBUG, "Scanning IE History"));
-  for (const TFileRec* r : FoundObjects) EXPECT_EQ(r->Type, CAT_IEHISTORY);
+  ASSERT_EQ(FoundObjects.Count(), 1u);
+  const TFileRec* r = FoundObjects[0];
+  EXPECT_EQ(r->Type, CAT_IEHISTORY);
+  EXPECT_EQ(r->Name, "Internet Explorer History");
+  EXPECT_EQ(r->Path, "");
+  EXPECT_EQ(r->Count, before + 2);
+  EXPECT_EQ(r->Size, beforeSize + 1234);
+  EXPECT_TRUE(r->Checked);
+  EXPECT_EQ(sink_.SumCount(WM_CORE_FOUND), before + 2);
   ExpectFoundSumsMatch();
 }
 

@@ -110,6 +110,124 @@ TEST_F(WalkTest, SameFolderItemAfterANestedOne) {
   for (const auto& item : core_.Items) EXPECT_TRUE(item->Done);
 }
 
+// Several items of one folder, the first of them with subfolders: every item is processed with
+// its own masks, age rule and RemEmpty, and no name is taken twice. The folder holds x.a, x.b,
+// x.log (fresh), old.log and old.tmp (two days old); sub\ holds y.a, y.b, fresh.log and
+// old2.log; own\ holds z.a and z.b, and in one layout has an item of its own.
+struct TSameFolderItem {
+  int32_t type;
+  const char* masks;
+  bool subfolders;
+  bool remEmpty;
+};
+struct TSameFolderCase {
+  const char* name;
+  std::vector<TSameFolderItem> items;  // all on the test folder, in list order
+  bool ownItem;                        // an item "*.b" of category 258 on own\, listed last
+  std::vector<std::pair<const char*, int32_t>> found;  // path below the folder, type
+};
+
+void PrintTo(const TSameFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class SameFolderItemsTest : public CoreTest, public ::testing::WithParamInterface<TSameFolderCase> {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    core_.Poster.SetInterval(0);
+  }
+};
+
+TEST_P(SameFolderItemsTest, EveryItemOnceEachNameOnce) {
+  const TSameFolderCase& c = GetParam();
+  TScratch d("sameitems", TScratch::DRIVE_C);
+  for (const char* f : {"x.a", "x.b", "x.log", "old.log", "old.tmp", "sub\\y.a", "sub\\y.b", "sub\\fresh.log",
+                        "sub\\old2.log", "own\\z.a", "own\\z.b"})
+    WriteFile(d / f, "1");
+  for (const char* f : {"old.log", "old.tmp", "sub\\old2.log"}) SetAgeHours(d / f, 48, 48);
+  std::vector<TFolderItem*> items;
+  for (const TSameFolderItem& it : c.items) {
+    items.push_back(AddItem(d.Path(), it.type, it.masks, it.subfolders));
+    items.back()->RemEmpty = it.remEmpty;
+  }
+  if (c.ownItem) items.push_back(AddItem(d / "own\\", CAT_CUSTOM + 2, "*.b"));
+  Walk();
+  std::vector<std::pair<std::string, int32_t>> found, expected;
+  for (const TFileRec* r : FoundObjects) found.emplace_back(r->Path.substr(d.Path().size()), r->Type);
+  for (const auto& f : c.found) expected.emplace_back(f.first, f.second);
+  // The exact objects with their categories; the order within a folder is the system's.
+  std::sort(found.begin(), found.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected);
+  for (const TFolderItem* item : items) EXPECT_TRUE(item->Done);
+  // Each record carries the RemEmpty of the item that took it.
+  for (const TFileRec* r : FoundObjects) {
+    for (const TSameFolderItem& it : c.items) {
+      if (it.type != r->Type) continue;
+      EXPECT_EQ(r->RemEmpty, it.remEmpty) << r->Path;
+    }
+  }
+  ExpectFoundSumsMatch();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SameFolderItemsTest,
+    ::testing::Values(
+        TSameFolderCase{"SecondWithoutSubfolders",
+                        {{CAT_CUSTOM, "*.a", true, false}, {CAT_CUSTOM + 1, "*.b", false, true}},
+                        false,
+                        {{"x.a", CAT_CUSTOM}, {"x.b", CAT_CUSTOM + 1}, {"sub\\y.a", CAT_CUSTOM}, {"own\\z.a", CAT_CUSTOM}}},
+        TSameFolderCase{"SecondWithSubfolders",
+                        {{CAT_CUSTOM, "*.a", true, false}, {CAT_CUSTOM + 1, "*.b", true, true}},
+                        false,
+                        {{"x.a", CAT_CUSTOM},
+                         {"x.b", CAT_CUSTOM + 1},
+                         {"sub\\y.a", CAT_CUSTOM},
+                         {"sub\\y.b", CAT_CUSTOM + 1},
+                         {"own\\z.a", CAT_CUSTOM},
+                         {"own\\z.b", CAT_CUSTOM + 1}}},
+        // The user temp item takes what is older than a day; the application's masks then take
+        // the fresh logs, never the old ones a second time.
+        TSameFolderCase{"UserTempAndAScript",
+                        {{CAT_USERTEMP, "*", true, false}, {CAT_CUSTOM + 1, "*.log", true, true}},
+                        false,
+                        {{"old.log", CAT_USERTEMP},
+                         {"old.tmp", CAT_USERTEMP},
+                         {"x.log", CAT_CUSTOM + 1},
+                         {"sub\\old2.log", CAT_USERTEMP},
+                         {"sub\\fresh.log", CAT_CUSTOM + 1}}},
+        TSameFolderCase{"ThreeItemsOverlapping",
+                        {{CAT_CUSTOM, "*.a", true, false},
+                         {CAT_CUSTOM + 1, "x.*", false, false},
+                         {CAT_CUSTOM + 3, "*.b", true, true}},
+                        false,
+                        {{"x.a", CAT_CUSTOM},
+                         {"x.b", CAT_CUSTOM + 1},
+                         {"x.log", CAT_CUSTOM + 1},
+                         {"sub\\y.a", CAT_CUSTOM},
+                         {"sub\\y.b", CAT_CUSTOM + 3},
+                         {"own\\z.a", CAT_CUSTOM},
+                         {"own\\z.b", CAT_CUSTOM + 3}}},
+        // A folder with an item of its own is handled by that item alone, whichever walk reaches
+        // it.
+        TSameFolderCase{"FolderWithAnItemOfItsOwn",
+                        {{CAT_CUSTOM, "*.a", true, false}, {CAT_CUSTOM + 1, "*.b", true, true}},
+                        true,
+                        {{"x.a", CAT_CUSTOM},
+                         {"x.b", CAT_CUSTOM + 1},
+                         {"own\\z.b", CAT_CUSTOM + 2},
+                         {"sub\\y.a", CAT_CUSTOM},
+                         {"sub\\y.b", CAT_CUSTOM + 1}}},
+        // Without subfolders first, as before: the items one after the other, each name once.
+        TSameFolderCase{"FirstWithoutSubfolders",
+                        {{CAT_CUSTOM, "x.*", false, false}, {CAT_CUSTOM + 1, "*.b", true, true}},
+                        false,
+                        {{"x.a", CAT_CUSTOM},
+                         {"x.b", CAT_CUSTOM},
+                         {"x.log", CAT_CUSTOM},
+                         {"sub\\y.b", CAT_CUSTOM + 1},
+                         {"own\\z.b", CAT_CUSTOM + 1}}}),
+    [](const ::testing::TestParamInfo<TSameFolderCase>& info) { return std::string(info.param.name); });
+
 // Two rules for one folder that both walk its subfolders: each takes its turn, and a file both
 // match is one object, the first rule's.
 TEST_F(WalkTest, SecondRecursiveItemOfOneFolderIsWalkedAndSharedFilesAreTakenOnce) {

@@ -59,6 +59,76 @@ TEST(FileRecListTest, FreeLeavesAnEmptySlotAndClearFreesTheRest) {
   EXPECT_TRUE(list.Empty());
 }
 
+// A caller that reports what a clean removed has the list keep those records aside: the slot
+// is empty as always, the record still readable until the list is cleared.
+TEST(FileRecListTest, KeepsRemovedRecordsAsideWhenAsked) {
+  TFileRecList list;
+  for (const char* p : {"c:\\a", "c:\\b", "c:\\c"}) {
+    auto* r = new TFileRec;
+    r->Path = p;
+    list.Add(r);
+  }
+  list.Free(0);
+  EXPECT_FALSE(list.HoldsRemoved()) << "freed as usual";
+  list.KeepRemoved(true);
+  TFileRec* b = list[1];
+  list.Free(1);
+  list.KeepRemoved(false);
+  EXPECT_EQ(list[1], nullptr);
+  EXPECT_EQ(list.Removed(1), b);
+  EXPECT_EQ(list.Removed(1)->Path, "c:\\b");
+  EXPECT_EQ(list.Removed(0), nullptr);
+  EXPECT_EQ(list.Removed(2), nullptr);
+  EXPECT_EQ(list.Removed(99), nullptr);
+  EXPECT_TRUE(list.HoldsRemoved());
+  list.Clear();
+  EXPECT_FALSE(list.HoldsRemoved());
+}
+
+// A record's date-times keep whole seconds from 1970 on; 0 stays "none".
+TEST(PackedTimeTest, KeepsSecondsAndNone) {
+  const struct {
+    TDateTime in;
+    TDateTime out;
+  } cases[] = {
+      {0, 0},
+      {EncodeDateTime(2024, 2, 29, 13, 45, 7, 0), EncodeDateTime(2024, 2, 29, 13, 45, 7, 0)},
+      {EncodeDateTime(2024, 2, 29, 13, 45, 7, 600), EncodeDateTime(2024, 2, 29, 13, 45, 8, 0)},
+      {EncodeDateTime(1970, 1, 1, 0, 0, 0, 0), EncodeDateTime(1970, 1, 1, 0, 0, 0, 0)},
+      {EncodeDateTime(1980, 1, 1, 0, 0, 0, 0), EncodeDateTime(1980, 1, 1, 0, 0, 0, 0)},
+      {EncodeDateTime(1601, 1, 1, 0, 0, 0, 0), EncodeDateTime(1970, 1, 1, 0, 0, 0, 0)},
+      {EncodeDateTime(2106, 2, 7, 6, 28, 14, 0), EncodeDateTime(2106, 2, 7, 6, 28, 14, 0)},
+      {EncodeDateTime(2200, 1, 1, 0, 0, 0, 0), EncodeDateTime(2106, 2, 7, 6, 28, 14, 0)},
+  };
+  for (const auto& c : cases) {
+    TFileRec r;
+    r.Written = c.in;
+    EXPECT_NEAR(r.Written, c.out, 0.1 / 86400) << c.in;
+  }
+  EXPECT_EQ(sizeof(TPackedTime), 4u);
+}
+
+// The texts only some records carry read, compare and join like strings, and copy deeply.
+TEST(RecordTextTest, ReadsLikeAString) {
+  TFileRec a;
+  EXPECT_TRUE(a.Name.empty());
+  EXPECT_EQ(a.Name, "");
+  a.Name = std::string("Outlook Deleted Items");
+  a.Extra = "KB123";
+  TFileRec b = a;
+  b.Name = "other";
+  EXPECT_EQ(a.Name, "Outlook Deleted Items");
+  EXPECT_EQ("Cannot delete: " + a.Name, "Cannot delete: Outlook Deleted Items");
+  EXPECT_EQ(a.Extra + ".log", "KB123.log");
+  EXPECT_EQ(std::string("c:\\windows\\") + a.Extra, "c:\\windows\\KB123");
+  EXPECT_TRUE(b.Extra == a.Extra.str());
+  a.Extra.clear();
+  EXPECT_TRUE(a.Extra.empty());
+  EXPECT_EQ(b.Extra, "KB123");
+  a.Name = "";
+  EXPECT_TRUE(a.Name.empty());
+}
+
 TEST(SharedTextTest, RecordsShareTheirItemsRoot) {
   const TSharedText root(std::string("c:\\some\\long\\folder\\of\\an\\item\\"));
   TFileRec a, b;
@@ -68,6 +138,13 @@ TEST(SharedTextTest, RecordsShareTheirItemsRoot) {
   EXPECT_TRUE(a.Root == std::string("c:\\some\\long\\folder\\of\\an\\item\\"));
   EXPECT_TRUE(TSharedText().empty());
   EXPECT_EQ(TSharedText().str(), "");
+  // The last holder frees the text; a moved-from holder holds nothing.
+  TSharedText moved = std::move(a.Root);
+  EXPECT_TRUE(a.Root.empty());
+  EXPECT_EQ(&moved.str(), &b.Root.str());
+  b.Root = std::string();
+  EXPECT_EQ(moved, std::string("c:\\some\\long\\folder\\of\\an\\item\\"));
+  EXPECT_EQ(sizeof(TSharedText), sizeof(void*));
 }
 
 // The compiled mask list answers as the engine's mask test does, name by name, including its

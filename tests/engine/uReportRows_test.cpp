@@ -112,7 +112,12 @@ class ReportTest : public ::testing::Test {
   }
   static std::vector<std::string> Texts(const std::vector<TReportRow>& rows) {
     std::vector<std::string> t;
-    for (const TReportRow& r : rows) t.push_back(CellText(r, REPORT_COL_NAME));
+    for (const TReportRow& r : rows) t.push_back(CategoryText(r, REPORT_COL_NAME));
+    return t;
+  }
+  static std::vector<std::string> Texts(const TReport& report, const TReportRow& row) {
+    std::vector<std::string> t;
+    for (uint32_t item : row.Items) t.push_back(report.ItemText(item, REPORT_COL_NAME));
     return t;
   }
 
@@ -132,16 +137,22 @@ TEST_F(ReportTest, RowsInFirstMetOrderWithTheirSums) {
   ASSERT_EQ(report.Rows.size(), 2u);
   EXPECT_EQ(Texts(report.Rows), (std::vector<std::string>{"System Junk files", "Tracking Cookies"}));
   const TReportRow& junk = report.Rows[0];
-  EXPECT_EQ(junk.Kind, ROW_KIND_CATEGORY);
   EXPECT_EQ(junk.RowType, 7);
   EXPECT_EQ(junk.Count, 2);
   EXPECT_EQ(junk.Size, 30);
-  EXPECT_EQ(junk.FileRec, nullptr);
-  ASSERT_EQ(junk.Items.size(), 2u);
-  EXPECT_EQ(junk.Items[1].FileRec, list_[3]);
-  EXPECT_EQ(junk.Items[1].Kind, ROW_KIND_ITEM);
-  EXPECT_EQ(CellText(junk, REPORT_COL_COUNT), "2");
-  EXPECT_EQ(CellText(junk, REPORT_COL_SIZE), misc::FormatSize(30));
+  // The item rows are the records' indexes in the list, nothing copied.
+  EXPECT_EQ(junk.Items, (std::vector<uint32_t>{0, 3}));
+  EXPECT_EQ(report.Record(junk.Items[1]), list_[3]);
+  EXPECT_EQ(report.Record(2), nullptr);
+  EXPECT_EQ(CategoryText(junk, REPORT_COL_COUNT), "2");
+  EXPECT_EQ(CategoryText(junk, REPORT_COL_SIZE), misc::FormatSize(30));
+  EXPECT_EQ(report.ItemText(3, REPORT_COL_NAME), "c:\\b.tmp");
+  EXPECT_EQ(report.ItemText(3, REPORT_COL_COUNT), "1");
+  EXPECT_EQ(report.ItemText(3, REPORT_COL_SIZE), misc::FormatSize(20));
+  // A slot a clean emptied reads as an item without record.
+  list_[3] = nullptr;
+  EXPECT_EQ(report.ItemText(3, REPORT_COL_NAME), "");
+  EXPECT_EQ(report.Record(3), nullptr);
 }
 
 TEST_F(ReportTest, MruListsComeFirstInTheUserJunkRow) {
@@ -151,7 +162,7 @@ TEST_F(ReportTest, MruListsComeFirstInTheUserJunkRow) {
   TReport report;
   report.Build(list_, settings_);
   ASSERT_EQ(report.Rows.size(), 1u);
-  EXPECT_EQ(Texts(report.Rows[0].Items), (std::vector<std::string>{"MRU History", "c:\\t\\a.tmp", "c:\\t\\b.tmp"}));
+  EXPECT_EQ(Texts(report, report.Rows[0]), (std::vector<std::string>{"MRU History", "c:\\t\\a.tmp", "c:\\t\\b.tmp"}));
   EXPECT_EQ(report.Rows[0].Count, 9);
 }
 
@@ -174,8 +185,8 @@ TEST_F(ReportTest, CountOfMinusOneAddsOneAndShowsEmpty) {
   TReport report;
   report.Build(list_, settings_);
   EXPECT_EQ(report.Rows[0].Count, 1);
-  EXPECT_EQ(report.Rows[0].Items[0].Count, -1);
-  EXPECT_EQ(CellText(report.Rows[0].Items[0], REPORT_COL_COUNT), "");
+  EXPECT_EQ(report.Record(report.Rows[0].Items[0])->Count, -1);
+  EXPECT_EQ(report.ItemText(report.Rows[0].Items[0], REPORT_COL_COUNT), "");
 }
 
 struct TPathCase {
@@ -217,11 +228,11 @@ TEST_F(ReportTest, SizeSortsRowsAndItemsCountSortsRowsOnly) {
   report.Build(list_, settings_);
   report.Sort(REPORT_COL_SIZE, true);
   EXPECT_EQ(Texts(report.Rows), (std::vector<std::string>{"System Junk files", "Prefetch files", "Tracking Cookies"}));
-  EXPECT_EQ(Texts(report.Rows[0].Items), (std::vector<std::string>{"c:\\big.tmp", "c:\\small.tmp"}));
+  EXPECT_EQ(Texts(report, report.Rows[0]), (std::vector<std::string>{"c:\\big.tmp", "c:\\small.tmp"}));
   report.Sort(REPORT_COL_COUNT, false);
   EXPECT_EQ(Texts(report.Rows), (std::vector<std::string>{"System Junk files", "Prefetch files", "Tracking Cookies"}))
       << "2, 2 and 5: equal counts keep their order";
-  EXPECT_EQ(Texts(report.Rows[0].Items), (std::vector<std::string>{"c:\\big.tmp", "c:\\small.tmp"}));
+  EXPECT_EQ(Texts(report, report.Rows[0]), (std::vector<std::string>{"c:\\big.tmp", "c:\\small.tmp"}));
   report.Sort(REPORT_COL_NAME, true);
   EXPECT_EQ(Texts(report.Rows), (std::vector<std::string>{"System Junk files", "Prefetch files", "Tracking Cookies"}));
 }
@@ -245,14 +256,14 @@ TEST_F(ReportTest, CommunityEntryRowHoldsFilesAndRegistryObjects) {
   EXPECT_EQ(player.RowType, CAT_COMMUNITY_FILES + 1);
   EXPECT_EQ(player.Count, 3);
   EXPECT_EQ(player.Size, 10);
-  EXPECT_EQ(Texts(player.Items),
+  EXPECT_EQ(Texts(report, player),
             (std::vector<std::string>{"c:\\p\\cache\\a.tmp", "HKCU\\Software\\Player\\Recent", "c:\\p\\cache\\"}));
   settings_.HidePath = true;
   report.Build(list_, settings_);
-  EXPECT_EQ(Texts(report.Rows[0].Items), (std::vector<std::string>{"a.tmp", "HKCU\\Software\\Player\\Recent", "cache\\"}));
+  EXPECT_EQ(Texts(report, report.Rows[0]), (std::vector<std::string>{"a.tmp", "HKCU\\Software\\Player\\Recent", "cache\\"}));
   // Unchecking the entry's row unchecks its registry object too.
   for (TFileRec* r : list_) r->Checked = true;
-  report.SetChecked(report.Rows[0], false, list_);
+  report.SetChecked(report.Rows[0], false);
   EXPECT_FALSE(list_[3]->Checked);
   EXPECT_FALSE(list_[0]->Checked);
   EXPECT_TRUE(list_[2]->Checked);
@@ -269,13 +280,13 @@ TEST_F(ReportTest, CheckMarksReachTheRecords) {
   report.Build(list_, settings_);
   ASSERT_EQ(report.Rows.size(), 2u);
   EXPECT_TRUE(report.Rows[0].Checked);
-  report.SetChecked(report.Rows[0].Items[1], false, list_);
+  report.SetItemChecked(report.Rows[0].Items[1], false);
   EXPECT_TRUE(list_[0]->Checked);
   EXPECT_FALSE(list_[1]->Checked);
-  report.SetChecked(report.Rows[1], false, list_);  // the cache row without items
+  report.SetChecked(report.Rows[1], false);  // the cache row without items
   EXPECT_FALSE(list_[2]->Checked);
   EXPECT_FALSE(list_[3]->Checked);
-  report.SetChecked(report.Rows[0], true, list_);
+  report.SetChecked(report.Rows[0], true);
   EXPECT_TRUE(list_[0]->Checked);
   EXPECT_TRUE(list_[1]->Checked);
 }

@@ -1,6 +1,8 @@
 // For the engine's tests: misc.dll binding, trace read-back, files and their times.
 #include "uCoreFixture.h"
 
+#include <shlobj.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -103,6 +105,12 @@ std::string ProcessTag() { return std::to_string(::GetCurrentProcessId()); }
 std::string Folder(TMiscFolder kind) {
   std::string p;
   return misc::GetFolder(kind, p) ? LowerAZ(IncludeTrailingBackslash(p)) : std::string();
+}
+
+std::string HistoryFolder() {
+  wchar_t buf[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_HISTORY, nullptr, SHGFP_TYPE_CURRENT, buf)) || !buf[0]) return std::string();
+  return IncludeTrailingBackslash(Narrow(buf));
 }
 
 }  // namespace test

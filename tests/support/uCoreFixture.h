@@ -62,6 +62,8 @@ std::string ProcessTag();
 // A special folder of misc.dll as the engine's items hold it: lower-cased, with its backslash;
 // empty when the system has none.
 std::string Folder(TMiscFolder kind);
+// The user's Internet Explorer history folder, with its backslash; empty when there is none.
+std::string HistoryFolder();
 
 }  // namespace test
 }  // namespace tnx
