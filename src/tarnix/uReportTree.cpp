@@ -116,7 +116,7 @@ std::string TReportTree::Text(const TTreeRow& row, int column) const {
   } else {
     const TFileRec* rec = Record(row.Group, row.Item);
     if (!rec) return std::string();
-    if (column == REPORT_COL_NAME) return rec->Name.empty() ? DisplayPath(*rec, settings_.HidePath) : rec->Name;
+    if (column == REPORT_COL_NAME) return rec->Name.empty() ? DisplayPath(*rec, settings_.HidePath) : rec->Name.str();
     count = rec->Count;
     size = rec->Size;
   }
