@@ -355,6 +355,7 @@ class TCore {
   std::vector<TFolderTurn> PlanFolderObjects(std::vector<bool>& deferred);
   void CleanSlot(size_t i, int32_t& lastType, TFolderPin& pin);
   bool RemoveFolderObject(const std::string& path, bool recycle);
+  void RemoveEmptyFoldersBelow(const std::string& path);
   bool RemoveObject(const TFileRec& rec, TFolderPin& pin);
   bool RemoveUpdate(const TFileRec& rec);
   bool RemovePlain(const TFileRec& rec, TFolderPin& pin);
@@ -375,6 +376,10 @@ class TCore {
   // During a clean: the found folders (lower-cased, no trailing backslash) whose turn is still to
   // come; the empty-folder removal leaves them to that turn.
   std::unordered_set<std::string> pendingFolders_;
+  // During a clean: the log files (lower-cased) that an update took with it. The same file is
+  // also a found object of its own when the Windows logs are scanned; at its turn it is gone
+  // already, and it was removed, not lost.
+  std::unordered_set<std::string> takenWithUpdates_;
   TReadAhead* readAhead_ = nullptr;  // during stage 4
 
   // The community entries of the current scan, as stage 2 resolved them (uCoreCommunity.cpp).

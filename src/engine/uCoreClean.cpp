@@ -204,7 +204,8 @@ bool TCore::RemoveUpdate(const TFileRec& rec) {
     const std::string windows = WindowsFolder();
     if (!windows.empty()) {
       const std::string log = windows + rec.Extra + ".log";
-      if (!misc::RemoveFile(log)) Log(LVL_WARNING, "Cannot delete: " + log);
+      if (misc::RemoveFile(log)) takenWithUpdates_.insert(LowerAZ(log));
+      else Log(LVL_WARNING, "Cannot delete: " + log);
     }
   }
   misc::DelTree(rec.Path);
@@ -238,6 +239,10 @@ bool TCore::RemovePlain(const TFileRec& rec, TFolderPin& pin) {
     Log(LVL_WARNING, "Link skipped: " + path);
     return false;
   }
+  if (!takenWithUpdates_.empty() && takenWithUpdates_.count(LowerAZ(path)) && !Exists(path)) {
+    Log(LVL_DEBUG, "Removed with its update: " + path);
+    return true;
+  }
   const TCoreOptions& o = Init.Options.Core;
   if (rec.Type == CAT_FFCOOKIES || rec.Type == CAT_FLOCKCOOKIES)
     return misc::MozCookiesClean(path, CookieDefs, o.Cookies.EraseAll);
@@ -259,6 +264,9 @@ bool TCore::RemovePlain(const TFileRec& rec, TFolderPin& pin) {
 bool TCore::RemoveFolderObject(const std::string& path, bool recycle) {
   const DWORD attr = Attributes(path);
   if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  // The folders below it that the walk did not take (their names did not match) are empty once
+  // the records inside them went: they hold nothing the report did not show.
+  RemoveEmptyFoldersBelow(path);
   if (!FolderIsEmpty(path)) {
     Log(LVL_WARNING, "Folder not empty, not removed: " + path);
     return false;
@@ -269,6 +277,27 @@ bool TCore::RemoveFolderObject(const std::string& path, bool recycle) {
     return false;
   }
   return misc::RecycleFile(path);
+}
+
+void TCore::RemoveEmptyFoldersBelow(const std::string& path) {
+  const std::string dir = IncludeTrailingBackslash(path);
+  std::vector<std::string> subs;
+  {
+    WIN32_FIND_DATAW fd;
+    TFindHandle find(::FindFirstFileW(WidePath(dir + "*").c_str(), &fd));
+    if (!find) return;
+    do {
+      if (IsDots(fd.cFileName) || !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+          (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        continue;
+      std::string name;
+      if (TryNarrow(fd.cFileName, wcslen(fd.cFileName), name) && IsPlainName(name)) subs.push_back(name);
+    } while (::FindNextFileW(find.Get(), &fd));
+  }
+  for (const std::string& name : subs) {
+    if (IsStopped()) return;
+    RemoveEmptyTree(dir + name + "\\");
+  }
 }
 
 bool TCore::RemoveObject(const TFileRec& rec, TFolderPin& pin) {
@@ -386,6 +415,7 @@ bool TCore::CleanObjects() {
   // before what it holds): removing or recycling it first would take them along unseen, or fail.
   std::vector<bool> deferred;
   pendingFolders_.clear();
+  takenWithUpdates_.clear();
   const std::vector<TFolderTurn> turns = PlanFolderObjects(deferred);
   size_t t = 0;
   const size_t n = FoundObjects.Count();
@@ -400,6 +430,7 @@ bool TCore::CleanObjects() {
     }
   }
   pendingFolders_.clear();
+  takenWithUpdates_.clear();
   return true;
 }
 

@@ -305,6 +305,33 @@ TEST_F(UpdateCleanTest, MissingKeysAndLogAreWarningsOnly) {
   EXPECT_TRUE(trace_.Has(LVL_WARNING, "Cannot delete: " + Log()));
 }
 
+// An update takes its log file with it; the Windows logs found the same file as an object of its
+// own, which is then gone at its turn: removed once, counted once, no failure.
+TEST_F(UpdateCleanTest, ALogAlsoFoundAsAWindowsLogGoesWithItsUpdateAndCountsAsRemoved) {
+  MakeKeysAndLog();
+  const std::string folder = MakeDirs(win_ + "$NtUninstall" + id_ + "$\\");
+  AddUpdate(CAT_WINUPDATES, folder, win_, false);
+  const TFileRec* log = AddRec(CAT_WINTEMP, Log(), win_);
+  const int64_t logSize = log->Size;
+  ASSERT_GT(logSize, 0);
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(Removed(), 2u);
+  EXPECT_FALSE(Exists(Log()));
+  EXPECT_FALSE(trace_.Has(LVL_WARNING, "Not delete"));
+  EXPECT_EQ(sink_.SumCount(WM_CORE_CLEANED), 3);
+  EXPECT_EQ(sink_.SumSize(WM_CORE_CLEANED), logSize);
+}
+
+// A log of that name that is gone for another reason (no update took it) is still a failure.
+TEST_F(UpdateCleanTest, AWindowsLogThatVanishedWithoutItsUpdateIsNotRemoved) {
+  MakeKeysAndLog();
+  AddRec(CAT_WINTEMP, Log(), win_);
+  ASSERT_TRUE(::DeleteFileW(WidePath(Log()).c_str()));
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(Removed(), 0u);
+  EXPECT_TRUE(trace_.Has(LVL_WARNING, "Not delete"));
+}
+
 // The update folder goes, its hotfix backup stays: the backup's result is the object's result.
 TEST_F(UpdateCleanTest, AVanishedFolderWithABackupLeftIsNotRemoved) {
   MakeKeysAndLog();

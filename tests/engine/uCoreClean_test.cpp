@@ -238,6 +238,13 @@ INSTANTIATE_TEST_SUITE_P(
                           false,
                           {"box\\", "box\\inner\\", "box\\inner\\c.tmp", "keep.txt"},
                           {"box"}},
+        // inner\ is no record (its name did not match): empty once c.tmp went, it goes with box\.
+        TFolderObjectCase{"AnEmptyFolderNotShownGoesWithIt",
+                          {{"box", true}, {"box\\a.tmp", true}, {"box\\b.tmp", true}, {"box\\inner\\c.tmp", true}},
+                          false,
+                          false,
+                          {"keep.txt"},
+                          {}},
         TFolderObjectCase{"ContentsListedBeforeTheFolder",
                           {{"box\\inner\\c.tmp", true}, {"box\\a.tmp", true}, {"box\\inner", true}, {"box\\b.tmp", true},
                            {"box", true}},
