@@ -9,7 +9,8 @@ scripts: change.tnx opens each option page by its link on the settings page, cha
 on each (a check box of the scan options, one of the main options and the language, the first
 application's mark), saves and closes; verify.tnx starts again, reads them back, then switches
 to each language through the language box, and in each takes the home page, the settings page,
-every scroll position of the scan options and the other two pages, and ends in English, saved.
+every scroll position of the scan options and the top and bottom of the other two pages, and
+ends in English, saved.
 check: the options file and the application script hold the changes (at the end English) and
 nothing else of the script changed.
 """
@@ -139,7 +140,10 @@ def scripts(languages_dir, folder, program, script_path):
             'select cbxLanguage ' + quote('=' + name),
             'expect cbxLanguage ' + quote(name),
         ] + ['expect %s %s' % (k, quote(t[k])) for k in KEYS] + [
-            'shot %s_4_main_options' % lang,
+            'shot %s_4a_main_options' % lang,
+            'scroll sbMainOptions bottom',
+            'shot %s_4b_main_options' % lang,
+            'scroll sbMainOptions top',
             'click bbHome',
             'expect-state pDefault visible',
             'shot %s_1_home' % lang,
@@ -159,7 +163,9 @@ def scripts(languages_dir, folder, program, script_path):
             'expect-state pSettings visible',
             'click bbAppsOptions',
             'expect-state pAppsOptions visible',
-            'shot %s_5_apps_options' % lang,
+            'shot %s_5a_apps_options' % lang,
+            'scroll sbAppsOptions bottom',
+            'shot %s_5b_apps_options' % lang,
             'click bbaoClose',
             'expect-state pSettings visible',
             'click bbMainOptions',

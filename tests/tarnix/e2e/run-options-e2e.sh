@@ -50,7 +50,7 @@ cp -f "$PROG"/shots/*.png "$SHOTS/" 2>/dev/null || true
 if command -v montage >/dev/null 2>&1; then
   for lang in english dutch italian portbr spanish; do
     ls "$SHOTS/${lang}_"*.png >/dev/null 2>&1 || continue
-    montage "$SHOTS/${lang}_"*.png -tile 3x -geometry 420x320+6+6 -background '#d0d0d0' \
+    montage "$SHOTS/${lang}_"*.png -tile 4x -geometry 420x320+6+6 -background '#d0d0d0' \
       "$SHOTS/../$NAME-$lang-contact-sheet.png" || echo "montage failed: no contact sheet for $lang"
   done
 fi
