@@ -34,6 +34,10 @@
 //                                   name (TAB RETURN ESCAPE SPACE UP DOWN LEFT RIGHT HOME END
 //                                   F1..F12), one character, or ALT+X
 //   wheel CTL NOTCHES               turn the mouse wheel over a control (negative: down)
+//   scroll CTL WHAT [COUNT]         click the control's vertical scroll bar COUNT times (WHAT:
+//                                   lineup linedown pageup pagedown top bottom); under Wine
+//                                   another process's scroll position cannot be read: look
+//                                   at a shot
 //   expect CTL TEXT [TIMEOUT]       wait until the control's text is TEXT
 //   expect-not CTL TEXT [TIMEOUT]   wait until the control's text is no longer TEXT
 //   expect-state CTL STATE [TIMEOUT]  STATE: checked unchecked grayed enabled disabled
@@ -44,7 +48,8 @@
 //   In the tree list commands ROW is a row number (from 0, the rows shown) or =TEXT, the first
 //   row shown whose first column reads TEXT.
 //   expect-rowstate CTL ROW STATE [TIMEOUT]  a tree list row is checked, unchecked, grayed,
-//                                   expanded, collapsed or selected
+//                                   expanded, collapsed or selected; a list view row (by number)
+//                                   is checked, unchecked or selected
 //   expand CTL ROW 0|1              fold or unfold a tree list group row
 //   selectrow CTL ROW               select a tree list row (and scroll it into view)
 //   rows CTL                        print every row a tree list shows, its cells and state
@@ -537,6 +542,23 @@ void TDriver::Execute(const std::vector<std::string>& a) {
     const int notches = std::stoi(a[2]);
     ::PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<short>(notches * WHEEL_DELTA)),
                    MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  } else if (c == "scroll") {
+    // As a click on the control's own vertical scroll bar: arrow, page area, or Home/End.
+    Need(a, 3);
+    HWND h = Control(a[1]);
+    static const struct {
+      const char* name;
+      WPARAM code;
+    } codes[] = {{"lineup", SB_LINEUP}, {"linedown", SB_LINEDOWN}, {"pageup", SB_PAGEUP},
+                 {"pagedown", SB_PAGEDOWN}, {"top", SB_TOP},           {"bottom", SB_BOTTOM}};
+    WPARAM code = SB_ENDSCROLL;
+    for (const auto& n : codes)
+      if (a[2] == n.name) code = n.code;
+    if (code == SB_ENDSCROLL) throw TFail{"unknown scroll " + a[2]};
+    const int times = a.size() > 3 ? std::stoi(a[3]) : 1;
+    DWORD_PTR r = 0;
+    for (int i = 0; i < times; ++i) ::SendMessageTimeoutW(h, WM_VSCROLL, code, 0, SMTO_ABORTIFHUNG, 5000, &r);
+    ::SendMessageTimeoutW(h, WM_VSCROLL, SB_ENDSCROLL, 0, SMTO_ABORTIFHUNG, 5000, &r);
   } else if (c == "expect") {
     Need(a, 3);
     HWND h = Control(a[1]);
@@ -588,6 +610,22 @@ void TDriver::Execute(const std::vector<std::string>& a) {
     };
     if (!WaitFor([&] { return cell() == a[4]; }, Timeout(a, 5)))
       throw TFail{"row " + a[2] + " column " + a[3] + " reads \"" + cell() + "\""};
+  } else if (c == "expect-rowstate" && ClassOf(Control(a[1])) == WC_LISTVIEWA) {
+    Need(a, 4);
+    HWND h = Control(a[1]);
+    const int row = std::stoi(a[2]);
+    const std::string& s = a[3];
+    if (s != "checked" && s != "unchecked" && s != "selected") throw TFail{"no list view row state " + s};
+    auto holds = [&]() -> bool {
+      if (row < 0 || row >= ::SendMessageW(h, LVM_GETITEMCOUNT, 0, 0)) return false;
+      const LRESULT st = ::SendMessageW(h, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK | LVIS_SELECTED);
+      // State image 1 is the empty box, 2 the checked one.
+      const LRESULT image = (st & LVIS_STATEIMAGEMASK) >> 12;
+      if (s == "checked") return image == 2;
+      if (s == "unchecked") return image == 1;
+      return (st & LVIS_SELECTED) != 0;
+    };
+    if (!WaitFor(holds, Timeout(a, 4))) throw TFail{"row " + a[2] + " is not " + s};
   } else if (c == "expect-rowstate") {
     Need(a, 4);
     HWND h = Control(a[1]);

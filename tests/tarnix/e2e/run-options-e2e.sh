@@ -1,0 +1,58 @@
+#!/bin/sh
+# The option pages of tarnix.exe end to end, in a Wine prefix and program folder of their own:
+# one start changes an option on each page and saves, the options file and the application
+# script are checked on disk, a second start reads the changes back and goes through every page
+# in each language, ending in English; the files are checked again after it ended.
+#   run-options-e2e.sh SOURCE_DIR BUILD_DIR
+# The prefix is BUILD_DIR/options-e2e (made once); the screenshots land in
+# BUILD_DIR/bin/screenshots/tarnix_options_e2e with a contact sheet per language next to them.
+set -e
+SRC=${1:?source dir}
+BUILD=${2:?build dir}
+E2E="$BUILD/options-e2e"
+PROG="$E2E/bin"
+NAME=tarnix_options_e2e
+SHOTS="$BUILD/bin/screenshots/$NAME"
+mkdir -p "$PROG"
+sh "$SRC/scripts/wine-prefix.sh" "$E2E" "$PROG" >"$E2E/prefix.log" 2>&1 </dev/null || { cat "$E2E/prefix.log"; exit 1; }
+export WINEPREFIX="$E2E/wineprefix" WINEDEBUG=-all HOME="$E2E/winehome"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Whatever an earlier run left in this prefix ends first; this prefix's own processes only.
+wineserver -k </dev/null >/dev/null 2>&1 || true
+wineserver -w </dev/null >/dev/null 2>&1 || true
+
+# The program folder as an installation holds it, with a fresh options file and no traces.
+rm -rf "$PROG"/*
+for f in tarnix.exe misc.dll lng.dll tnxres.dll delete.bin; do cp -f "$BUILD/bin/$f" "$PROG/"; done
+cp -R "$BUILD/bin/defines" "$BUILD/bin/languages" "$PROG/"
+cp -f "$BUILD/bin/tests/driver/tnxdrive.exe" "$BUILD/bin/tests/tarnix_e2e/tarnix_e2e_options.exe" "$PROG/"
+SHIPPED="$BUILD/bin/defines/applications.script"
+
+# Wine's output goes through files: a service it starts must not hold a pipe of ctest's.
+w() { log=$1; shift; (cd "$PROG" && wine "$@" >"$E2E/$log" 2>&1 </dev/null); }
+drive() {
+  status=0
+  w "$1.log" 'T:\tnxdrive.exe' --shots 'T:\shots' "T:\\$1.tnx" || status=1
+  echo "== $1"
+  cat "$E2E/$1.log"
+  return $status
+}
+status=0
+w options.log 'T:\tarnix_e2e_options.exe' || { cat "$E2E/options.log"; exit 1; }
+rm -f "$PROG/tarnix_e2e_options.exe"
+python3 "$SRC/tests/tarnix/e2e/options_e2e.py" scripts "$PROG/languages" "$PROG" 'T:\tarnix.exe' "$SHIPPED"
+rm -rf "$SHOTS"
+mkdir -p "$SHOTS"
+check() { python3 "$SRC/tests/tarnix/e2e/options_e2e.py" check "$1" "$PROG/tarnix.xml" "$PROG/defines/applications.script" "$SHIPPED"; }
+drive change && check changed && drive verify && check final || status=1
+cp -f "$PROG"/shots/*.png "$SHOTS/" 2>/dev/null || true
+if command -v montage >/dev/null 2>&1; then
+  for lang in english dutch italian portbr spanish; do
+    ls "$SHOTS/${lang}_"*.png >/dev/null 2>&1 || continue
+    montage "$SHOTS/${lang}_"*.png -tile 4x -geometry 420x320+6+6 -background '#d0d0d0' \
+      "$SHOTS/../$NAME-$lang-contact-sheet.png" || echo "montage failed: no contact sheet for $lang"
+  done
+fi
+wineserver -k </dev/null >/dev/null 2>&1 || true
+exit $status
