@@ -32,10 +32,10 @@ std::vector<std::string> Paths(const std::string& root) {
 }
 
 bool MakeFiles(const std::string& root, const std::vector<std::string>& paths) {
-  ::CreateDirectoryA(ExcludeTrailingBackslash(root).c_str(), nullptr);
-  for (int d = 0; d < kFolders; ++d) ::CreateDirectoryA((root + StrFormat("d%03d", d)).c_str(), nullptr);
+  ::CreateDirectoryW(WidePath(ExcludeTrailingBackslash(root)).c_str(), nullptr);
+  for (int d = 0; d < kFolders; ++d) ::CreateDirectoryW(WidePath(root + StrFormat("d%03d", d)).c_str(), nullptr);
   for (const std::string& p : paths) {
-    HANDLE h = ::CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileW(WidePath(p).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     DWORD w;
     ::WriteFile(h, "x", 1, &w, nullptr);
@@ -45,8 +45,8 @@ bool MakeFiles(const std::string& root, const std::vector<std::string>& paths) {
 }
 
 void RemoveFolders(const std::string& root) {
-  for (int d = 0; d < kFolders; ++d) ::RemoveDirectoryA((root + StrFormat("d%03d", d)).c_str());
-  ::RemoveDirectoryA(ExcludeTrailingBackslash(root).c_str());
+  for (int d = 0; d < kFolders; ++d) ::RemoveDirectoryW(WidePath(root + StrFormat("d%03d", d)).c_str());
+  ::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(root)).c_str());
 }
 
 // The reference: nothing but DeleteFile over the same paths.
@@ -54,7 +54,7 @@ double BareDelete(const std::vector<std::string>& paths, int& failed) {
   failed = 0;
   const double t0 = Seconds();
   for (const std::string& p : paths)
-    if (!::DeleteFileA(p.c_str())) ++failed;
+    if (!::DeleteFileW(WidePath(p).c_str())) ++failed;
   return Seconds() - t0;
 }
 
