@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   std::printf("bare DeleteFile loop: %.3f s\n", bare);
   std::printf("engine clean:         %.3f s (%lld messages, cleaned counts %lld)\n", clean, best.messages,
               best.cleaned);
-  std::printf("clean time ratio:     %.2f (goal at most 1.3)\n", clean / bare);
+  std::printf("clean time ratio:     %.2f (goal at most 1.2)\n", clean / bare);
   std::printf("clean without posts or trace: %.3f s, ratio %.2f\n", quiet, quiet / bare);
   return 0;
 }
