@@ -127,10 +127,14 @@ void TReport::Build(const std::vector<TFileRec*>& records, const TReportSettings
   // Slot -> index into Rows, -1 until the slot's first record is met.
   std::vector<int> rowOf(static_cast<size_t>(kCommunityFirstSlot) + entries, -1);
   for (size_t i = 0; i < records.size(); ++i) {
-    const TFileRec* rec = records[i];
+    TFileRec* rec = records[i];
     if (!rec) continue;
     TRowCategory cat;
-    if (!CategoryRowOf(rec->Type, settings.CustomDefines, cat, settings.Community.get())) continue;
+    if (!CategoryRowOf(rec->Type, settings.CustomDefines, cat, settings.Community.get())) {
+      // No row shows it (its application or entry is gone from the lists): never removed unseen.
+      rec->Checked = false;
+      continue;
+    }
     int& index = rowOf[static_cast<size_t>(cat.slot)];
     if (index < 0) {
       TReportRow row;

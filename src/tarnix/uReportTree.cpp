@@ -24,10 +24,14 @@ void TReportTree::Build(const TFileRecList& records, const TReportSettings& sett
   std::vector<int> rowOf;                   // category slot -> index into categories_, -1 until met
   std::vector<std::vector<uint32_t>> mru;   // per category: its MRU records, in the order met
   for (size_t i = 0; i < records.Count(); ++i) {
-    const TFileRec* rec = records[i];
+    TFileRec* rec = records[i];
     if (!rec) continue;
     TRowCategory cat;
-    if (!CategoryRowOf(rec->Type, settings.CustomDefines, cat)) continue;
+    if (!CategoryRowOf(rec->Type, settings.CustomDefines, cat, settings.Community.get())) {
+      // No row shows it (its application or entry is gone from the lists): never removed unseen.
+      rec->Checked = false;
+      continue;
+    }
     if (static_cast<size_t>(cat.slot) >= rowOf.size()) rowOf.resize(static_cast<size_t>(cat.slot) + 1, -1);
     int& index = rowOf[static_cast<size_t>(cat.slot)];
     if (index < 0) {

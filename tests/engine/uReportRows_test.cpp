@@ -269,6 +269,21 @@ TEST_F(ReportTest, CommunityEntryRowHoldsFilesAndRegistryObjects) {
   EXPECT_TRUE(list_[2]->Checked);
 }
 
+// A record that no row shows (its application or community entry is gone from the lists since
+// the scan) is unchecked, so that a clean never removes it unseen.
+TEST_F(ReportTest, ARecordWithoutARowIsNeverLeftChecked) {
+  Add(CAT_COMMUNITY_FILES + 3, "c:\\x\\a.tmp", 10);
+  Add(CAT_SYSJUNK, "c:\\b.tmp", 20);
+  Add(CAT_CUSTOM + 9, "c:\\app\\c.tmp", 30);
+  for (TFileRec* r : list_) r->Checked = true;
+  TReport report;
+  report.Build(list_, settings_);
+  EXPECT_EQ(Texts(report.Rows), (std::vector<std::string>{"System Junk files"}));
+  EXPECT_FALSE(list_[0]->Checked);
+  EXPECT_TRUE(list_[1]->Checked);
+  EXPECT_FALSE(list_[2]->Checked);
+}
+
 TEST_F(ReportTest, CheckMarksReachTheRecords) {
   Add(CAT_SYSJUNK, "c:\\a.tmp", 1);
   Add(CAT_SYSJUNK, "c:\\b.tmp", 1);

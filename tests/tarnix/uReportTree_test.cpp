@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "uCommunityIds.h"
 #include "uCustomDefine.h"
 #include "uMiscLoad.h"
 #include "uMiscWrapper.h"
@@ -145,14 +147,39 @@ TEST_F(ReportTreeTest, CountOfMinusOneAndApplicationRows) {
   defines = {&app0, &app1};
   Add(CAT_CUSTOM + 1, "c:\\java\\1", 7, -1);
   Add(CAT_CUSTOM + 0, "c:\\chrome\\1", 8, 3);
-  Add(CAT_CUSTOM + 2, "c:\\gone\\1", 9, 1);  // an application the list no longer holds
+  TFileRec* gone = Add(CAT_CUSTOM + 2, "c:\\gone\\1", 9, 1);  // an application the list no longer holds
   Add(CAT_IEHISTORY, "", 2048, -1, true, "", "Internet Explorer history");
   Build();
+  EXPECT_FALSE(gone->Checked) << "a record no row shows is never removed";
   EXPECT_EQ(GroupTexts(), (std::vector<std::string>{"Java cache", "Chrome cache", "Internet Explorer Additional"}));
   EXPECT_EQ(tree.Categories()[0].RowType, CAT_CUSTOM + 1);
   EXPECT_EQ(tree.Text(TTreeRow{0, 0}, 1), "") << "a count of -1 shows nothing";
   EXPECT_EQ(tree.Text(TTreeRow{0, -1}, 1), "1") << "and counts as one object";
   EXPECT_EQ(tree.Text(TTreeRow{2, 0}, 0), "Internet Explorer history") << "the name before the path";
+}
+
+// Community entries have rows of their own, named after the entry; a record of an entry the
+// loaded definitions no longer hold has none, and is not removed unseen.
+TEST_F(ReportTreeTest, CommunityEntryRows) {
+  auto defs = std::make_shared<TCommunityDefs>();
+  defs->Entries.resize(2);
+  defs->Entries[0].Name = "Media Player Cache";
+  defs->Entries[1].Name = "Browser Two";
+  Add(CAT_COMMUNITY_FILES + 1, "c:\\b\\1", 5);
+  Add(CAT_COMMUNITY_REGISTRY + 1, "HKCU\\Software\\B", 0, 1, true, "", "HKCU\\Software\\B");
+  Add(CAT_COMMUNITY_FILES + 0, "c:\\m\\1", 6);
+  TFileRec* unknown = Add(CAT_COMMUNITY_FILES + 7, "c:\\x\\1", 7);
+  TReportSettings s;
+  s.CustomDefines = &defines;
+  s.Community = defs;
+  tree.Build(records, s);
+  EXPECT_EQ(GroupTexts(), (std::vector<std::string>{"Browser Two", "Media Player Cache"}));
+  EXPECT_EQ(tree.ItemCount(0), 2);
+  EXPECT_FALSE(unknown->Checked);
+  // Without the definitions no community row can be named: none is shown, none is removed.
+  tree.Build(records, TReportSettings{});
+  EXPECT_EQ(tree.GroupCount(), 0);
+  for (const TFileRec* r : records) EXPECT_FALSE(r->Checked);
 }
 
 TEST_F(ReportTreeTest, ShortenedPaths) {
