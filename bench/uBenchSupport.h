@@ -9,6 +9,7 @@
 
 #include "uCore.h"
 #include "uHandles.h"
+#include "uRemoveTree.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uUnicode.h"
@@ -56,35 +57,7 @@ class TSink {
   HWND wnd_ = nullptr;
 };
 
-// Removes a folder with its content, read-only files included. A link (a folder with the
-// reparse-point attribute) is removed itself, never entered: what it points to is not the
-// benchmark's to delete.
-inline void RemoveTree(const std::string& folder) {
-  const std::string dir = IncludeTrailingBackslash(folder);
-  const std::wstring self = WidePath(ExcludeTrailingBackslash(dir));
-  const DWORD attrs = ::GetFileAttributesW(self.c_str());
-  if (attrs == INVALID_FILE_ATTRIBUTES) return;
-  if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    WIN32_FIND_DATAW fd;
-    TFindHandle h(::FindFirstFileW(WidePath(dir + "*").c_str(), &fd));
-    if (h) {
-      do {
-        const std::string n = Narrow(fd.cFileName);
-        if (n == "." || n == "..") continue;
-        const std::wstring path = WidePath(dir + n);
-        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-          RemoveTree(dir + n);
-        } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          ::RemoveDirectoryW(path.c_str());
-        } else {
-          ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-          ::DeleteFileW(path.c_str());
-        }
-      } while (::FindNextFileW(h.Get(), &fd));
-    }
-  }
-  ::RemoveDirectoryW(self.c_str());
-}
+using test::RemoveTree;  // never enters a link
 
 // A generated tree: `parents` folders of `folders` folders of `files` files each, the files named
 // "file0000.e00" with the extension running through `masks` values. Made once and kept between

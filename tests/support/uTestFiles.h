@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "uFileIO.h"
+#include "uRemoveTree.h"
 #include "uHandles.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
@@ -74,36 +75,6 @@ inline void MakeDirs(const std::string& folder) {
   const std::string parent = ExtractFilePath(path);
   if (parent.size() < path.size()) MakeDirs(parent);
   ::CreateDirectoryW(WidePath(path).c_str(), nullptr);
-}
-
-// Removes a folder with its content, read-only files included. A link (a folder seen with the
-// reparse-point attribute) is removed itself, never entered: a test tree that points outside
-// itself must not cost what it points to. A link that Win32 cannot remove stays.
-inline void RemoveTree(const std::string& folder) {
-  const std::string dir = IncludeTrailingBackslash(folder);
-  const std::wstring self = WidePath(ExcludeTrailingBackslash(dir));
-  const DWORD attrs = ::GetFileAttributesW(self.c_str());
-  if (attrs == INVALID_FILE_ATTRIBUTES) return;
-  if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    WIN32_FIND_DATAW fd;
-    TFindHandle h(::FindFirstFileW(WidePath(dir + "*").c_str(), &fd));
-    if (h) {
-      do {
-        const std::string n = Narrow(fd.cFileName);
-        if (n == "." || n == "..") continue;
-        const std::wstring path = WidePath(dir + n);
-        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-          RemoveTree(dir + n);
-        } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          ::RemoveDirectoryW(path.c_str());
-        } else {
-          ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-          ::DeleteFileW(path.c_str());
-        }
-      } while (::FindNextFileW(h.Get(), &fd));
-    }
-  }
-  ::RemoveDirectoryW(self.c_str());
 }
 
 // A folder of the test's own, emptied at the start and removed with its content at the end.
