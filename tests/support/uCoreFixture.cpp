@@ -77,12 +77,7 @@ int TTestTrace::IndexOf(const std::string& text, int from) {
 
 void WriteFile(const std::string& path, const std::string& content) {
   MakeDirs(ExtractFilePath(path));
-  HANDLE h = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-  if (h == INVALID_HANDLE_VALUE) return;
-  DWORD n = 0;
-  ::WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &n, nullptr);
-  ::CloseHandle(h);
+  WriteAll(path, content);  // a file the fixture could not make fails the test that wanted it
 }
 
 void SetAgeHours(const std::string& path, double accessedHoursAgo, double writtenHoursAgo) {

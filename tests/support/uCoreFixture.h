@@ -50,7 +50,7 @@ class TTestTrace {
   std::string file_;
 };
 
-// Creates the file with its missing folders; nothing is reported when it cannot.
+// Creates the file with its missing folders; a file that cannot be made fails the test.
 void WriteFile(const std::string& path, const std::string& content);
 // Sets the last-access and last-write times to that many hours before now. Under Wine the
 // creation time follows the write time.
