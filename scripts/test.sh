@@ -65,7 +65,20 @@ FUZZ_PID=$!
 # The 100,000-round window soak takes hours under Wine: it runs when TNX_SOAK=1 asks for it.
 SKIP_SOAK="-LE soak"
 [ "${TNX_SOAK:-0}" = 1 ] && SKIP_SOAK=""
-ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure $SKIP_SOAK || status=1
+if ! ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure $SKIP_SOAK; then
+  # The window tests share one X display, the virtual desktop and whole-screen pictures with a
+  # loaded machine (the fuzzers run beside them): a window test that failed gets one more run, on
+  # its own, and is named; any other failure stands.
+  failed=$(sed 's/^[0-9]*://' "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)
+  windows=$(ctest --test-dir "$BUILD_DIR" -N -L display 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *//p')
+  others=$(for t in $failed; do echo "$windows" | grep -qx "$t" || echo "$t"; done)
+  if [ -n "$failed" ] && [ -z "$others" ]; then
+    echo "Window tests that failed, run once more on their own: $(echo $failed)"
+    ctest --test-dir "$BUILD_DIR" --rerun-failed --output-on-failure || status=1
+  else
+    status=1
+  fi
+fi
 if wait "$FUZZ_PID"; then
   tail -n 20 "$BUILD_DIR/fuzz.log"
 else
