@@ -210,11 +210,11 @@ std::string TreeCell(HWND h, int row, int column) {
 }
 
 // A row number, or "=TEXT": the first row shown whose first column reads TEXT (-1 for none).
-int TreeRow(HWND h, const std::string& spec) {
-  if (spec.empty() || spec[0] != '=') return std::stoi(spec);
+int TreeRow(HWND h, const std::string& which) {
+  if (which.empty() || which[0] != '=') return std::stoi(which);
   const int n = TreeRowCount(h);
   for (int r = 0; r < n; ++r)
-    if (TreeCell(h, r, 0) == spec.substr(1)) return r;
+    if (TreeCell(h, r, 0) == which.substr(1)) return r;
   return -1;
 }
 
