@@ -13,6 +13,7 @@
 #include "RunOnce.h"
 #include "uCoreFixture.h"
 #include "uMiscWrapper.h"
+#include "uMessageWindow.h"
 #include "uStartup.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
@@ -27,52 +28,19 @@ namespace {
 // window procedure of either front end passes it on.
 class TRunWindow {
  public:
-  TRunWindow() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &TRunWindow::Proc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"TnxStartupTestWindow";
-    ::RegisterClassW(&wc);  // fails harmlessly when registered before
-    wnd_ = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
-  }
-  ~TRunWindow() {
-    if (wnd_) ::DestroyWindow(wnd_);
-  }
-  TRunWindow(const TRunWindow&) = delete;
-  TRunWindow& operator=(const TRunWindow&) = delete;
-
-  HWND Handle() const { return wnd_; }
+  HWND Handle() const { return window_.Handle(); }
   void Attach(TRunControl* runs) { runs_ = runs; }
   // Pumps until the running operation's end message has been handled; false after `timeoutMs`.
   bool PumpToEnd(DWORD timeoutMs = 60000) {
-    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
-    while (runs_ && runs_->Running()) {
-      const ULONGLONG now = ::GetTickCount64();
-      if (now >= end) return false;
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
-      MSG msg;
-      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
-    }
-    return true;
+    return window_.PumpUntil([this] { return !runs_ || !runs_->Running(); }, timeoutMs);
   }
   std::vector<UINT> Messages() const { return messages_; }
 
  private:
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_NCCREATE) {
-      ::SetWindowLongPtrW(h, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
-      return TRUE;
-    }
-    auto* self = reinterpret_cast<TRunWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+  test::TMessageWindow window_{[this](UINT m, WPARAM w, LPARAM) {
     TUpdateItem item;
-    if (self && self->runs_ && self->runs_->Handle(m, w, item)) {
-      self->messages_.push_back(m);
-      return 0;
-    }
-    return ::DefWindowProcW(h, m, w, l);
-  }
-  HWND wnd_ = nullptr;
+    if (runs_ && runs_->Handle(m, w, item)) messages_.push_back(m);
+  }};
   TRunControl* runs_ = nullptr;
   std::vector<UINT> messages_;
 };
