@@ -12,24 +12,9 @@ BUILD=${2:?build dir}
 E2E="$BUILD/e2e"
 PROG="$E2E/bin"
 SHOTS="$BUILD/bin/screenshots/tarnix_e2e"
-mkdir -p "$PROG"
-sh "$SRC/scripts/wine-prefix.sh" "$E2E" "$PROG" >"$E2E/prefix.log" 2>&1 </dev/null || { cat "$E2E/prefix.log"; exit 1; }
-export WINEPREFIX="$E2E/wineprefix" WINEDEBUG=-all HOME="$E2E/winehome"
-export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
-export WINEDLLOVERRIDES="mscoree,mshtml="
-# Whatever an earlier run left in this prefix ends first; this prefix's own processes only.
-wineserver -k </dev/null >/dev/null 2>&1 || true
-wineserver -w </dev/null >/dev/null 2>&1 || true
-
-# The program folder as an installation holds it, with a fresh options file and no traces.
-rm -rf "$PROG"/*
-for f in tarnix.exe tarnixc.exe misc.dll lng.dll tnxres.dll delete.bin; do cp -f "$BUILD/bin/$f" "$PROG/"; done
-cp -R "$BUILD/bin/defines" "$BUILD/bin/languages" "$PROG/"
-cp -f "$BUILD/bin/tests/driver/tnxdrive.exe" "$BUILD/bin/tests/tarnix_e2e/tarnix_e2e_options.exe" "$PROG/"
+PROGRAMS="tarnix.exe tarnixc.exe misc.dll lng.dll tnxres.dll delete.bin"
+. "$SRC/tests/tarnix/e2e/e2e-prefix.sh"
 sh "$SRC/scripts/demo-seed.sh" "$E2E" >"$E2E/seed.log" 2>&1 </dev/null || { cat "$E2E/seed.log"; exit 1; }
-
-# Wine's output goes through files: a service it starts must not hold a pipe of ctest's.
-w() { log=$1; shift; (cd "$PROG" && wine "$@" >"$E2E/$log" 2>&1 </dev/null); }
 status=0
 w options.log 'T:\tarnix_e2e_options.exe' || { cat "$E2E/options.log"; exit 1; }
 w before.log 'T:\tarnixc.exe' scan --json 'T:\before.json' || { cat "$E2E/before.log"; exit 1; }

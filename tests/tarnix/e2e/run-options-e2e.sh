@@ -13,24 +13,9 @@ E2E="$BUILD/options-e2e"
 PROG="$E2E/bin"
 NAME=tarnix_options_e2e
 SHOTS="$BUILD/bin/screenshots/$NAME"
-mkdir -p "$PROG"
-sh "$SRC/scripts/wine-prefix.sh" "$E2E" "$PROG" >"$E2E/prefix.log" 2>&1 </dev/null || { cat "$E2E/prefix.log"; exit 1; }
-export WINEPREFIX="$E2E/wineprefix" WINEDEBUG=-all HOME="$E2E/winehome"
-export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
-export WINEDLLOVERRIDES="mscoree,mshtml="
-# Whatever an earlier run left in this prefix ends first; this prefix's own processes only.
-wineserver -k </dev/null >/dev/null 2>&1 || true
-wineserver -w </dev/null >/dev/null 2>&1 || true
-
-# The program folder as an installation holds it, with a fresh options file and no traces.
-rm -rf "$PROG"/*
-for f in tarnix.exe misc.dll lng.dll tnxres.dll delete.bin; do cp -f "$BUILD/bin/$f" "$PROG/"; done
-cp -R "$BUILD/bin/defines" "$BUILD/bin/languages" "$PROG/"
-cp -f "$BUILD/bin/tests/driver/tnxdrive.exe" "$BUILD/bin/tests/tarnix_e2e/tarnix_e2e_options.exe" "$PROG/"
+PROGRAMS="tarnix.exe misc.dll lng.dll tnxres.dll delete.bin"
+. "$SRC/tests/tarnix/e2e/e2e-prefix.sh"
 SHIPPED="$BUILD/bin/defines/applications.script"
-
-# Wine's output goes through files: a service it starts must not hold a pipe of ctest's.
-w() { log=$1; shift; (cd "$PROG" && wine "$@" >"$E2E/$log" 2>&1 </dev/null); }
 drive() {
   status=0
   w "$1.log" 'T:\tnxdrive.exe' --shots 'T:\shots' "T:\\$1.tnx" || status=1
