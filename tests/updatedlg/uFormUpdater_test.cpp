@@ -387,7 +387,7 @@ TEST_P(CloseWhileDownloading, StopsTheDownloadAndClosesOnceItEnded) {
   EXPECT_EQ(dialog.ModalResult(), mrCancel);
   EXPECT_EQ(dialog.lvUpdates.Count(), GetParam().button ? 0 : 5);
   for (int i = 0; i < dialog.lvUpdates.Count(); ++i) EXPECT_EQ(dialog.lvUpdates.ItemImage(i), -1) << i;
-  EXPECT_TRUE(site.ChangedFiles().empty());
+  EXPECT_TRUE(site.ChangedFiles().empty()) << ::testing::PrintToString(site.ChangedFiles());
   // What had come (the cookies archive) and what was coming (the partial english one) are gone.
   for (const std::string& n : NamesIn(site.Updates()))
     EXPECT_TRUE(n == CATALOGUE_NAME || n == CATALOGUE_SIGNATURE_NAME) << n;
