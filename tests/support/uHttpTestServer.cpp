@@ -175,12 +175,16 @@ void THttpTestServer::Serve(TSocket s) {
       while (ok && !stopping_) ok = SendAll(s, chunk.data(), chunk.size());
       break;
     }
-    case TMode::HoldAfter:
-      if (ok && SendAll(s, route.Body.data(), route.Limit < route.Body.size() ? route.Limit : route.Body.size())) {
+    case TMode::HoldAfter: {
+      // At least the last byte is held back: a body sent whole would let the download end and
+      // the test race it.
+      const size_t held = route.Body.empty() ? 0 : route.Body.size() - 1;
+      if (ok && SendAll(s, route.Body.data(), route.Limit < held ? route.Limit : held)) {
         ::SetEvent(holding_);
         ::WaitForSingleObject(release_, INFINITE);
       }
       break;
+    }
   }
   Close(s);
 }

@@ -21,7 +21,7 @@ class THttpTestServer {
     Whole,      // the body, with its length
     DropAfter,  // the full length announced, the connection closed after Limit bytes
     Endless,    // no length announced, bytes until the client goes away
-    HoldAfter,  // the full length announced, Limit bytes, then nothing until Release()
+    HoldAfter,  // the full length announced, Limit bytes (never the last one), then nothing until Release()
   };
   struct TRoute {
     int Status = 200;

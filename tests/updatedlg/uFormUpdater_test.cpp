@@ -372,7 +372,11 @@ class CloseWhileDownloading : public UpdateDialog, public ::testing::WithParamIn
 
 TEST_P(CloseWhileDownloading, StopsTheDownloadAndClosesOnceItEnded) {
   const std::string archive = ReadAll(site.Served("english_lng.zip"));
-  site.Server().Route(site.Route("english_lng.zip"), {200, archive, THttpTestServer::TMode::HoldAfter, 100});
+  // Held after half of it: the download must still be waiting for the rest when the dialog is
+  // closed (a fixed count could be the whole of a small archive, which then installs).
+  ASSERT_GT(archive.size(), 20u);
+  site.Server().Route(site.Route("english_lng.zip"),
+                      {200, archive, THttpTestServer::TMode::HoldAfter, archive.size() / 2});
   ShowAndCheck();
   Tick({ID_COOKIES, ID_ENGLISH});
   dialog.btnUpdateClick();
@@ -387,7 +391,9 @@ TEST_P(CloseWhileDownloading, StopsTheDownloadAndClosesOnceItEnded) {
   EXPECT_EQ(dialog.ModalResult(), mrCancel);
   EXPECT_EQ(dialog.lvUpdates.Count(), GetParam().button ? 0 : 5);
   for (int i = 0; i < dialog.lvUpdates.Count(); ++i) EXPECT_EQ(dialog.lvUpdates.ItemImage(i), -1) << i;
-  EXPECT_TRUE(site.ChangedFiles().empty()) << ::testing::PrintToString(site.ChangedFiles());
+  EXPECT_TRUE(site.ChangedFiles().empty()) << ::testing::PrintToString(site.ChangedFiles()) << "\n"
+                                           << ::testing::PrintToString(trace) << "\n"
+                                           << ::testing::PrintToString(site.Server().Requests());
   // What had come (the cookies archive) and what was coming (the partial english one) are gone.
   for (const std::string& n : NamesIn(site.Updates()))
     EXPECT_TRUE(n == CATALOGUE_NAME || n == CATALOGUE_SIGNATURE_NAME) << n;
