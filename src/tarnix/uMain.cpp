@@ -945,7 +945,9 @@ void TFormMain::UpdateCommand() {
   request.CatalogueName = CATALOGUE_NAME;
   request.DownloadFolder = folder + "updates\\";
   request.ProgramFolder = folder;
-  ForceFolder(request.DownloadFolder);
+  // Without the folder the dialog's first download fails and says so; the trace says why.
+  if (!ForceFolder(request.DownloadFolder))
+    Log(LVL_ERROR, "Cannot create the folder " + request.DownloadFolder);
   ClearApplicationsStep();
   TUpdateDialogResult result;
   if (hooks_.ShowUpdateDialog) result = hooks_.ShowUpdateDialog(*this, request);

@@ -232,6 +232,23 @@ TEST_F(MainWindowUpdate, ClosedWithoutACatalogueStoresNoCheckTime) {
   EXPECT_EQ(hook.Dialog()->lbDownload.Text(), english.Text(KEY_NO_SERVER));
 }
 
+// A file where the downloads folder belongs: the check fails with the list's error, nothing is
+// stored and nothing of the installation changes.
+TEST_F(MainWindowUpdate, ADownloadsFolderThatCannotBeMadeFailsTheCheck) {
+  ASSERT_TRUE(::RemoveDirectoryW(Widen(ExcludeTrailingBackslash(site.Updates())).c_str()));
+  WriteAll(ExcludeTrailingBackslash(site.Updates()), "not a folder");
+  Run([this] {
+    TFormUpdater* d = WaitShown();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(PollUntil([&] { return d->lbDownload.Text() == english.Text("FormUpdater.ErrorList"); }, 30000))
+        << d->lbDownload.Text();
+    Click(d->btnClose.Handle());
+  });
+  EXPECT_FALSE(hook.Dialog()->CatalogueChecked());
+  EXPECT_EQ(form->Options().UpdateTime, 0.0);
+  EXPECT_TRUE(site.ChangedFiles().empty());
+}
+
 TEST_F(MainWindowUpdate, AnUpdaterThatCannotStartIsShownAndTheProgramGoesOn) {
   TBoxAnswer boxes(IDOK, "main-updater-missing", 2);
   Run(TickAndUpdate({}));
