@@ -8,6 +8,13 @@ namespace {
 
 class WheelTest : public PagesTest {
  protected:
+  void SetUp() override {
+    PagesTest::SetUp();
+    // The display's pointer rests at the screen's centre, over the window: a tool tip it brings
+    // up would be the window under the test's own points.
+    ::SetCursorPos(0, 0);
+    Pump();
+  }
   // The pointer at the control's centre, or at its top-left corner with `corner` (a group box's
   // caption, where none of its check boxes is).
   MSG WheelOver(TWindow& w, int delta, bool corner = false) {
