@@ -17,6 +17,7 @@ if(TARNIX_RELEASE)
   # (binds_to_current_def_p) in dead store elimination.
   add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-flto;-flto-partition=one>")
   add_link_options(-flto -flto-partition=one)
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-include;${TARNIX_SOURCE_DIR}/cmake/release-strings.h>")
   add_link_options(-s -Wl,--gc-sections
     # The C++ runtime's default terminate handler prints the type of the exception that nobody
     # caught, which drags the whole demangler and a printf into every binary (about 75 KB). A
