@@ -9,6 +9,15 @@ set(TARNIX_SIGN_TIMESTAMP "" CACHE STRING "RFC 3161 time-stamping server for the
 if(TARNIX_RELEASE)
   # Every function and datum in a section of its own, so the linker can drop what nothing uses.
   add_compile_options(-ffunction-sections -fdata-sections)
+  # The whole program is optimised at link time: only what is reachable is compiled, and small
+  # functions of one library are inlined into another. The linker's section collection cannot do
+  # this alone here: ld keeps every .eh_frame of a PE object, and an object's one unwind table
+  # points at all of its functions, so every function of a linked object stays. One partition:
+  # GCC 12's partitioned link-time compilation of this tree stops with an internal compiler error
+  # (binds_to_current_def_p) in dead store elimination.
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-flto;-flto-partition=one>")
+  add_link_options(-flto -flto-partition=one)
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-include;${TARNIX_SOURCE_DIR}/cmake/release-strings.h>")
   add_link_options(-s -Wl,--gc-sections
     # The C++ runtime's default terminate handler prints the type of the exception that nobody
     # caught, which drags the whole demangler and a printf into every binary (about 75 KB). A

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// <windows.h> makes PlaySound a macro (PlaySoundA): every file that sees these options sees it,
+// so that the field has one name in the whole program.
+#include <windows.h>
+
 #include "uDateTime.h"
 
 namespace tnx {

@@ -6,6 +6,7 @@
 
 #include "uCommunityIds.h"
 #include "uIniFile.h"
+#include "uStableSort.h"
 #include "uStrUtils.h"
 #include "uUtf8.h"
 
@@ -255,7 +256,7 @@ bool ParseExcludeKey(const std::string& value, TCommunityExcludeKey& out, std::s
 
 template <typename T>
 void SortByNumber(std::vector<T>& v) {
-  std::stable_sort(v.begin(), v.end(), [](const T& a, const T& b) { return a.Number < b.Number; });
+  StableSortBy(v, [](const T& a, const T& b) { return a.Number < b.Number; });
 }
 
 class TReader {

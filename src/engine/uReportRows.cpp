@@ -6,6 +6,7 @@
 #include "uCommunityIds.h"
 #include "uCustomDefine.h"
 #include "uMiscWrapper.h"
+#include "uStableSort.h"
 #include "uStrUtils.h"
 
 namespace tnx {
@@ -158,7 +159,7 @@ void TReport::Build(const std::vector<TFileRec*>& records, const TReportSettings
 
 void TReport::Sort(int column, bool descending) {
   if (column != REPORT_COL_COUNT && column != REPORT_COL_SIZE) return;
-  std::stable_sort(Rows.begin(), Rows.end(), [&](const TReportRow& a, const TReportRow& b) {
+  StableSortBy(Rows, [&](const TReportRow& a, const TReportRow& b) {
     return descending ? Less(b, a, column) : Less(a, b, column);
   });
   if (column != REPORT_COL_SIZE) return;
@@ -167,7 +168,7 @@ void TReport::Sort(int column, bool descending) {
     return r ? r->Size : 0;
   };
   for (TReportRow& row : Rows)
-    std::stable_sort(row.Items.begin(), row.Items.end(), [&](uint32_t a, uint32_t b) {
+    StableSortBy(row.Items, [&](uint32_t a, uint32_t b) {
       return descending ? size(b) < size(a) : size(a) < size(b);
     });
 }
