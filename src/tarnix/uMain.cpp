@@ -553,6 +553,7 @@ void TFormMain::ErrorBox(const std::string& message) {
 // ---- pages and the run control
 
 void TFormMain::ShowPage(TPanel& page) {
+  if (hooks_.PageShowing) hooks_.PageShowing(*this, page);
   for (TPanel* p : {&pDefault, &pRunning, &pSettings, &pMainOptions, &pScanOptions, &pAppsOptions})
     if (p != &page) p->SetVisible(false);
   page.ShowPage();
