@@ -172,9 +172,7 @@ bool TFormMain::Make() {
   SetIcons();
   if (!sink_.Make([this](UINT msg, WPARAM wp) { OnEngineMessage(msg, wp); })) return false;
   startup_.CreateEngine(sink_.Handle());
-  const std::string folder = Options().Main.ProgramFolder;
-  AboutBox.Make(misc::FileVersion(ModuleFileName()), misc::FileVersion(folder + "misc.dll"),
-                TAboutLinks::FromBase(TARNIX_WEB_URL));
+  // The about box is made at its first showing.
   FormMessage.Make(Handle());
   // The start-up status flags, worked out once.
   {
@@ -429,10 +427,6 @@ void TFormMain::LoadPictures() {
   auto bitmap = [res](const char* name) { return res ? res->GetBitmap(name) : nullptr; };
   // Each picture control keeps its own copy of what the handler lends.
   iLogo.SetPicture(bitmap("MAINLOGO"));
-  AboutBox.Logo.SetPicture(bitmap("MAINLOGO"));
-  AboutBox.ProgramIcon.SetPicture(bitmap("MAINICON"));
-  AboutBox.imgInfo.SetPicture(bitmap("INFOSMALL"));
-  AboutBox.imgGlobe.SetPicture(bitmap("GLOBESMALL"));
   ilRBin.Clear();
   ilRBin.Add(bitmap("RBINEMPTY"));
   ilRBin.Add(bitmap("RBINFULL"));
@@ -520,13 +514,8 @@ void TFormMain::ApplyTexts() {
   vtReport.SetColumnCaption(REPORT_COL_NAME, Lng("vtReport.Name"));
   vtReport.SetColumnCaption(REPORT_COL_COUNT, Lng("vtReport.Count"));
   vtReport.SetColumnCaption(REPORT_COL_SIZE, Lng("vtReport.Size"));
-  // The about box and the wait window.
-  for (const char* key : {"wlbshop", "wlbsite", "wlbblog", "wlbforum", "btnAboutOK", "lbAboutCopyright",
-                          "lbAboutVersion", "lbAboutSupport"})
-    if (TControl* c = AboutBox.FindControl(key)) c->SetText(Lng(key));
-  std::string about = Lng("pmAbout");
-  while (!about.empty() && (about.back() == '.' || about.back() == ' ')) about.pop_back();
-  AboutBox.SetText(about);
+  // The about box (once it is made) and the wait window.
+  ApplyAboutTexts();
   FormMessage.gbMessage.SetText(Lng("gbMessage"));
   // The running page's caption tells how the last run ended.
   gbCurrStatus.SetText(Lng(run_.Error() ? "lbEndStatus.error" : run_.Aborted() ? "lbEndStatus.abort" : "lbEndStatus.ok"));
@@ -537,6 +526,16 @@ void TFormMain::ApplyTexts() {
   if (hooks_.ApplyMoreTexts) hooks_.ApplyMoreTexts(*this);
   // What the home page shows in words follows the language at once.
   if (made_ && run_.HomeContent() == THomeContent::Final) ShowFinalStatus();
+}
+
+void TFormMain::ApplyAboutTexts() {
+  if (!AboutBox.Exists()) return;
+  for (const char* key : {"wlbshop", "wlbsite", "wlbblog", "wlbforum", "btnAboutOK", "lbAboutCopyright",
+                          "lbAboutVersion", "lbAboutSupport"})
+    if (TControl* c = AboutBox.FindControl(key)) c->SetText(Lng(key));
+  std::string about = Lng("pmAbout");
+  while (!about.empty() && (about.back() == '.' || about.back() == ' ')) about.pop_back();
+  AboutBox.SetText(about);
 }
 
 bool TFormMain::RouteWheel(MSG& msg) {
@@ -845,7 +844,24 @@ void TFormMain::HideWaitText() { FormMessage.HideText(); }
 
 void TFormMain::PruneSavedLists() { tnx::PruneSavedLists(Options().Main.ProgramFolder, Options().MaxRetention); }
 
+void TFormMain::MakeAbout() {
+  if (AboutBox.Exists()) return;
+  const std::string folder = Options().Main.ProgramFolder;
+  AboutBox.Make(misc::FileVersion(ModuleFileName()), misc::FileVersion(folder + "misc.dll"),
+                TAboutLinks::FromBase(TARNIX_WEB_URL));
+  // Each picture control keeps its own copy of what the handler lends.
+  if (TResHandler* res = pictures_.get()) {
+    AboutBox.Logo.SetPicture(res->GetBitmap("MAINLOGO"));
+    AboutBox.ProgramIcon.SetPicture(res->GetBitmap("MAINICON"));
+    AboutBox.imgInfo.SetPicture(res->GetBitmap("INFOSMALL"));
+    AboutBox.imgGlobe.SetPicture(res->GetBitmap("GLOBESMALL"));
+  }
+  // The texts in the language of now.
+  if (languages_) ApplyAboutTexts();
+}
+
 void TFormMain::ShowAbout() {
+  MakeAbout();
   // The box has no owner: the main window waits for it all the same.
   ::EnableWindow(Handle(), FALSE);
   AboutBox.ShowModal();
@@ -1037,7 +1053,7 @@ void TFormMain::CloseWindow() {
   Log(LVL_DEBUG, "Unloading languages...");
   if (languages_) languages_->CloseAll();
   languages_.reset();
-  AboutBox.Hide();
+  if (AboutBox.Exists()) AboutBox.Hide();
   pictures_.reset();
   report_.Clear();
   vtReport.Reset();

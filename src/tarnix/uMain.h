@@ -197,6 +197,7 @@ class TFormMain : public TForm {
   bool SaveList(const std::string& path = std::string());
   void ShowWaitText(const std::string& key);
   void HideWaitText();
+  // The about box, made at its first showing in the language of then.
   void ShowAbout();
   // The saves\ pruning of the start-up (DelSaveLog with MaxRetention).
   void PruneSavedLists();
@@ -225,6 +226,8 @@ class TFormMain : public TForm {
   void Paint(HDC dc, const RECT& client) override;
 
  private:
+  void MakeAbout();
+  void ApplyAboutTexts();
   bool BuildLayout();
   void LoadPictures();
   bool LoadLanguages();

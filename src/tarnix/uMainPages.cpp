@@ -151,7 +151,8 @@ void TMainPages::ApplyPageTexts() {
   w.main.setField = [this](const std::string& field, const std::string& text) {
     if (field == "pdAddFolders") pages_->Scan.FolderDialogCaption = text;
   };
-  w.about.form = &form_.AboutBox;
+  // The about box once it is made (it takes its texts then).
+  if (form_.AboutBox.Exists()) w.about.form = &form_.AboutBox;
   w.message.form = &form_.FormMessage;
   w.languageVersion = [this] { return texts_.VersionOf(form_.CurrentLanguage()); };
   missing_.clear();

@@ -432,6 +432,31 @@ TEST_F(MainWindowTest, TextsWaitWindowAndAboutBox) {
   EXPECT_TRUE(::IsWindowEnabled(f.Handle()));
 }
 
+TEST_F(MainWindowTest, TheAboutBoxIsMadeAtItsFirstShowingInTheLanguageOfThen) {
+  TFormMain& f = Open();
+  EXPECT_FALSE(f.AboutBox.Exists()) << "the start makes no about box";
+  f.SetCurrentLanguage(f.Languages()->IndexOfFile("dutch.lng"));
+  std::string caption = f.Lng("pmAbout");
+  while (!caption.empty() && (caption.back() == '.' || caption.back() == ' ')) caption.pop_back();
+  TTimer closer(100);
+  closer.OnTimer = [&] {
+    closer.SetEnabled(false);
+    EXPECT_EQ(f.AboutBox.Text(), caption);
+    for (const char* key : {"wlbsite", "btnAboutOK", "lbAboutVersion", "lbAboutCopyright"})
+      EXPECT_EQ(f.AboutBox.FindControl(key)->Text(), f.Lng(key)) << key;
+    EXPECT_EQ(f.AboutBox.lbAboutVersionValue.Text(), misc::FileVersion(ModuleFileName()));
+    for (TImageEx* i : {&f.AboutBox.Logo, &f.AboutBox.ProgramIcon, &f.AboutBox.imgInfo, &f.AboutBox.imgGlobe})
+      EXPECT_TRUE(i->HasPicture()) << i->Name();
+    test::Shot(f.AboutBox.Handle(), "21_about_box_dutch");
+    f.AboutBox.btnAboutOK.Click();
+  };
+  closer.SetEnabled(true);
+  f.ShowAbout();
+  // Made once: a language switch afterwards re-labels it as the rest.
+  f.SetCurrentLanguage(f.Languages()->IndexOfFile("english.lng"));
+  EXPECT_EQ(f.AboutBox.wlbsite.Text(), "Web site");
+}
+
 TEST_F(MainWindowTest, CloseDuringAScanWaitsFreesAndSavesNothing) {
   WriteConfig(gFix.big);
   const std::string before = test::ReadAll(Here() + "tarnix.xml");
