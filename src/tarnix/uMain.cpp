@@ -172,8 +172,7 @@ bool TFormMain::Make() {
   SetIcons();
   if (!sink_.Make([this](UINT msg, WPARAM wp) { OnEngineMessage(msg, wp); })) return false;
   startup_.CreateEngine(sink_.Handle());
-  // The about box is made at its first showing.
-  FormMessage.Make(Handle());
+  // The about box and the wait window are made at their first showing.
   // The start-up status flags, worked out once.
   {
     TOptions& o = Options();
@@ -433,9 +432,7 @@ void TFormMain::LoadPictures() {
   ilEndStatus.Clear();
   for (const char* n : {"ESOK", "ESWARNING", "ESERROR"}) ilEndStatus.Add(bitmap(n));
   imgStartupStatus.SetImageIndex(0);
-  // The option pages' pictures are theirs to show; the wait window's group in its colours.
-  FormMessage.gbMessage.SetBorderColor(RGB(0xA0, 0xA0, 0x96));
-  FormMessage.gbMessage.SetCaptionColor(RGB(0xE8, 0xE7, 0xE3));
+  // The option pages' pictures are theirs to show.
 }
 
 bool TFormMain::LoadLanguages() {
@@ -516,7 +513,7 @@ void TFormMain::ApplyTexts() {
   vtReport.SetColumnCaption(REPORT_COL_SIZE, Lng("vtReport.Size"));
   // The about box (once it is made) and the wait window.
   ApplyAboutTexts();
-  FormMessage.gbMessage.SetText(Lng("gbMessage"));
+  if (FormMessage.Exists()) FormMessage.gbMessage.SetText(Lng("gbMessage"));
   // The running page's caption tells how the last run ended.
   gbCurrStatus.SetText(Lng(run_.Error() ? "lbEndStatus.error" : run_.Aborted() ? "lbEndStatus.abort" : "lbEndStatus.ok"));
   for (TPopupMenu* m : {&pmMain, &pmVirtualTree, &pmRecycleBin})
@@ -838,7 +835,15 @@ bool TFormMain::SaveList(const std::string& given) {
   return ok;
 }
 
-void TFormMain::ShowWaitText(const std::string& key) { FormMessage.ShowText(Lng(key)); }
+void TFormMain::ShowWaitText(const std::string& key) {
+  if (!FormMessage.Exists() && FormMessage.Make(Handle())) {
+    // Its group in the colours of the window's, its caption in the language of now.
+    FormMessage.gbMessage.SetBorderColor(RGB(0xA0, 0xA0, 0x96));
+    FormMessage.gbMessage.SetCaptionColor(RGB(0xE8, 0xE7, 0xE3));
+    FormMessage.gbMessage.SetText(Lng("gbMessage"));
+  }
+  FormMessage.ShowText(Lng(key));
+}
 
 void TFormMain::HideWaitText() { FormMessage.HideText(); }
 

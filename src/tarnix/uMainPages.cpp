@@ -153,7 +153,7 @@ void TMainPages::ApplyPageTexts() {
   };
   // The about box once it is made (it takes its texts then).
   if (form_.AboutBox.Exists()) w.about.form = &form_.AboutBox;
-  w.message.form = &form_.FormMessage;
+  if (form_.FormMessage.Exists()) w.message.form = &form_.FormMessage;
   w.languageVersion = [this] { return texts_.VersionOf(form_.CurrentLanguage()); };
   missing_.clear();
   ApplyInterfaceTexts(w, env_.text, &missing_);

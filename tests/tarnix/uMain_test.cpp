@@ -432,10 +432,19 @@ TEST_F(MainWindowTest, TextsWaitWindowAndAboutBox) {
   EXPECT_TRUE(::IsWindowEnabled(f.Handle()));
 }
 
-TEST_F(MainWindowTest, TheAboutBoxIsMadeAtItsFirstShowingInTheLanguageOfThen) {
+TEST_F(MainWindowTest, TheAboutBoxAndTheWaitWindowAreMadeAtTheirFirstShowingInTheLanguageOfThen) {
   TFormMain& f = Open();
   EXPECT_FALSE(f.AboutBox.Exists()) << "the start makes no about box";
+  EXPECT_FALSE(f.FormMessage.Exists()) << "nor a wait window";
   f.SetCurrentLanguage(f.Languages()->IndexOfFile("dutch.lng"));
+  f.ShowWaitText("Message.SaveList");
+  EXPECT_TRUE(f.FormMessage.Shown());
+  EXPECT_EQ(f.FormMessage.lbMessage.Text(), f.Lng("Message.SaveList"));
+  EXPECT_EQ(f.FormMessage.gbMessage.Text(), f.Lng("gbMessage"));
+  EXPECT_NE(f.FormMessage.gbMessage.Text(), "Please wait");
+  test::Shot(f.FormMessage.Handle(), "20_wait_window_dutch");
+  f.HideWaitText();
+  EXPECT_FALSE(f.FormMessage.Shown());
   std::string caption = f.Lng("pmAbout");
   while (!caption.empty() && (caption.back() == '.' || caption.back() == ' ')) caption.pop_back();
   TTimer closer(100);
@@ -455,6 +464,7 @@ TEST_F(MainWindowTest, TheAboutBoxIsMadeAtItsFirstShowingInTheLanguageOfThen) {
   // Made once: a language switch afterwards re-labels it as the rest.
   f.SetCurrentLanguage(f.Languages()->IndexOfFile("english.lng"));
   EXPECT_EQ(f.AboutBox.wlbsite.Text(), "Web site");
+  EXPECT_EQ(f.FormMessage.gbMessage.Text(), "Please wait");
 }
 
 TEST_F(MainWindowTest, CloseDuringAScanWaitsFreesAndSavesNothing) {
