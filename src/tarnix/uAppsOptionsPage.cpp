@@ -62,7 +62,14 @@ void TAppsOptionsPage::Load() {
   // A script that cannot be read leaves the list empty; the reason is in the trace log.
   list_.Load(env_.config->Options.Main.ProgramFolder, Trace, error);
   env_.config->Options.Core.CustomDefines = &list_.List();
+  FillApps();
+}
+
+void TAppsOptionsPage::FillApps() {
+  // A page not made yet lists them when it is.
+  if (!lvApps.Exists()) return;
   filling_ = true;
+  lvApps.Clear();
   for (TCustomDefine* d : list_.List()) {
     const int row = lvApps.AddItem(d->Section, reinterpret_cast<LPARAM>(d));
     lvApps.SetItemText(row, 1, d->Version);
@@ -72,9 +79,11 @@ void TAppsOptionsPage::Load() {
 }
 
 void TAppsOptionsPage::Clear() {
-  filling_ = true;
-  lvApps.Clear();
-  filling_ = false;
+  if (lvApps.Exists()) {
+    filling_ = true;
+    lvApps.Clear();
+    filling_ = false;
+  }
   list_.Clear();
 }
 
@@ -103,7 +112,13 @@ void TAppsOptionsPage::LoadCommunity() {
 
 void TAppsOptionsPage::FilterCommunity() { FillCommunity(); }
 
+void TAppsOptionsPage::Fill() {
+  FillApps();
+  if (choice_) FillCommunity();
+}
+
 void TAppsOptionsPage::FillCommunity() {
+  if (!lvCommunity.Exists()) return;
   filling_ = true;
   lvCommunity.Clear();
   const std::string filter = LowerAZ(Trim(eCommunityFilter.Text()));

@@ -42,8 +42,11 @@ class TAppsOptionsPage {
 
   bool Build(TForm& form, TPanel& page);
   // Loads the application scripts of the program folder, registers them (Core.CustomDefines)
-  // and lists them; the name of the script file's first section is its version.
+  // and lists them; the name of the script file's first section is its version. Before Build
+  // only the list is loaded and registered: Fill shows it once the page is built.
   void Load();
+  // Lists what Load and LoadCommunity loaded (a page built after them).
+  void Fill();
   // Empties the list and the application list, so that the script file can be replaced.
   void Clear();
   const std::string& ScriptsVersion() const { return list_.Version(); }
@@ -68,6 +71,7 @@ class TAppsOptionsPage {
 
  private:
   bool WriteChoice(int row);
+  void FillApps();
   void FillCommunity();
 
   std::shared_ptr<const TCommunityDefs> defs_;

@@ -172,10 +172,7 @@ bool TFormMain::Make() {
   SetIcons();
   if (!sink_.Make([this](UINT msg, WPARAM wp) { OnEngineMessage(msg, wp); })) return false;
   startup_.CreateEngine(sink_.Handle());
-  const std::string folder = Options().Main.ProgramFolder;
-  AboutBox.Make(misc::FileVersion(ModuleFileName()), misc::FileVersion(folder + "misc.dll"),
-                TAboutLinks::FromBase(TARNIX_WEB_URL));
-  FormMessage.Make(Handle());
+  // The about box and the wait window are made at their first showing.
   // The start-up status flags, worked out once.
   {
     TOptions& o = Options();
@@ -429,19 +426,13 @@ void TFormMain::LoadPictures() {
   auto bitmap = [res](const char* name) { return res ? res->GetBitmap(name) : nullptr; };
   // Each picture control keeps its own copy of what the handler lends.
   iLogo.SetPicture(bitmap("MAINLOGO"));
-  AboutBox.Logo.SetPicture(bitmap("MAINLOGO"));
-  AboutBox.ProgramIcon.SetPicture(bitmap("MAINICON"));
-  AboutBox.imgInfo.SetPicture(bitmap("INFOSMALL"));
-  AboutBox.imgGlobe.SetPicture(bitmap("GLOBESMALL"));
   ilRBin.Clear();
   ilRBin.Add(bitmap("RBINEMPTY"));
   ilRBin.Add(bitmap("RBINFULL"));
   ilEndStatus.Clear();
   for (const char* n : {"ESOK", "ESWARNING", "ESERROR"}) ilEndStatus.Add(bitmap(n));
   imgStartupStatus.SetImageIndex(0);
-  // The option pages' pictures are theirs to show; the wait window's group in its colours.
-  FormMessage.gbMessage.SetBorderColor(RGB(0xA0, 0xA0, 0x96));
-  FormMessage.gbMessage.SetCaptionColor(RGB(0xE8, 0xE7, 0xE3));
+  // The option pages' pictures are theirs to show.
 }
 
 bool TFormMain::LoadLanguages() {
@@ -520,14 +511,9 @@ void TFormMain::ApplyTexts() {
   vtReport.SetColumnCaption(REPORT_COL_NAME, Lng("vtReport.Name"));
   vtReport.SetColumnCaption(REPORT_COL_COUNT, Lng("vtReport.Count"));
   vtReport.SetColumnCaption(REPORT_COL_SIZE, Lng("vtReport.Size"));
-  // The about box and the wait window.
-  for (const char* key : {"wlbshop", "wlbsite", "wlbblog", "wlbforum", "btnAboutOK", "lbAboutCopyright",
-                          "lbAboutVersion", "lbAboutSupport"})
-    if (TControl* c = AboutBox.FindControl(key)) c->SetText(Lng(key));
-  std::string about = Lng("pmAbout");
-  while (!about.empty() && (about.back() == '.' || about.back() == ' ')) about.pop_back();
-  AboutBox.SetText(about);
-  FormMessage.gbMessage.SetText(Lng("gbMessage"));
+  // The about box (once it is made) and the wait window.
+  ApplyAboutTexts();
+  if (FormMessage.Exists()) FormMessage.gbMessage.SetText(Lng("gbMessage"));
   // The running page's caption tells how the last run ended.
   gbCurrStatus.SetText(Lng(run_.Error() ? "lbEndStatus.error" : run_.Aborted() ? "lbEndStatus.abort" : "lbEndStatus.ok"));
   for (TPopupMenu* m : {&pmMain, &pmVirtualTree, &pmRecycleBin})
@@ -537,6 +523,16 @@ void TFormMain::ApplyTexts() {
   if (hooks_.ApplyMoreTexts) hooks_.ApplyMoreTexts(*this);
   // What the home page shows in words follows the language at once.
   if (made_ && run_.HomeContent() == THomeContent::Final) ShowFinalStatus();
+}
+
+void TFormMain::ApplyAboutTexts() {
+  if (!AboutBox.Exists()) return;
+  for (const char* key : {"wlbshop", "wlbsite", "wlbblog", "wlbforum", "btnAboutOK", "lbAboutCopyright",
+                          "lbAboutVersion", "lbAboutSupport"})
+    if (TControl* c = AboutBox.FindControl(key)) c->SetText(Lng(key));
+  std::string about = Lng("pmAbout");
+  while (!about.empty() && (about.back() == '.' || about.back() == ' ')) about.pop_back();
+  AboutBox.SetText(about);
 }
 
 bool TFormMain::RouteWheel(MSG& msg) {
@@ -553,6 +549,7 @@ void TFormMain::ErrorBox(const std::string& message) {
 // ---- pages and the run control
 
 void TFormMain::ShowPage(TPanel& page) {
+  if (hooks_.PageShowing) hooks_.PageShowing(*this, page);
   for (TPanel* p : {&pDefault, &pRunning, &pSettings, &pMainOptions, &pScanOptions, &pAppsOptions})
     if (p != &page) p->SetVisible(false);
   page.ShowPage();
@@ -838,13 +835,38 @@ bool TFormMain::SaveList(const std::string& given) {
   return ok;
 }
 
-void TFormMain::ShowWaitText(const std::string& key) { FormMessage.ShowText(Lng(key)); }
+void TFormMain::ShowWaitText(const std::string& key) {
+  if (!FormMessage.Exists() && FormMessage.Make(Handle())) {
+    // Its group in the colours of the window's, its caption in the language of now.
+    FormMessage.gbMessage.SetBorderColor(RGB(0xA0, 0xA0, 0x96));
+    FormMessage.gbMessage.SetCaptionColor(RGB(0xE8, 0xE7, 0xE3));
+    FormMessage.gbMessage.SetText(Lng("gbMessage"));
+  }
+  FormMessage.ShowText(Lng(key));
+}
 
 void TFormMain::HideWaitText() { FormMessage.HideText(); }
 
 void TFormMain::PruneSavedLists() { tnx::PruneSavedLists(Options().Main.ProgramFolder, Options().MaxRetention); }
 
+void TFormMain::MakeAbout() {
+  if (AboutBox.Exists()) return;
+  const std::string folder = Options().Main.ProgramFolder;
+  AboutBox.Make(misc::FileVersion(ModuleFileName()), misc::FileVersion(folder + "misc.dll"),
+                TAboutLinks::FromBase(TARNIX_WEB_URL));
+  // Each picture control keeps its own copy of what the handler lends.
+  if (TResHandler* res = pictures_.get()) {
+    AboutBox.Logo.SetPicture(res->GetBitmap("MAINLOGO"));
+    AboutBox.ProgramIcon.SetPicture(res->GetBitmap("MAINICON"));
+    AboutBox.imgInfo.SetPicture(res->GetBitmap("INFOSMALL"));
+    AboutBox.imgGlobe.SetPicture(res->GetBitmap("GLOBESMALL"));
+  }
+  // The texts in the language of now.
+  if (languages_) ApplyAboutTexts();
+}
+
 void TFormMain::ShowAbout() {
+  MakeAbout();
   // The box has no owner: the main window waits for it all the same.
   ::EnableWindow(Handle(), FALSE);
   AboutBox.ShowModal();
@@ -1038,7 +1060,7 @@ void TFormMain::CloseWindow() {
   Log(LVL_DEBUG, "Unloading languages...");
   if (languages_) languages_->CloseAll();
   languages_.reset();
-  AboutBox.Hide();
+  if (AboutBox.Exists()) AboutBox.Hide();
   pictures_.reset();
   report_.Clear();
   vtReport.Reset();

@@ -11,7 +11,8 @@
 //   (Build() with the panels as parents, names as in the layout tables, so that FindControl, the
 //   driver and ApplyTexts find them). Hooks().LoadMainOptionsPage and LoadScanOptionsPage are the
 //   "Setting options..." and "Setting core options..." steps of the start-up; PageButton(settings)
-//   runs after bbHome (false) or bbSettings (true) showed its page, for the pages' reload rule.
+//   runs after bbHome (false) or bbSettings (true) showed its page, for the pages' reload rule;
+//   PageShowing runs before any page panel shows (a page may make its controls then).
 //   Without the hooks the log options are applied here and nothing else happens.
 // - Applications. Hooks().LoadApplications replaces the start-up's "Loading custom defines..."
 //   step (default: the application list of the start-up unit, all of it registered);
@@ -81,6 +82,8 @@ struct TMainWindowHooks {
   std::function<void(TFormMain&)> LoadMainOptionsPage;
   std::function<void(TFormMain&)> LoadScanOptionsPage;
   std::function<void(TFormMain&, bool settings)> PageButton;
+  // Runs before a page panel shows, whichever way it is shown: the page's controls are made then.
+  std::function<void(TFormMain&, TPanel& page)> PageShowing;
   std::function<void(TFormMain&)> LoadApplications;
   std::function<void(TFormMain&)> ClearApplications;
   std::function<void(TFormMain&)> ApplyMoreTexts;
@@ -194,6 +197,7 @@ class TFormMain : public TForm {
   bool SaveList(const std::string& path = std::string());
   void ShowWaitText(const std::string& key);
   void HideWaitText();
+  // The about box, made at its first showing in the language of then.
   void ShowAbout();
   // The saves\ pruning of the start-up (DelSaveLog with MaxRetention).
   void PruneSavedLists();
@@ -222,6 +226,8 @@ class TFormMain : public TForm {
   void Paint(HDC dc, const RECT& client) override;
 
  private:
+  void MakeAbout();
+  void ApplyAboutTexts();
   bool BuildLayout();
   void LoadPictures();
   bool LoadLanguages();

@@ -1,4 +1,5 @@
-// The main window's pages and home status, through the window's hooks.
+// The main window's pages and home status, through the window's hooks; each option page is made
+// at its first showing, in the language of that moment.
 #include "uMainPages.h"
 
 #include "uConfig.h"
@@ -12,10 +13,27 @@ TMainPages::TMainPages(TFormMain& form, TPageEnv env) : form_(form), env_(std::m
   h.BuildOptionPages = [this](TFormMain&) { return Build(); };
   h.LoadMainOptionsPage = [this](TFormMain&) {
     texts_.SetIndex(form_.CurrentLanguage());
-    pages_->Main.FillLanguages();
-    pages_->Main.Load();
+    if (pages_->Made(TOptionsPages::TPage::Main)) {
+      pages_->Main.FillLanguages();
+      pages_->Main.Load();
+    } else {
+      // What the page's load does beyond its controls: the log options and the home page's
+      // last-scan values. The controls are loaded when the page is made.
+      form_.Startup().ApplyLogOptions();
+      home_->ShowLastScan();
+    }
   };
-  h.LoadScanOptionsPage = [this](TFormMain&) { pages_->Scan.Load(); };
+  h.LoadScanOptionsPage = [this](TFormMain&) {
+    if (pages_->Made(TOptionsPages::TPage::Scan)) pages_->Scan.Load();
+    else if (Trace) Trace->Log(LVL_DEBUG, "Setting core options...");
+  };
+  h.PageShowing = [this](TFormMain&, TPanel& page) {
+    using P = TOptionsPages::TPage;
+    if (&page == &form_.pSettings) pages_->Make(P::Settings);
+    else if (&page == &form_.pMainOptions) pages_->Make(P::Main);
+    else if (&page == &form_.pScanOptions) pages_->Make(P::Scan);
+    else if (&page == &form_.pAppsOptions) pages_->Make(P::Apps);
+  };
   h.PageButton = [this](TFormMain&, bool) { pages_->ReloadShownPages(); };
   h.LoadApplications = [this](TFormMain&) {
     pages_->Apps.Load();
@@ -26,20 +44,7 @@ TMainPages::TMainPages(TFormMain& form, TPageEnv env) : form_(form), env_(std::m
   };
   h.ClearApplications = [this](TFormMain&) { pages_->Apps.Clear(); };
   h.ApplyMoreTexts = [this](TFormMain&) { ApplyTexts(); };
-  h.ShowStartupStatus = [this](TFormMain&) {
-    // The pages' pictures come with the window's, just before the advice is shown.
-    if (TResHandler* res = form_.Pictures()) {
-      TOptionsPages& p = *pages_;
-      for (TImageEx* i : {&p.Main.imgMainOptions, &p.Settings.iMainOptions}) i->SetPicture(res->GetBitmap("MAINOPTS"));
-      for (TImageEx* i : {&p.Scan.imgScanOptions, &p.Settings.iScanOptions}) i->SetPicture(res->GetBitmap("SCANOPTS"));
-      for (TImageEx* i : {&p.Apps.imgAppsOptions, &p.Settings.iAppsOptions}) i->SetPicture(res->GetBitmap("APPSOPTS"));
-      // Their background is the key colour, which lets the page show through.
-      for (TImageEx* i : {&p.Main.imgMainOptions, &p.Settings.iMainOptions, &p.Scan.imgScanOptions,
-                          &p.Settings.iScanOptions, &p.Apps.imgAppsOptions, &p.Settings.iAppsOptions})
-        i->SetTransparent(true);
-    }
-    home_->ShowStartupStatus();
-  };
+  h.ShowStartupStatus = [this](TFormMain&) { home_->ShowStartupStatus(); };
   h.ShowLastScanValues = [this](TFormMain&) { home_->ShowLastScan(); };
   h.LoadDefinitionVersions = [this](TFormMain&) {
     home_->LoadDefinitionVersions();
@@ -62,8 +67,9 @@ bool TMainPages::Build() {
   env_.config = &form_.Config();
   env_.text = [this](const std::string& key) { return form_.Lng(key); };
   pages_ = std::make_unique<TOptionsPages>(env_, texts_, form_.Startup().Applications());
-  if (!pages_->Build(form_, {&form_.pSettings, &form_.pScanOptions, &form_.pMainOptions, &form_.pAppsOptions},
-                     [this](TPanel& p) { form_.ShowPage(p); }))
+  pages_->OnMade = [this](TOptionsPages::TPage page) { PageMade(page); };
+  if (!pages_->Prepare(form_, {&form_.pSettings, &form_.pScanOptions, &form_.pMainOptions, &form_.pAppsOptions},
+                       [this](TPanel& p) { form_.ShowPage(p); }))
     return false;
   pages_->Main.OnLanguageChanged = [this] { form_.SetCurrentLanguage(texts_.Index()); };
   pages_->Main.OnShowLastScan = [this] { home_->ShowLastScan(); };
@@ -91,8 +97,50 @@ bool TMainPages::Build() {
   return true;
 }
 
+void TMainPages::PageMade(TOptionsPages::TPage page) {
+  using P = TOptionsPages::TPage;
+  TOptionsPages& p = *pages_;
+  // Its pictures; their background is the key colour, which lets the page show through.
+  if (TResHandler* res = form_.Pictures()) {
+    auto show = [](TImageEx& image, HBITMAP picture) {
+      image.SetPicture(picture);
+      image.SetTransparent(true);
+    };
+    switch (page) {
+      case P::Settings:
+        show(p.Settings.iMainOptions, res->GetBitmap("MAINOPTS"));
+        show(p.Settings.iScanOptions, res->GetBitmap("SCANOPTS"));
+        show(p.Settings.iAppsOptions, res->GetBitmap("APPSOPTS"));
+        break;
+      case P::Main: show(p.Main.imgMainOptions, res->GetBitmap("MAINOPTS")); break;
+      case P::Scan: show(p.Scan.imgScanOptions, res->GetBitmap("SCANOPTS")); break;
+      case P::Apps: show(p.Apps.imgAppsOptions, res->GetBitmap("APPSOPTS")); break;
+    }
+  }
+  // Its texts in the language of now; then what it shows, from the options as they are.
+  if (form_.Languages()) ApplyPageTexts();
+  switch (page) {
+    case P::Settings: break;
+    case P::Main:
+      p.Main.FillLanguages();
+      p.Main.Load();
+      break;
+    case P::Scan: p.Scan.Load(); break;
+    case P::Apps: p.Apps.Fill(); break;
+  }
+}
+
 void TMainPages::ApplyTexts() {
   if (!pages_) return;
+  ApplyPageTexts();
+  // What the home page says in words follows the language at once.
+  if (started_) {
+    if (form_.gbStartupStatus.Visible()) home_->ShowStartupStatus();
+    home_->RefreshRecycleBin();
+  }
+}
+
+void TMainPages::ApplyPageTexts() {
   // The languages are open by the first time: the pages read them through the window's layer.
   if (!texts_.Languages() && form_.Languages())
     texts_.Adopt(*form_.Languages(), form_.Options().Main.ProgramFolder + "languages\\");
@@ -103,17 +151,13 @@ void TMainPages::ApplyTexts() {
   w.main.setField = [this](const std::string& field, const std::string& text) {
     if (field == "pdAddFolders") pages_->Scan.FolderDialogCaption = text;
   };
-  w.about.form = &form_.AboutBox;
-  w.message.form = &form_.FormMessage;
+  // The about box once it is made (it takes its texts then).
+  if (form_.AboutBox.Exists()) w.about.form = &form_.AboutBox;
+  if (form_.FormMessage.Exists()) w.message.form = &form_.FormMessage;
   w.languageVersion = [this] { return texts_.VersionOf(form_.CurrentLanguage()); };
   missing_.clear();
   ApplyInterfaceTexts(w, env_.text, &missing_);
   hints_.SetHint(form_.bbHelp, form_.bbHelp.Text());
-  // What the home page says in words follows the language at once.
-  if (started_) {
-    if (form_.gbStartupStatus.Visible()) home_->ShowStartupStatus();
-    home_->RefreshRecycleBin();
-  }
 }
 
 }  // namespace tnx

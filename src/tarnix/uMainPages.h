@@ -24,12 +24,15 @@ class TMainPages {
   THomeStatus& Home() { return *home_; }
   TLanguageTexts& Texts() { return texts_; }
   TToolTip& Hints() { return hints_; }
-  // The rules whose control was missing at the last application of the texts.
+  // The rules whose control was missing at the last application of the texts (the controls of
+  // a page not made yet among them).
   const std::vector<std::string>& MissingTexts() const { return missing_; }
 
  private:
   bool Build();
   void ApplyTexts();
+  void ApplyPageTexts();
+  void PageMade(TOptionsPages::TPage page);
 
   TFormMain& form_;
   TPageEnv env_;

@@ -7,46 +7,81 @@ TOptionsPages::TOptionsPages(const TPageEnv& env, TLanguageTexts& languages, TAp
     : Scan(env), Main(env, languages), Apps(env, applications) {}
 
 bool TOptionsPages::Build(TForm& form, const TOptionPanels& panels, std::function<void(TPanel&)> showPage) {
+  return Prepare(form, panels, std::move(showPage)) && MakeAll();
+}
+
+bool TOptionsPages::Prepare(TForm& form, const TOptionPanels& panels, std::function<void(TPanel&)> showPage) {
+  form_ = &form;
   panels_ = panels;
   showPage_ = std::move(showPage);
   if (!panels.settings || !panels.scanOptions || !panels.mainOptions || !panels.appsOptions) return false;
-  bool ok = Settings.Build(form, *panels.settings);
-  ok = Scan.Build(form, *panels.scanOptions) && ok;
-  ok = Main.Build(form, *panels.mainOptions) && ok;
-  ok = Apps.Build(form, *panels.appsOptions) && ok;
   Scan.SetApplications(&Apps);
-  Settings.bbScanOptions.OnClick = [this] { OpenScanOptions(); };
-  Settings.bbMainOptions.OnClick = [this] { OpenMainOptions(); };
-  Settings.bbAppsOptions.OnClick = [this] { OpenAppsOptions(); };
   Scan.OnDone = [this] { ShowSettings(); };
   Main.OnDone = [this] { ShowSettings(); };
   Apps.OnDone = [this] { ShowSettings(); };
+  return true;
+}
+
+bool TOptionsPages::Make(TPage page) {
+  bool& made = made_[static_cast<int>(page)];
+  if (made) return true;
+  if (!form_) return false;
+  bool ok = false;
+  switch (page) {
+    case TPage::Settings:
+      ok = Settings.Build(*form_, *panels_.settings);
+      Settings.bbScanOptions.OnClick = [this] { OpenScanOptions(); };
+      Settings.bbMainOptions.OnClick = [this] { OpenMainOptions(); };
+      Settings.bbAppsOptions.OnClick = [this] { OpenAppsOptions(); };
+      break;
+    case TPage::Scan: ok = Scan.Build(*form_, *panels_.scanOptions); break;
+    case TPage::Main: ok = Main.Build(*form_, *panels_.mainOptions); break;
+    case TPage::Apps: ok = Apps.Build(*form_, *panels_.appsOptions); break;
+  }
+  // A page half built is not built again: its controls keep their names in the form.
+  made = true;
+  if (OnMade) OnMade(page);
+  return ok;
+}
+
+bool TOptionsPages::MakeAll() {
+  bool ok = Make(TPage::Settings);
+  ok = Make(TPage::Scan) && ok;
+  ok = Make(TPage::Main) && ok;
+  ok = Make(TPage::Apps) && ok;
   return ok;
 }
 
 void TOptionsPages::OpenScanOptions() {
   fScanOptsShown = true;
+  Make(TPage::Scan);
   Scan.Opened();
   if (showPage_) showPage_(*panels_.scanOptions);
 }
 
 void TOptionsPages::OpenMainOptions() {
   fMainOptsShown = true;
+  Make(TPage::Main);
   Main.Opened();
   if (showPage_) showPage_(*panels_.mainOptions);
 }
 
 void TOptionsPages::OpenAppsOptions() {
   fScanOptsShown = false;
+  Make(TPage::Apps);
   Apps.Opened();
   if (showPage_) showPage_(*panels_.appsOptions);
 }
 
 void TOptionsPages::ShowSettings() {
+  Make(TPage::Settings);
   if (showPage_) showPage_(*panels_.settings);
 }
 
+void TOptionsPages::ShowSettingsPage() { Make(TPage::Settings); }
+
 void TOptionsPages::ReloadShownPages() {
+  // A page shown was made at its showing.
   if (fMainOptsShown)
     Main.Load();
   else if (fScanOptsShown)

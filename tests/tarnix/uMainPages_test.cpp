@@ -1,7 +1,8 @@
 // The real main window with its option pages and home status plugged in, in this process: every
 // page in every shipped language after a live switch (every text set, none clipped, a
-// screenshot of each and a contact sheet per language), and options changed on each page kept
-// through a save, a close and the next start.
+// screenshot of each and a contact sheet per language), pages made at their first showing in
+// the language of then, a close with pages never made leaving the options file as it was, and
+// options changed on each page kept through a save, a close and the next start.
 #include "uMainPages.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "uCommunityOptions.h"
 #include "uConfig.h"
 #include "uScreenshot.h"
 #include "uStrUtils.h"
@@ -130,13 +132,16 @@ class MainPagesTest : public ::testing::Test {
 TEST_F(MainPagesTest, EveryPageInEveryLanguageAfterALiveSwitch) {
   TFormMain& f = Open();
   ASSERT_EQ(test::RealizedFace(f.FormFont()), "Tahoma") << "the layout is made for Tahoma (fonts-wine)";
-  EXPECT_TRUE(pages_->MissingTexts().empty()) << JoinLines(pages_->MissingTexts());
   const std::string englishSettings = f.bbSettings.Text();
+  // Each page is made at its first showing; once all were, every text has its control.
+  f.SettingsClick();
+  Pages().OpenScanOptions();
+  Pages().OpenAppsOptions();
+  Pages().OpenMainOptions();
+  EXPECT_TRUE(pages_->MissingTexts().empty()) << JoinLines(pages_->MissingTexts());
   for (TImageEx* i : {&Pages().Main.imgMainOptions, &Pages().Scan.imgScanOptions, &Pages().Apps.imgAppsOptions,
                       &Pages().Settings.iMainOptions, &Pages().Settings.iScanOptions, &Pages().Settings.iAppsOptions})
     EXPECT_TRUE(i->HasPicture()) << i->Name() << ": the page's picture";
-  f.SettingsClick();
-  Pages().OpenMainOptions();
   std::string report;
   const std::vector<std::string> files = {"english.lng", "dutch.lng", "italian.lng", "portbr.lng", "spanish.lng"};
   for (const std::string& file : files) {
@@ -223,6 +228,10 @@ TEST_F(MainPagesTest, OptionsSavedOnEachPageAreKeptAtTheNextStart) {
     Close();
   }
   TFormMain& g = Open();
+  g.SettingsClick();
+  Pages().OpenScanOptions();
+  Pages().OpenMainOptions();
+  Pages().OpenAppsOptions();
   EXPECT_EQ(Pages().Scan.cbTemp.Checked(), temp);
   EXPECT_EQ(Pages().Scan.leKeepDomains.Text(), "mail.example.com, bank.example");
   EXPECT_EQ(g.Options().Core.Cookies.KeepDomains, "mail.example.com, bank.example");
@@ -233,6 +242,87 @@ TEST_F(MainPagesTest, OptionsSavedOnEachPageAreKeptAtTheNextStart) {
   ASSERT_GT(Pages().Apps.lvApps.Count(), 0);
   EXPECT_EQ(Pages().Apps.lvApps.Checked(0), app);
   test::Shot(g.Handle(), "window-kept-italian");
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+TEST_F(MainPagesTest, APageMadeAtItsFirstShowingTakesTheLanguageAndOptionsOfThen) {
+  using P = TOptionsPages::TPage;
+  TFormMain& f = Open();
+  for (P p : {P::Settings, P::Scan, P::Main, P::Apps}) EXPECT_FALSE(Pages().Made(p)) << "the start makes no page";
+  EXPECT_EQ(f.FindControl("cbTemp"), nullptr);
+  f.SettingsClick();
+  EXPECT_TRUE(Pages().Made(P::Settings));
+  EXPECT_FALSE(Pages().Made(P::Scan));
+  Pages().OpenMainOptions();
+  EXPECT_EQ(Pages().Main.cbxLanguage.ItemIndex(), f.CurrentLanguage()) << "loaded from the options when made";
+  EXPECT_EQ(Pages().Main.cbxLogLevel.ItemIndex(), f.Options().LogLevel);
+  EXPECT_FALSE(Pages().Main.bbmoSave.Enabled());
+  ChooseLanguage(LanguageIndex("dutch.lng"));
+  ASSERT_EQ(f.CurrentLanguage(), LanguageIndex("dutch.lng"));
+
+  // Made now, in Dutch: every text, the pictures and the lists.
+  const struct {
+    const char* name;
+    void (TOptionsPages::*open)();
+    P page;
+    std::vector<const char*> keys;
+  } later[] = {
+      {"scan-options", &TOptionsPages::OpenScanOptions, P::Scan, {"lbCapScanOptions", "cbTemp", "lbOptionsUser"}},
+      {"apps-options", &TOptionsPages::OpenAppsOptions, P::Apps, {"lbCapAppsOptions", "lbOptionsApps"}},
+  };
+  for (const auto& l : later) {
+    EXPECT_FALSE(Pages().Made(l.page)) << l.name;
+    (Pages().*l.open)();
+    test::Pump();
+    ASSERT_TRUE(Pages().Made(l.page)) << l.name;
+    for (const char* key : l.keys) EXPECT_EQ(f.FindControl(key)->Text(), f.Lng(key)) << l.name << " " << key;
+    const auto misfits = test::FindTextMisfits(f.Handle());
+    EXPECT_TRUE(misfits.empty()) << l.name << "\n" << test::DescribeMisfits(misfits);
+    test::Shot(f.Handle(), "first-showing-dutch-" + std::string(l.name));
+  }
+  EXPECT_EQ(Pages().Scan.leKeepDomains.LabelText(), f.Lng("leKeepDomains"));
+  EXPECT_EQ(Pages().Scan.bbcoSave.Text(), f.Lng("bbSave"));
+  EXPECT_FALSE(Pages().Scan.bbcoSave.Enabled()) << "loaded, nothing changed";
+  EXPECT_EQ(Pages().Scan.cbTemp.Checked(), f.Options().Core.UserTemp);
+  EXPECT_TRUE(Pages().Scan.imgScanOptions.HasPicture());
+  EXPECT_TRUE(Pages().Apps.imgAppsOptions.HasPicture());
+  EXPECT_TRUE(pages_->MissingTexts().empty()) << JoinLines(pages_->MissingTexts());
+  TApplicationList& apps = f.Startup().Applications();
+  ASSERT_GT(apps.List().size(), 0u) << "the shipped script";
+  ASSERT_EQ(Pages().Apps.lvApps.Count(), static_cast<int>(apps.List().size())) << "listed when made";
+  EXPECT_EQ(Pages().Apps.lvApps.Checked(0), apps.List()[0]->Selected);
+  const auto defs = f.Options().Core.Community.Defs;
+  EXPECT_EQ(Pages().Apps.lvCommunity.Count(), defs ? static_cast<int>(DetectedCommunityEntries(*defs).size()) : 0);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+TEST_F(MainPagesTest, AStartAndCloseWithThePagesNeverMadeLeavesTheOptionsFileAsItWas) {
+  // Values the pages would show otherwise than stored: a level the list lacks, a folder list
+  // that cannot be read, a retention and a keep list of the user's.
+  {
+    TConfig cfg("tarnix.xml");
+    cfg.Load();
+    cfg.Options.LogLevel = 7;
+    cfg.Options.MaxRetention = 3;
+    cfg.Options.Core.System.AddFolders = "\"C:\\Never closed";
+    cfg.Options.Core.Cookies.KeepDomains = "bank.example";
+    cfg.Options.Main.LngFile = "portbr.lng";
+    ASSERT_TRUE(cfg.Save());
+  }
+  const std::string file = Here() + "tarnix.xml";
+  const std::string before = test::ReadAll(file);
+  struct TRun {
+    const char* name;
+    bool settings;
+  } runs[] = {{"home page only", false}, {"the settings page shown", true}};
+  for (const TRun& r : runs) {
+    TFormMain& f = Open();
+    EXPECT_EQ(f.CurrentLanguage(), LanguageIndex("portbr.lng")) << r.name;
+    if (r.settings) f.SettingsClick();
+    f.HomeClick();
+    Close();
+    EXPECT_EQ(test::ReadAll(file), before) << r.name;
+  }
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 

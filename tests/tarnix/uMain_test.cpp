@@ -432,6 +432,41 @@ TEST_F(MainWindowTest, TextsWaitWindowAndAboutBox) {
   EXPECT_TRUE(::IsWindowEnabled(f.Handle()));
 }
 
+TEST_F(MainWindowTest, TheAboutBoxAndTheWaitWindowAreMadeAtTheirFirstShowingInTheLanguageOfThen) {
+  TFormMain& f = Open();
+  EXPECT_FALSE(f.AboutBox.Exists()) << "the start makes no about box";
+  EXPECT_FALSE(f.FormMessage.Exists()) << "nor a wait window";
+  f.SetCurrentLanguage(f.Languages()->IndexOfFile("dutch.lng"));
+  f.ShowWaitText("Message.SaveList");
+  EXPECT_TRUE(f.FormMessage.Shown());
+  EXPECT_EQ(f.FormMessage.lbMessage.Text(), f.Lng("Message.SaveList"));
+  EXPECT_EQ(f.FormMessage.gbMessage.Text(), f.Lng("gbMessage"));
+  EXPECT_NE(f.FormMessage.gbMessage.Text(), "Please wait");
+  test::Shot(f.FormMessage.Handle(), "20_wait_window_dutch");
+  f.HideWaitText();
+  EXPECT_FALSE(f.FormMessage.Shown());
+  std::string caption = f.Lng("pmAbout");
+  while (!caption.empty() && (caption.back() == '.' || caption.back() == ' ')) caption.pop_back();
+  TTimer closer(100);
+  closer.OnTimer = [&] {
+    closer.SetEnabled(false);
+    EXPECT_EQ(f.AboutBox.Text(), caption);
+    for (const char* key : {"wlbsite", "btnAboutOK", "lbAboutVersion", "lbAboutCopyright"})
+      EXPECT_EQ(f.AboutBox.FindControl(key)->Text(), f.Lng(key)) << key;
+    EXPECT_EQ(f.AboutBox.lbAboutVersionValue.Text(), misc::FileVersion(ModuleFileName()));
+    for (TImageEx* i : {&f.AboutBox.Logo, &f.AboutBox.ProgramIcon, &f.AboutBox.imgInfo, &f.AboutBox.imgGlobe})
+      EXPECT_TRUE(i->HasPicture()) << i->Name();
+    test::Shot(f.AboutBox.Handle(), "21_about_box_dutch");
+    f.AboutBox.btnAboutOK.Click();
+  };
+  closer.SetEnabled(true);
+  f.ShowAbout();
+  // Made once: a language switch afterwards re-labels it as the rest.
+  f.SetCurrentLanguage(f.Languages()->IndexOfFile("english.lng"));
+  EXPECT_EQ(f.AboutBox.wlbsite.Text(), "Web site");
+  EXPECT_EQ(f.FormMessage.gbMessage.Text(), "Please wait");
+}
+
 TEST_F(MainWindowTest, CloseDuringAScanWaitsFreesAndSavesNothing) {
   WriteConfig(gFix.big);
   const std::string before = test::ReadAll(Here() + "tarnix.xml");

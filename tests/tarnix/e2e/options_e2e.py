@@ -27,6 +27,9 @@ CODE_PAGES = {'0409': 'cp1252', '0413': 'cp1252', '0410': 'cp1252', '0416': 'cp1
 # Interface texts whose controls show at once that a language took over.
 KEYS = ['bbHome', 'bbSettings', 'bbScanOptions', 'bbMainOptions', 'bbAppsOptions', 'lbCapScanOptions',
         'lbCapOptions', 'lbCapAppsOptions']
+# Those of them on the window itself, there from the start; the pages' are made at their first
+# showing.
+WINDOW_KEYS = ['bbHome', 'bbSettings']
 # What the first start changes: the user temporary files off, full paths hidden in the report,
 # the interface in Italian.
 KEPT_LANGUAGE = 'italian'
@@ -112,7 +115,7 @@ def scripts(languages_dir, folder, program, script_path):
     ]
 
     verify = ['# Made by tests/tarnix/e2e/options_e2e.py: the changes kept, then every page in every language.'
-              ] + start + ['expect %s %s' % (k, quote(texts[KEPT_LANGUAGE][k])) for k in KEYS
+              ] + start + ['expect %s %s' % (k, quote(texts[KEPT_LANGUAGE][k])) for k in WINDOW_KEYS
                            ] + open_page('bbScanOptions', 'pScanOptions') + [
         'expect-state %s unchecked' % scan_box,
         'expect-state bbcoSave disabled',
@@ -128,6 +131,8 @@ def scripts(languages_dir, folder, program, script_path):
         'expect-state pAppsOptions visible',
         'expect-row lvApps 0 0 ' + quote(first_name),
         'expect-rowstate lvApps 0 unchecked',
+        # Every page has been shown, so made, by now: each in the kept language.
+        ] + ['expect %s %s' % (k, quote(texts[KEPT_LANGUAGE][k])) for k in KEYS] + [
         'click bbaoClose',
         'expect-state pSettings visible',
         'click bbMainOptions',
