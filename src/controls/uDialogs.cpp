@@ -5,11 +5,32 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <string>
 #include <vector>
 
 #include "uUnicode.h"
 
 namespace tnx {
+
+namespace {
+
+// The common dialogs' library is mapped at the first save dialog, not at every start of the
+// programs, where it costs the window a good part of its start; always from the system folder.
+using TGetSaveFileName = BOOL(WINAPI*)(OPENFILENAMEW*);
+
+TGetSaveFileName GetSaveFileNameEntry() {
+  static const TGetSaveFileName entry = [] {
+    wchar_t system[MAX_PATH];
+    const UINT n = ::GetSystemDirectoryW(system, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return TGetSaveFileName{};
+    HMODULE dll = ::LoadLibraryW((std::wstring(system, n) + L"\\comdlg32.dll").c_str());
+    return dll ? reinterpret_cast<TGetSaveFileName>(reinterpret_cast<void*>(::GetProcAddress(dll, "GetSaveFileNameW")))
+               : TGetSaveFileName{};
+  }();
+  return entry;
+}
+
+}  // namespace
 
 bool SaveFileDialog(HWND owner, const TSaveDialogOptions& options, std::string& path) {
   std::vector<wchar_t> file(32768, L'\0');
@@ -35,7 +56,8 @@ bool SaveFileDialog(HWND owner, const TSaveDialogOptions& options, std::string& 
   ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
   ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!::GetSaveFileNameW(&ofn)) return false;
+  const TGetSaveFileName getSaveFileName = GetSaveFileNameEntry();
+  if (!getSaveFileName || !getSaveFileName(&ofn)) return false;
   std::string out;
   if (!TryNarrow(file.data(), wcslen(file.data()), out)) return false;
   path = out;

@@ -165,6 +165,9 @@ LRESULT TWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
       if (!(::GetWindowLongW(p, GWL_STYLE) & WS_CHILD)) break;
     }
   }
+  // A child without frame or scroll bars has no non-client area to paint; asking the system to
+  // paint it anyway costs every control of a window a round trip to the display at each showing.
+  if (msg == WM_NCPAINT && !HasNonClientArea()) return 0;
   return HandleMessage(msg, wp, lp);
 }
 
@@ -272,6 +275,14 @@ void TWindow::PaintBuffered() {
     ::BitBlt(dc, 0, 0, rc.right, rc.bottom, buffer_.DC(), 0, 0, SRCCOPY);
   }
   ::EndPaint(hwnd_, &ps);
+}
+
+bool TWindow::HasNonClientArea() const {
+  const LONG style = ::GetWindowLongW(hwnd_, GWL_STYLE);
+  const LONG ex = ::GetWindowLongW(hwnd_, GWL_EXSTYLE);
+  if (!(style & WS_CHILD)) return true;
+  return (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME | WS_VSCROLL | WS_HSCROLL)) != 0 ||
+         (ex & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME)) != 0;
 }
 
 int TWindow::Id() const { return hwnd_ ? ::GetDlgCtrlID(hwnd_) : 0; }

@@ -90,6 +90,8 @@ class TWindow {
   // buffer; everything else goes to DefaultHandler.
   virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT DefaultHandler(UINT msg, WPARAM wp, LPARAM lp);
+  // Whether the window has a frame, an edge or scroll bars: something outside its client area.
+  bool HasNonClientArea() const;
   // Notifications this control sent to its parent, reflected back to it. Return true if handled.
   virtual bool OnCommand(WORD code) { (void)code; return false; }
   virtual bool OnNotify(NMHDR* nm, LRESULT& result) { (void)nm; (void)result; return false; }
