@@ -281,21 +281,7 @@ bool TFormMain::BuildLayout() {
       {&pScanOptions, nullptr, 8, 79, 681, 427, "pScanOptions"},
       {&pAppsOptions, nullptr, 8, 79, 681, 427, "pAppsOptions"},
 
-      // Home page: the report area (the report, or the final status, or the start-up status).
-      {&vtReport, &pDefault, 0, 0, 681, 266, "vtReport"},
-      {&bbClean, &pDefault, 502, 272, 87, 27, "bbClean", "Clean"},
-      {&bbFinish, &pDefault, 594, 272, 87, 27, "bbFinish", "Finish"},
-      {&gbFinalStatus, &pDefault, 0, 0, 681, 168, "gbFinalStatus", ""},
-      {&imgEndStatus, &gbFinalStatus, 18, 40, 48, 48, "imgEndStatus"},
-      {&lbFinalStatus, &gbFinalStatus, 82, 42, 580, 44, "lbFinalStatus", ""},
-      {&lbObjsFound, &gbFinalStatus, 82, 102, 150, 17, "lbObjsFound", ""},
-      {&lbObjsFoundVal, &gbFinalStatus, 236, 102, 110, 17, "lbObjsFoundVal", ""},
-      {&lbObjsFoundSize, &gbFinalStatus, 82, 126, 150, 17, "lbObjsFoundSize", ""},
-      {&lbObjsFoundSizeVal, &gbFinalStatus, 236, 126, 110, 17, "lbObjsFoundSizeVal", ""},
-      {&lbObjsRem, &gbFinalStatus, 376, 102, 150, 17, "lbObjsRem", ""},
-      {&lbObjsRemVal, &gbFinalStatus, 530, 102, 130, 17, "lbObjsRemVal", ""},
-      {&lbObjsRemSize, &gbFinalStatus, 376, 126, 150, 17, "lbObjsRemSize", ""},
-      {&lbObjsRemSizeVal, &gbFinalStatus, 530, 126, 130, 17, "lbObjsRemSizeVal", ""},
+      // Home page: the start-up status; the report and the final status share its place.
       {&gbStartupStatus, &pDefault, 0, 0, 681, 112, "gbStartupStatus", ""},
       {&imgStartupStatus, &gbStartupStatus, 18, 40, 48, 48, "imgStartupStatus"},
       {&lbStartupStatus, &gbStartupStatus, 82, 42, 440, 56, "lbStartupStatus", ""},
@@ -323,32 +309,10 @@ bool TFormMain::BuildLayout() {
       {&lbDefWindows, &gbStatus, 524, 60, 56, 17, "lbDefWindows", ""},
       {&imgRBin, &pDefault, 602, 322, 75, 95, "imgRBin"},
 
-      // Running page.
-      {&gbCurrStatus, &pRunning, 0, 0, 681, 262, "gbCurrStatus", ""},
-      {&lbScanStartTime, &gbCurrStatus, 18, 42, 170, 17, "lbScanStartTime", ""},
-      {&vScanStartTime, &gbCurrStatus, 192, 42, 300, 17, "vScanStartTime", ""},
-      {&lbScanElapsedTime, &gbCurrStatus, 18, 66, 170, 17, "lbScanElapsedTime", ""},
-      {&vScanElapsedTime, &gbCurrStatus, 192, 66, 300, 17, "vScanElapsedTime", ""},
-      {&lbScanObjFound, &gbCurrStatus, 18, 90, 170, 17, "lbScanObjFound", ""},
-      {&vScanObjFound, &gbCurrStatus, 192, 90, 300, 17, "vScanObjFound", ""},
-      {&lbScanObjSize, &gbCurrStatus, 18, 114, 170, 17, "lbScanObjSize", ""},
-      {&vSCanObjSize, &gbCurrStatus, 192, 114, 300, 17, "vSCanObjSize", ""},
-      {&lbScanCurrFolder, &gbCurrStatus, 18, 146, 300, 17, "lbScanCurrFolder", ""},
-      {&vScanCurrFolder, &gbCurrStatus, 18, 166, 645, 17, "vScanCurrFolder", ""},
-      {&mbMain, &gbCurrStatus, 18, 214, 645, 17, "mbMain"},
-      {&bbNext, &pRunning, 594, 400, 87, 27, "bbNext", "Next"},
-      {&bbStop, &pRunning, 594, 400, 87, 27, "bbStop", "Stop"},
   });
   if (!ok) return false;
-  // The current folder is a path: its middle gives way when it is long.
-  ::SetWindowLongW(vScanCurrFolder.Handle(), GWL_STYLE,
-                   ::GetWindowLongW(vScanCurrFolder.Handle(), GWL_STYLE) | SS_PATHELLIPSIS | SS_NOPREFIX);
-  for (TLabel* l : {&lbLastScanVal, &lbLastObjsFoundVal, &lbLastObjsRemVal, &lbLastObjsRemSizeVal, &lbObjsFoundVal,
-                    &lbObjsFoundSizeVal, &lbObjsRemVal, &lbObjsRemSizeVal, &vScanStartTime, &vScanElapsedTime,
-                    &vScanObjFound, &vSCanObjSize})
+  for (TLabel* l : {&lbLastScanVal, &lbLastObjsFoundVal, &lbLastObjsRemVal, &lbLastObjsRemSizeVal})
     l->SetFontStyle(true, false);
-  lbFinalStatus.SetFontStyle(true, false);
-  for (TTreeList* t : {&vtReport}) t->SetFont(FormFont());
   for (TPanel* p : {&pDefault, &pRunning, &pSettings, &pMainOptions, &pScanOptions, &pAppsOptions})
     p->SetColor(RGB(0xF4, 0xF3, 0xEF));
   imgRBin.SetImages(&ilRBin);
@@ -412,12 +376,64 @@ bool TFormMain::BuildLayout() {
   pmRecycleBin.Add("pmUpdateRB", "Refresh", [rbin] { rbin(TRecycleBinCommand::Refresh); });
   pmRecycleBin.Add("pmEmptyRB", "Empty Recycle Bin", [rbin] { rbin(TRecycleBinCommand::Empty); });
 
-  // The start state: the home page without a report, the running page with Next on top.
+  // The start state: the home page without a report; the running part is made at the first run.
+  gbStartupStatus.SetVisible(false);
+  return true;
+}
+
+bool TFormMain::MakeRunParts() {
+  if (runPartsMade_) return true;
+  if (!Handle()) return false;
+  // The report, the final status and the running page: hidden until the first run, and made
+  // then, in the language of that moment, so that the start makes only what it shows.
+  const bool ok = Build({
+      // Home page: the report or the final status, in the start-up status's place.
+      {&vtReport, &pDefault, 0, 0, 681, 266, "vtReport"},
+      {&bbClean, &pDefault, 502, 272, 87, 27, "bbClean", "Clean"},
+      {&bbFinish, &pDefault, 594, 272, 87, 27, "bbFinish", "Finish"},
+      {&gbFinalStatus, &pDefault, 0, 0, 681, 168, "gbFinalStatus", ""},
+      {&imgEndStatus, &gbFinalStatus, 18, 40, 48, 48, "imgEndStatus"},
+      {&lbFinalStatus, &gbFinalStatus, 82, 42, 580, 44, "lbFinalStatus", ""},
+      {&lbObjsFound, &gbFinalStatus, 82, 102, 150, 17, "lbObjsFound", ""},
+      {&lbObjsFoundVal, &gbFinalStatus, 236, 102, 110, 17, "lbObjsFoundVal", ""},
+      {&lbObjsFoundSize, &gbFinalStatus, 82, 126, 150, 17, "lbObjsFoundSize", ""},
+      {&lbObjsFoundSizeVal, &gbFinalStatus, 236, 126, 110, 17, "lbObjsFoundSizeVal", ""},
+      {&lbObjsRem, &gbFinalStatus, 376, 102, 150, 17, "lbObjsRem", ""},
+      {&lbObjsRemVal, &gbFinalStatus, 530, 102, 130, 17, "lbObjsRemVal", ""},
+      {&lbObjsRemSize, &gbFinalStatus, 376, 126, 150, 17, "lbObjsRemSize", ""},
+      {&lbObjsRemSizeVal, &gbFinalStatus, 530, 126, 130, 17, "lbObjsRemSizeVal", ""},
+      // Running page.
+      {&gbCurrStatus, &pRunning, 0, 0, 681, 262, "gbCurrStatus", ""},
+      {&lbScanStartTime, &gbCurrStatus, 18, 42, 170, 17, "lbScanStartTime", ""},
+      {&vScanStartTime, &gbCurrStatus, 192, 42, 300, 17, "vScanStartTime", ""},
+      {&lbScanElapsedTime, &gbCurrStatus, 18, 66, 170, 17, "lbScanElapsedTime", ""},
+      {&vScanElapsedTime, &gbCurrStatus, 192, 66, 300, 17, "vScanElapsedTime", ""},
+      {&lbScanObjFound, &gbCurrStatus, 18, 90, 170, 17, "lbScanObjFound", ""},
+      {&vScanObjFound, &gbCurrStatus, 192, 90, 300, 17, "vScanObjFound", ""},
+      {&lbScanObjSize, &gbCurrStatus, 18, 114, 170, 17, "lbScanObjSize", ""},
+      {&vSCanObjSize, &gbCurrStatus, 192, 114, 300, 17, "vSCanObjSize", ""},
+      {&lbScanCurrFolder, &gbCurrStatus, 18, 146, 300, 17, "lbScanCurrFolder", ""},
+      {&vScanCurrFolder, &gbCurrStatus, 18, 166, 645, 17, "vScanCurrFolder", ""},
+      {&mbMain, &gbCurrStatus, 18, 214, 645, 17, "mbMain"},
+      {&bbNext, &pRunning, 594, 400, 87, 27, "bbNext", "Next"},
+      {&bbStop, &pRunning, 594, 400, 87, 27, "bbStop", "Stop"},
+  });
+  runPartsMade_ = true;
+  if (!ok) return false;
+  // The current folder is a path: its middle gives way when it is long.
+  ::SetWindowLongW(vScanCurrFolder.Handle(), GWL_STYLE,
+                   ::GetWindowLongW(vScanCurrFolder.Handle(), GWL_STYLE) | SS_PATHELLIPSIS | SS_NOPREFIX);
+  for (TLabel* l : {&lbObjsFoundVal, &lbObjsFoundSizeVal, &lbObjsRemVal, &lbObjsRemSizeVal, &vScanStartTime,
+                    &vScanElapsedTime, &vScanObjFound, &vSCanObjSize})
+    l->SetFontStyle(true, false);
+  lbFinalStatus.SetFontStyle(true, false);
+  vtReport.SetFont(FormFont());
+  // The home page without a report, the running page with Next on top.
   ShowReport(false);
   gbFinalStatus.SetVisible(false);
-  gbStartupStatus.SetVisible(false);
   bbStop.SetVisible(false);
   mbMain.SetVisible(false);
+  ApplyTexts();
   return true;
 }
 
@@ -587,6 +603,10 @@ void TFormMain::ShowRunScreen() {
 
 void TFormMain::StartScan() {
   if (run_.Running() || closing_) return;
+  if (!MakeRunParts()) {
+    Log(LVL_ERROR, "Cannot make the running page");
+    return;
+  }
   // The tree shows no record while the engine works on them: each end builds it anew.
   report_.Clear();
   vtReport.Reset();

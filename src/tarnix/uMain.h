@@ -120,6 +120,10 @@ class TFormMain : public TForm {
   // Shows the window and posts the start-up notices (an unreadable options file, the updater's
   // note), which appear once the loop runs.
   void ShowMain();
+  // The report, the final status and the running page, made at the first scan in the language of
+  // then (or earlier by a caller that needs them); false when they could not be made.
+  bool MakeRunParts();
+  bool RunPartsMade() const { return runPartsMade_; }
 
   // Top bar.
   TImageButton bbHome, bbScan, bbSettings, bbHelp, sSpeedButton1;
@@ -264,6 +268,7 @@ class TFormMain : public TForm {
   bool fCheckUpdateAsked = false;
   bool closing_ = false;
   bool made_ = false;
+  bool runPartsMade_ = false;
   DWORD shutdownWait_ = CORE_THREAD_SHUTDOWN_MS;
   TIconHandle bigIcon_, smallIcon_;
   std::vector<TBitmap> ownBitmaps_;

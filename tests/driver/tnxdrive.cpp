@@ -305,20 +305,29 @@ BOOL CALLBACK FindChildProc(HWND h, LPARAM lp) {
 HWND TDriver::Control(const std::string& ctl) {
   HWND top = Current();
   int id = 0;
-  if (!ctl.empty() && ctl[0] == '#') {
-    id = std::stoi(ctl.substr(1));
-  } else {
-    static const UINT msg = ::RegisterWindowMessageW(L"TnxControlIdByName");
-    const ATOM atom = ::GlobalAddAtomW(Widen(ctl).c_str());
-    DWORD_PTR r = 0;
-    ::SendMessageTimeoutW(top, msg, atom, 0, SMTO_ABORTIFHUNG, 5000, &r);
-    ::GlobalDeleteAtom(atom);
-    id = static_cast<int>(r);
+  TFindChild f{0, nullptr};
+  auto find = [&] {
+    if (!ctl.empty() && ctl[0] == '#') {
+      id = std::stoi(ctl.substr(1));
+    } else {
+      static const UINT msg = ::RegisterWindowMessageW(L"TnxControlIdByName");
+      const ATOM atom = ::GlobalAddAtomW(Widen(ctl).c_str());
+      DWORD_PTR r = 0;
+      ::SendMessageTimeoutW(top, msg, atom, 0, SMTO_ABORTIFHUNG, 5000, &r);
+      ::GlobalDeleteAtom(atom);
+      id = static_cast<int>(r);
+      if (!id) return false;
+    }
+    f = TFindChild{id, nullptr};
+    ::EnumChildWindows(top, FindChildProc, reinterpret_cast<LPARAM>(&f));
+    return f.found != nullptr;
+  };
+  // A window makes some of its controls at their first use: the click that makes them may still
+  // be on its way (a sent question overtakes a posted click), so a missing control is awaited.
+  if (!WaitFor(find, kDefaultTimeout)) {
     if (!id) throw TFail{"the window has no control named '" + ctl + "'"};
+    throw TFail{"no control with id " + std::to_string(id) + " ('" + ctl + "')"};
   }
-  TFindChild f{id, nullptr};
-  ::EnumChildWindows(top, FindChildProc, reinterpret_cast<LPARAM>(&f));
-  if (!f.found) throw TFail{"no control with id " + std::to_string(id) + " ('" + ctl + "')"};
   return f.found;
 }
 

@@ -138,6 +138,8 @@ TEST_F(MainPagesTest, EveryPageInEveryLanguageAfterALiveSwitch) {
   Pages().OpenScanOptions();
   Pages().OpenAppsOptions();
   Pages().OpenMainOptions();
+  // And the running page with the report and the final status, which the first scan makes.
+  ASSERT_TRUE(f.MakeRunParts());
   EXPECT_TRUE(pages_->MissingTexts().empty()) << JoinLines(pages_->MissingTexts());
   for (TImageEx* i : {&Pages().Main.imgMainOptions, &Pages().Scan.imgScanOptions, &Pages().Apps.imgAppsOptions,
                       &Pages().Settings.iMainOptions, &Pages().Settings.iScanOptions, &Pages().Settings.iAppsOptions})
@@ -250,6 +252,9 @@ TEST_F(MainPagesTest, APageMadeAtItsFirstShowingTakesTheLanguageAndOptionsOfThen
   TFormMain& f = Open();
   for (P p : {P::Settings, P::Scan, P::Main, P::Apps}) EXPECT_FALSE(Pages().Made(p)) << "the start makes no page";
   EXPECT_EQ(f.FindControl("cbTemp"), nullptr);
+  EXPECT_FALSE(f.RunPartsMade()) << "nor the running page";
+  EXPECT_EQ(f.FindControl("gbCurrStatus"), nullptr);
+  EXPECT_EQ(f.FindControl("vtReport"), nullptr);
   f.SettingsClick();
   EXPECT_TRUE(Pages().Made(P::Settings));
   EXPECT_FALSE(Pages().Made(P::Scan));
@@ -286,6 +291,13 @@ TEST_F(MainPagesTest, APageMadeAtItsFirstShowingTakesTheLanguageAndOptionsOfThen
   EXPECT_EQ(Pages().Scan.cbTemp.Checked(), f.Options().Core.UserTemp);
   EXPECT_TRUE(Pages().Scan.imgScanOptions.HasPicture());
   EXPECT_TRUE(Pages().Apps.imgAppsOptions.HasPicture());
+  // The running page, the report and the final status, made now, are Dutch as well.
+  ASSERT_TRUE(f.MakeRunParts());
+  for (const char* key : {"lbScanStartTime", "lbScanCurrFolder", "bbNext", "bbStop", "bbClean", "bbFinish", "lbObjsFound"})
+    EXPECT_EQ(f.FindControl(key)->Text(), f.Lng(key)) << key;
+  EXPECT_FALSE(f.pRunning.Visible()) << "made, not shown";
+  EXPECT_FALSE(f.vtReport.Visible());
+  EXPECT_FALSE(f.gbFinalStatus.Visible());
   EXPECT_TRUE(pages_->MissingTexts().empty()) << JoinLines(pages_->MissingTexts());
   TApplicationList& apps = f.Startup().Applications();
   ASSERT_GT(apps.List().size(), 0u) << "the shipped script";

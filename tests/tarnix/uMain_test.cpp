@@ -390,6 +390,8 @@ TEST_F(MainWindowTest, PrunesSavedListsAtStart) {
 TEST_F(MainWindowTest, TextsWaitWindowAndAboutBox) {
   TFormMain& f = Open();
   EXPECT_EQ(f.Text(), "Tarnix Pro");
+  EXPECT_FALSE(f.RunPartsMade()) << "the first scan makes the running page";
+  ASSERT_TRUE(f.MakeRunParts());
   EXPECT_EQ(f.lbScanCurrFolder.Text(), "Current folder:");
   EXPECT_EQ(f.pmMain.Caption(f.pmMain.IdOf("pmExit")), "Exit");
   EXPECT_FALSE(f.pmMain.Enabled(f.pmMain.IdOf("pmHelp")));
