@@ -1,6 +1,6 @@
 # System libraries the programs need for one command only (the update download, the signature
-# check) are delay-loaded: Windows maps such a library at the first call into it
-# instead of at every start, where each costs the window's start a good part of its time.
+# check) are delay-loaded: Windows maps such a library at the first call into it instead of at
+# every start, where each costs the window's start tens of milliseconds under Wine.
 #
 # tarnix_delay_import(<lib> <dll>) defines the target tnx_delay_<lib>, linked in place of <lib>:
 # an import library of every entry point of the toolchain's lib<lib>.a, made with dlltool's

@@ -382,8 +382,10 @@ bool TFormMain::BuildLayout() {
 }
 
 bool TFormMain::MakeRunParts() {
-  if (runPartsMade_) return true;
+  // Made once: a table that failed halfway is not built a second time over what it made.
+  if (runPartsTried_) return runPartsMade_;
   if (!Handle()) return false;
+  runPartsTried_ = true;
   // The report, the final status and the running page: hidden until the first run, and made
   // then, in the language of that moment, so that the start makes only what it shows.
   const bool ok = Build({
@@ -418,7 +420,6 @@ bool TFormMain::MakeRunParts() {
       {&bbNext, &pRunning, 594, 400, 87, 27, "bbNext", "Next"},
       {&bbStop, &pRunning, 594, 400, 87, 27, "bbStop", "Stop"},
   });
-  runPartsMade_ = true;
   if (!ok) return false;
   // The current folder is a path: its middle gives way when it is long.
   ::SetWindowLongW(vScanCurrFolder.Handle(), GWL_STYLE,
@@ -433,6 +434,7 @@ bool TFormMain::MakeRunParts() {
   gbFinalStatus.SetVisible(false);
   bbStop.SetVisible(false);
   mbMain.SetVisible(false);
+  runPartsMade_ = true;
   ApplyTexts();
   return true;
 }

@@ -268,7 +268,7 @@ class TFormMain : public TForm {
   bool fCheckUpdateAsked = false;
   bool closing_ = false;
   bool made_ = false;
-  bool runPartsMade_ = false;
+  bool runPartsTried_ = false, runPartsMade_ = false;
   DWORD shutdownWait_ = CORE_THREAD_SHUTDOWN_MS;
   TIconHandle bigIcon_, smallIcon_;
   std::vector<TBitmap> ownBitmaps_;
