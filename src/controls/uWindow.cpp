@@ -5,12 +5,21 @@
 #include <uxtheme.h>
 #include <windowsx.h>
 
+#include <unordered_map>
+
 #include "uUnicode.h"
 
 namespace tnx {
 namespace {
-const wchar_t kProp[] = L"TnxWindow";
-const UINT_PTR kSubclassId = 0x746E78;  // "tnx"
+// The windows bound to objects. Kept in the process rather than in a window property: under
+// Wine every property read is a round trip to the window server (about 0.1 ms), and each
+// message passes through a lookup, often several. Never freed: a window object destroyed
+// at the process's end still finds it.
+SRWLOCK gBoundLock = SRWLOCK_INIT;
+std::unordered_map<HWND, TWindow*>& BoundWindows() {
+  static auto* bound = new std::unordered_map<HWND, TWindow*>();
+  return *bound;
+}
 }  // namespace
 
 std::string WindowTextUtf8(HWND hwnd) {
@@ -53,7 +62,13 @@ void SetClassicLook(bool on) { gClassicLook = on; }
 TWindow::~TWindow() { DestroyHandle(); }
 
 TWindow* TWindow::FromHandle(HWND hwnd) {
-  return hwnd ? static_cast<TWindow*>(::GetPropW(hwnd, kProp)) : nullptr;
+  if (!hwnd) return nullptr;
+  ::AcquireSRWLockShared(&gBoundLock);
+  const auto& bound = BoundWindows();
+  const auto it = bound.find(hwnd);
+  TWindow* w = it == bound.end() ? nullptr : it->second;
+  ::ReleaseSRWLockShared(&gBoundLock);
+  return w;
 }
 
 void TWindow::DestroyHandle() {
@@ -64,14 +79,25 @@ void TWindow::DestroyHandle() {
 
 void TWindow::Bind(HWND hwnd) {
   hwnd_ = hwnd;
-  ::SetPropW(hwnd, kProp, this);
+  ::AcquireSRWLockExclusive(&gBoundLock);
+  BoundWindows()[hwnd] = this;
+  ::ReleaseSRWLockExclusive(&gBoundLock);
   ++gui_detail::gWindows;
 }
 
 void TWindow::Unbind() {
   if (!hwnd_) return;
-  ::RemovePropW(hwnd_, kProp);
-  if (!own_) ::RemoveWindowSubclass(hwnd_, SubclassProc, kSubclassId);
+  ::AcquireSRWLockExclusive(&gBoundLock);
+  auto& bound = BoundWindows();
+  const auto it = bound.find(hwnd_);
+  if (it != bound.end() && it->second == this) bound.erase(it);
+  ::ReleaseSRWLockExclusive(&gBoundLock);
+  // The control's own procedure back, unless a later subclass sits on top of ours (it calls
+  // ours, which then passes everything to the class's procedure).
+  if (!own_ && prevProc_ &&
+      ::GetWindowLongPtrW(hwnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TWindow::SubclassProc))
+    ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prevProc_));
+  prevProc_ = nullptr;
   hwnd_ = nullptr;
   mouseInside_ = false;
   --gui_detail::gWindows;
@@ -109,7 +135,10 @@ bool TWindow::CreateCommon(const wchar_t* className, HWND parent, DWORD style, D
                              ::GetModuleHandleW(nullptr), nullptr);
   if (!h) return false;
   Bind(h);
-  ::SetWindowSubclass(h, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  // Subclassed by its procedure, not through the common controls' subclass chain, which looks
+  // its data up in a window property at every message.
+  prevProc_ = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWindow::SubclassProc)));
   if (font_) ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   return true;
 }
@@ -132,15 +161,18 @@ LRESULT CALLBACK TWindow::OwnProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return r;
 }
 
-LRESULT CALLBACK TWindow::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-  TWindow* self = reinterpret_cast<TWindow*>(ref);
-  if (!self || self->hwnd_ != hwnd) return ::DefSubclassProc(hwnd, msg, wp, lp);
+LRESULT CALLBACK TWindow::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  TWindow* self = FromHandle(hwnd);
+  if (!self || self->own_ || !self->prevProc_) {
+    // No longer bound, with a later subclass still calling us: the class's own procedure.
+    return ::CallWindowProcW(reinterpret_cast<WNDPROC>(::GetClassLongPtrW(hwnd, GCLP_WNDPROC)), hwnd, msg, wp, lp);
+  }
   LRESULT r = 0;
   try {
     r = self->Dispatch(msg, wp, lp);
   } catch (const std::exception& e) {
     ReportException(e.what());
-    r = ::DefSubclassProc(hwnd, msg, wp, lp);
+    r = self->hwnd_ == hwnd ? self->DefaultHandler(msg, wp, lp) : ::DefWindowProcW(hwnd, msg, wp, lp);
   }
   if (msg == WM_NCDESTROY) self->Unbind();
   return r;
@@ -221,7 +253,7 @@ bool TWindow::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 }
 
 LRESULT TWindow::DefaultHandler(UINT msg, WPARAM wp, LPARAM lp) {
-  return own_ ? ::DefWindowProcW(hwnd_, msg, wp, lp) : ::DefSubclassProc(hwnd_, msg, wp, lp);
+  return own_ || !prevProc_ ? ::DefWindowProcW(hwnd_, msg, wp, lp) : ::CallWindowProcW(prevProc_, hwnd_, msg, wp, lp);
 }
 
 LRESULT TWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

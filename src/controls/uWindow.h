@@ -114,7 +114,7 @@ class TWindow {
 
  private:
   static LRESULT CALLBACK OwnProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
   void Bind(HWND hwnd);
   void Unbind();
   LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
@@ -123,6 +123,7 @@ class TWindow {
 
   HWND hwnd_ = nullptr;
   bool own_ = false;  // our own window class (else a subclassed common control)
+  WNDPROC prevProc_ = nullptr;  // a subclassed control's procedure before ours
   bool mouseInside_ = false;
   bool parentColor_ = false;
   TColor color_ = clBtnFace;
