@@ -64,6 +64,7 @@ class TCheckBoxEx : public TControl {
   void Paint(HDC dc, const RECT& client) override;
 
  protected:
+  bool CaptionOnly() const override { return true; }
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void OnMouseEnter() override;
   void OnMouseLeave() override;

@@ -26,6 +26,7 @@ class TGroupBoxBase : public TControl {
   void SetRightToLeft(bool on) { rtl_ = on; Invalidate(); }
 
  protected:
+  bool CaptionOnly() const override { return true; }
   COLORREF Background() const { return ColorToRGB(Color()); }
   int TextZeroHeight(HDC dc) const;
   void PaintNormal(HDC dc, const RECT& client);

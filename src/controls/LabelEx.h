@@ -37,6 +37,9 @@ class TLabelEx : public TControl {
 
   void Paint(HDC dc, const RECT& client) override;
 
+ protected:
+  bool CaptionOnly() const override { return true; }
+
  private:
   void Fit();
   bool fitToParent_ = false;

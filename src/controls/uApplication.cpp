@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "uForm.h"
+#include "uToolTip.h"
 
 namespace tnx {
 namespace app {
@@ -19,8 +20,16 @@ void InitControls() {
   });
 }
 
+namespace {
+const wchar_t* gProgramIcon = nullptr;
+}  // namespace
+
+void SetProgramIcon(const wchar_t* resource) { gProgramIcon = resource; }
+const wchar_t* ProgramIcon() { return gProgramIcon; }
+
 bool PreTranslate(MSG& msg) {
   if (!msg.hwnd) return false;
+  if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) TToolTip::MakeAwaited();
   HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
   if (TForm* form = dynamic_cast<TForm*>(TWindow::FromHandle(root))) return form->PreTranslate(msg);
   return false;

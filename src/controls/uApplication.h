@@ -12,6 +12,11 @@ namespace app {
 
 // Registers the common controls (v6 through the manifest) once per process.
 void InitControls();
+// The icon resource of the program that its forms show in the title bar and the task bar; set
+// before the first form is made. The form class carries it, so a window is made with its icon:
+// a WM_SETICON afterwards makes the display driver convert the window's icons once more.
+void SetProgramIcon(const wchar_t* resource);
+const wchar_t* ProgramIcon();
 // Runs until WM_QUIT; returns its exit code.
 int Run();
 // Handles every message waiting now. False once WM_QUIT was seen (it is posted again).

@@ -19,10 +19,15 @@ class TControl : public TWindow {
   // The text set before creation is the window's first text.
   void SetText(const std::string& text) override {
     text_ = text;
+    if (CaptionOnly() && Exists() && Text() == text) return;
     TWindow::SetText(text);
   }
 
  protected:
+  // A control whose text only shows (a label, a button, a frame): the text it already shows is
+  // not set again, since each WM_SETTEXT repaints it. A text box keeps the message: it moves
+  // the caret and tells of a change.
+  virtual bool CaptionOnly() const { return false; }
   const std::string& InitialText() const { return text_; }
   std::string text_;
 };

@@ -74,7 +74,7 @@ bool TForm::CreateForm(HWND owner, const std::string& caption, int clientWidth, 
   if (style.toolWindow) ex |= WS_EX_TOOLWINDOW;
   SetColor(style.color);
   const RECT r{0, 0, clientWidth, clientHeight};
-  if (!CreateOwn(kFormClass, owner, ws, ex, 0, r, caption)) return false;
+  if (!CreateOwn(kFormClass, owner, ws, ex, 0, r, caption, CS_DBLCLKS, app::ProgramIcon())) return false;
   dpi_ = WindowDpi(Handle());
   MakeFonts();
   ApplyLayout();

@@ -27,6 +27,7 @@ class TLabel : public TControl {
   std::function<void()> OnMouseLeaveEvent;
 
  protected:
+  bool CaptionOnly() const override { return true; }
   bool OnCommand(WORD code) override;
   HBRUSH OnCtlColor(HDC dc) override;
   void OnMouseEnter() override;
@@ -49,6 +50,7 @@ class TButton : public TControl {
   void SetDefault(bool on) override;
 
  protected:
+  bool CaptionOnly() const override { return true; }
   bool OnCommand(WORD code) override;
   virtual DWORD ButtonStyle() const { return BS_PUSHBUTTON; }
 
@@ -113,6 +115,7 @@ class TCheckBox : public TControl {
   bool Accelerate() override;
 
  protected:
+  bool CaptionOnly() const override { return true; }
   bool OnCommand(WORD code) override;
   HBRUSH OnCtlColor(HDC dc) override;
 

@@ -14,13 +14,21 @@ class TToolTip : public TWindow {
   ~TToolTip() override;
   // The tooltip window of `owner` (a form).
   bool Create(HWND owner);
+  // The same, made when the mouse first moves in a window of the program (the message loop
+  // calls MakeAwaited): a window the start does not need, and one of the dearest to make.
+  // The hints set meanwhile are kept and given to it then.
+  void CreateWhenNeeded(HWND owner);
+  static void MakeAwaited();
   // The hint shown while the mouse rests on `tool`; an empty text removes it.
   void SetHint(const TWindow& tool, const std::string& text);
   // The hint as set (tests read it back).
   std::string Hint(const TWindow& tool) const;
 
  private:
+  void AddTool(HWND tool, const std::string& text, bool known);
+
   std::map<HWND, std::string> hints_;
+  HWND awaitedOwner_ = nullptr;
 };
 
 }  // namespace tnx

@@ -104,7 +104,7 @@ void TWindow::Unbind() {
 }
 
 bool TWindow::CreateOwn(const wchar_t* className, HWND parent, DWORD style, DWORD exStyle, int id,
-                        const RECT& r, const std::string& text, UINT classStyle) {
+                        const RECT& r, const std::string& text, UINT classStyle, const wchar_t* icon) {
   DestroyHandle();
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
@@ -116,6 +116,13 @@ bool TWindow::CreateOwn(const wchar_t* className, HWND parent, DWORD style, DWOR
     wc.hInstance = inst;
     wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.lpszClassName = className;
+    if (icon) {
+      // The class's icons, drawn for each size (never scaled from one): kept for the process.
+      wc.hIcon = static_cast<HICON>(::LoadImageW(inst, icon, IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                                 ::GetSystemMetrics(SM_CYICON), 0));
+      wc.hIconSm = static_cast<HICON>(::LoadImageW(inst, icon, IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                                   ::GetSystemMetrics(SM_CYSMICON), 0));
+    }
     // Another thread may have registered it meanwhile.
     if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   }
@@ -385,6 +392,9 @@ void TWindow::Update() {
 }
 
 void TWindow::SetFont(HFONT font) {
+  // A window is made with its font, and learns of every WM_SETFONT: the same font again would
+  // only repaint it.
+  if (hwnd_ && font == font_) return;
   font_ = font;
   if (hwnd_) ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }

@@ -79,8 +79,10 @@ class TWindow {
 
  protected:
   // Our own class (registered on first use); this object reaches WM_NCCREATE as its parameter.
+  // `icon` names an icon resource of the program that the class's windows show.
   bool CreateOwn(const wchar_t* className, HWND parent, DWORD style, DWORD exStyle, int id,
-                 const RECT& r, const std::string& text = std::string(), UINT classStyle = CS_DBLCLKS);
+                 const RECT& r, const std::string& text = std::string(), UINT classStyle = CS_DBLCLKS,
+                 const wchar_t* icon = nullptr);
   // A system or common-control class, subclassed at once.
   bool CreateCommon(const wchar_t* className, HWND parent, DWORD style, DWORD exStyle, int id,
                     const RECT& r, const std::string& text = std::string());

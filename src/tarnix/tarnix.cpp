@@ -19,6 +19,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   THandle mutex = RunOnce(PROGRAM_MUTEX_NAME);
   if (!mutex) return 0;
   app::InitControls();
+  app::SetProgramIcon(L"MAINICON");
   int code = 0;
   {
     TStartup startup;

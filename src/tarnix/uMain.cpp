@@ -169,7 +169,6 @@ bool TFormMain::Make() {
   // The top bar's colour: the pictures and captions on it take it.
   st.color = RGB(0xFF, 0xFF, 0xFF);
   if (!CreateForm(nullptr, "Tarnix Pro", 697, 514, st)) return false;
-  SetIcons();
   if (!sink_.Make([this](UINT msg, WPARAM wp) { OnEngineMessage(msg, wp); })) return false;
   startup_.CreateEngine(sink_.Handle());
   // The about box and the wait window are made at their first showing.
@@ -216,16 +215,6 @@ bool TFormMain::Make() {
   if (Options().DelSaveLog) PruneSavedLists();
   made_ = true;
   return true;
-}
-
-void TFormMain::SetIcons() {
-  HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  bigIcon_.Reset(static_cast<HICON>(::LoadImageW(inst, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
-                                                 ::GetSystemMetrics(SM_CYICON), 0)));
-  smallIcon_.Reset(static_cast<HICON>(::LoadImageW(inst, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                                   ::GetSystemMetrics(SM_CYSMICON), 0)));
-  if (bigIcon_) ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
-  if (smallIcon_) ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
 }
 
 bool TFormMain::BuildLayout() {

@@ -236,7 +236,6 @@ class TFormMain : public TForm {
   void LoadPictures();
   bool LoadLanguages();
   void ChooseLanguage();
-  void SetIcons();
   void ShowStartupNotices();
   void ShowRunScreen();
   void OnScanEnd(const TUpdateItem& item);
@@ -270,7 +269,6 @@ class TFormMain : public TForm {
   bool made_ = false;
   bool runPartsTried_ = false, runPartsMade_ = false;
   DWORD shutdownWait_ = CORE_THREAD_SHUTDOWN_MS;
-  TIconHandle bigIcon_, smallIcon_;
   std::vector<TBitmap> ownBitmaps_;
 };
 

@@ -73,7 +73,7 @@ bool TMainPages::Build() {
     return false;
   pages_->Main.OnLanguageChanged = [this] { form_.SetCurrentLanguage(texts_.Index()); };
   pages_->Main.OnShowLastScan = [this] { home_->ShowLastScan(); };
-  hints_.Create(form_.Handle());
+  hints_.CreateWhenNeeded(form_.Handle());
   // The help button is a picture: its caption names it and shows as its hint.
   form_.bbHelp.SetCaptionShown(false);
   THomeControls c;

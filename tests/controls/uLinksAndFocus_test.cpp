@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include "uApplication.h"
 #include "uLabeledEdit.h"
 #include "uLinkLabel.h"
 #include "uPanels.h"
@@ -96,6 +97,29 @@ TEST_F(LinksTest, HintsAreSetChangedAndRemoved) {
   tips.SetHint(target, "");
   EXPECT_EQ(tips.Hint(target), "");
   EXPECT_EQ(::SendMessageW(tips.Handle(), TTM_GETTOOLCOUNT, 0, 0), 0);
+}
+
+TEST_F(LinksTest, AnAwaitedTooltipIsMadeAtTheFirstMouseMoveWithTheHintsSetBefore) {
+  TToolTip tips;
+  TLabel target, gone;
+  ASSERT_TRUE(form.Build({{&target, nullptr, 10, 10, 100, 16, "lbTarget", "Bin"},
+                          {&gone, nullptr, 10, 30, 100, 16, "lbGone", "Gone"}}));
+  tips.CreateWhenNeeded(form.Handle());
+  tips.SetHint(target, "Objects: 3");
+  tips.SetHint(gone, "Never shown");
+  EXPECT_FALSE(tips.Exists()) << "no window before the mouse moves";
+  EXPECT_EQ(tips.Hint(target), "Objects: 3");
+  MSG key{target.Handle(), WM_KEYDOWN, 'A', 0};
+  app::PreTranslate(key);
+  EXPECT_FALSE(tips.Exists()) << "a key is not the mouse";
+  ::DestroyWindow(gone.Handle());
+  MSG move{target.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5)};
+  app::PreTranslate(move);
+  ASSERT_TRUE(tips.Exists());
+  EXPECT_EQ(::SendMessageW(tips.Handle(), TTM_GETTOOLCOUNT, 0, 0), 1) << "the hint of the window still there";
+  EXPECT_EQ(tips.Hint(target), "Objects: 3");
+  tips.SetHint(target, "Empty");
+  EXPECT_EQ(::SendMessageW(tips.Handle(), TTM_GETTOOLCOUNT, 0, 0), 1) << "changed, not added";
 }
 
 TEST_F(LinksTest, SpinEditReadsItsTextStrictly) {
