@@ -31,8 +31,27 @@ std::string ItemText(HWND h, UINT lenMsg, UINT textMsg, int index) {
 
 // ---- TLabel
 bool TLabel::Create(HWND parent, int id, const RECT& r) {
-  return CreateCommon(L"STATIC", parent, WS_CHILD | WS_VISIBLE | SS_NOTIFY | static_cast<DWORD>(align_), 0, id, r,
+  if (DrawnByParent() && !CanDrawChildren(parent)) SetDrawnByParent(false);
+  const DWORD visible = DrawnByParent() ? 0 : WS_VISIBLE;
+  return CreateCommon(L"STATIC", parent, WS_CHILD | visible | SS_NOTIFY | static_cast<DWORD>(align_), 0, id, r,
                       InitialText());
+}
+
+void TLabel::PaintOnParent(HDC dc, const RECT& bounds) {
+  // As the static control draws itself: its background unless it takes the parent's, then the
+  // text broken into lines within its rectangle.
+  const int saved = ::SaveDC(dc);
+  ::IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
+  if (!ParentColor()) ::FillRect(dc, &bounds, BackgroundBrush());
+  const std::wstring text = Widen(Text());
+  if (!text.empty()) {
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, Enabled() ? ColorToRGB(fontColor_) : ::GetSysColor(COLOR_GRAYTEXT));
+    const UINT align = align_ == SS_CENTER ? DT_CENTER : align_ == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+    RECT r = bounds;
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_WORDBREAK | DT_EXPANDTABS | align);
+  }
+  ::RestoreDC(dc, saved);
 }
 
 void TLabel::SetFontColor(TColor c) {

@@ -1,10 +1,12 @@
 // The window base: binding, message dispatch, reflected notifications and buffered painting.
 #include "uWindow.h"
+#include "StartMark.h"
 
 #include <commctrl.h>
 #include <uxtheme.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "uUnicode.h"
@@ -83,6 +85,24 @@ void TWindow::Bind(HWND hwnd) {
   BoundWindows()[hwnd] = this;
   ::ReleaseSRWLockExclusive(&gBoundLock);
   ++gui_detail::gWindows;
+  if (drawnByParent_) {
+    drawnParent_ = FromHandle(::GetParent(hwnd));
+    if (drawnParent_) drawnParent_->drawn_.push_back(this);
+  }
+}
+
+bool TWindow::CanDrawChildren(HWND parent) {
+  const TWindow* p = FromHandle(parent);
+  return p && p->own_;
+}
+
+void TWindow::PaintDrawnChildren(HDC dc) {
+  for (TWindow* c : drawn_) {
+    if (!c->hwnd_ || !c->drawnShown_) continue;
+    const RECT b = c->Bounds();
+    TSelect font(dc, c->font_ ? c->font_ : ::GetStockObject(DEFAULT_GUI_FONT));
+    c->PaintOnParent(dc, b);
+  }
 }
 
 void TWindow::Unbind() {
@@ -92,6 +112,13 @@ void TWindow::Unbind() {
   const auto it = bound.find(hwnd_);
   if (it != bound.end() && it->second == this) bound.erase(it);
   ::ReleaseSRWLockExclusive(&gBoundLock);
+  if (drawnParent_) {
+    auto& d = drawnParent_->drawn_;
+    d.erase(std::remove(d.begin(), d.end(), this), d.end());
+    drawnParent_ = nullptr;
+  }
+  for (TWindow* c : drawn_) c->drawnParent_ = nullptr;
+  drawn_.clear();
   // The control's own procedure back, unless a later subclass sits on top of ours (it calls
   // ours, which then passes everything to the class's procedure).
   if (!own_ && prevProc_ &&
@@ -207,7 +234,14 @@ LRESULT TWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
   // A child without frame or scroll bars has no non-client area to paint; asking the system to
   // paint it anyway costs every control of a window a round trip to the display at each showing.
   if (msg == WM_NCPAINT && !HasNonClientArea()) return 0;
-  return HandleMessage(msg, wp, lp);
+  const double t0 = ProfNow();
+  LRESULT res = HandleMessage(msg, wp, lp);
+  char key[160];
+  std::snprintf(key, sizeof key, "%04x %s", msg, typeid(*this).name());
+  TProf& p = ProfTable()[key];
+  p.ms += ProfNow() - t0;
+  p.n++;
+  return res;
 }
 
 bool TWindow::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -275,6 +309,7 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         RECT rc;
         ::GetClientRect(hwnd_, &rc);
         Paint(reinterpret_cast<HDC>(wp), rc);
+        if (!drawn_.empty()) PaintDrawnChildren(reinterpret_cast<HDC>(wp));
         return 0;
       }
       case WM_SETFONT:
@@ -311,6 +346,7 @@ void TWindow::PaintBuffered() {
       TSelect font(buffer_.DC(), font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
       Paint(buffer_.DC(), rc);
     }
+    if (!drawn_.empty()) PaintDrawnChildren(buffer_.DC());
     ::BitBlt(dc, 0, 0, rc.right, rc.bottom, buffer_.DC(), 0, 0, SRCCOPY);
   }
   ::EndPaint(hwnd_, &ps);
@@ -328,12 +364,15 @@ int TWindow::Id() const { return hwnd_ ? ::GetDlgCtrlID(hwnd_) : 0; }
 
 void TWindow::SetText(const std::string& text) {
   if (hwnd_) SetWindowTextUtf8(hwnd_, text);
+  if (drawnByParent_) Invalidate();
 }
 
 std::string TWindow::Text() const { return hwnd_ ? WindowTextUtf8(hwnd_) : std::string(); }
 
 void TWindow::SetBounds(int x, int y, int width, int height) {
+  if (hwnd_ && drawnByParent_) Invalidate();  // where it was
   if (hwnd_) ::SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (hwnd_ && drawnByParent_) Invalidate();
 }
 
 RECT TWindow::Bounds() const {
@@ -366,10 +405,22 @@ int TWindow::ClientHeight() const {
 }
 
 void TWindow::SetVisible(bool visible) {
+  if (drawnByParent_) {
+    if (drawnShown_ == visible) return;
+    drawnShown_ = visible;
+    Invalidate();
+    return;
+  }
   if (hwnd_) ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
 }
-bool TWindow::Visible() const { return hwnd_ && (::GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE); }
-bool TWindow::Showing() const { return hwnd_ && ::IsWindowVisible(hwnd_); }
+bool TWindow::Visible() const {
+  if (drawnByParent_) return hwnd_ && drawnShown_;
+  return hwnd_ && (::GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE);
+}
+bool TWindow::Showing() const {
+  if (drawnByParent_) return hwnd_ && drawnShown_ && ::IsWindowVisible(::GetParent(hwnd_));
+  return hwnd_ && ::IsWindowVisible(hwnd_);
+}
 void TWindow::SetEnabled(bool enabled) {
   if (hwnd_ && Enabled() != enabled) {
     ::EnableWindow(hwnd_, enabled);
@@ -385,6 +436,12 @@ void TWindow::BringToFront() {
   if (hwnd_) ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 void TWindow::Invalidate() {
+  if (hwnd_ && drawnByParent_) {
+    // Its place in the parent, which draws it.
+    const RECT r = Bounds();
+    ::InvalidateRect(::GetParent(hwnd_), &r, FALSE);
+    return;
+  }
   if (hwnd_) ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 void TWindow::Update() {
@@ -397,6 +454,7 @@ void TWindow::SetFont(HFONT font) {
   if (hwnd_ && font == font_) return;
   font_ = font;
   if (hwnd_) ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (drawnByParent_) Invalidate();
 }
 
 void TWindow::SetColor(TColor c) {

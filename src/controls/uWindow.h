@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "uColors.h"
 #include "uGuiObjects.h"
@@ -73,6 +74,13 @@ class TWindow {
   // DC, or a test's memory DC. The DC holds the control's font.
   virtual void Paint(HDC dc, const RECT& client);
 
+  // A control its parent draws: its window is made hidden, so that showing and painting the
+  // form pass over it (under Wine each visible window costs round trips to the window server
+  // at every showing), and its parent, a window of our own class, draws it in its place
+  // (PaintOnParent). Its text, font, place and state live in the window as for any control;
+  // Visible, SetVisible and Showing follow the control, not the hidden window.
+  bool DrawnByParent() const { return drawnByParent_; }
+
   // Events that most controls raise; each control says which it fires.
   std::function<void()> OnClick;
   std::function<void()> OnChange;
@@ -112,9 +120,16 @@ class TWindow {
   // ancestor hears of it, nearest first (a scroll box brings a control tabbed to into view).
   virtual void OnDescendantFocus(HWND descendant) { (void)descendant; }
 
+  // Asks to be drawn by the parent (before Create); the parent must be of our own class.
+  void SetDrawnByParent(bool on) { drawnByParent_ = on; }
+  static bool CanDrawChildren(HWND parent);
+  // Draws this control into its parent's DC; `bounds` is its place in the parent's client area.
+  virtual void PaintOnParent(HDC dc, const RECT& bounds) { (void)dc; (void)bounds; }
+
   HFONT font_ = nullptr;
 
  private:
+  void PaintDrawnChildren(HDC dc);
   static LRESULT CALLBACK OwnProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
   void Bind(HWND hwnd);
@@ -126,6 +141,10 @@ class TWindow {
   HWND hwnd_ = nullptr;
   bool own_ = false;  // our own window class (else a subclassed common control)
   WNDPROC prevProc_ = nullptr;  // a subclassed control's procedure before ours
+  bool drawnByParent_ = false;
+  bool drawnShown_ = true;           // a drawn control's Visible
+  TWindow* drawnParent_ = nullptr;   // the window that draws it
+  std::vector<TWindow*> drawn_;      // the controls this window draws
   bool mouseInside_ = false;
   bool parentColor_ = false;
   TColor color_ = clBtnFace;

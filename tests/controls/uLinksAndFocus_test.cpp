@@ -122,6 +122,70 @@ TEST_F(LinksTest, AnAwaitedTooltipIsMadeAtTheFirstMouseMoveWithTheHintsSetBefore
   EXPECT_EQ(::SendMessageW(tips.Handle(), TTM_GETTOOLCOUNT, 0, 0), 1) << "changed, not added";
 }
 
+// Pixels of the parent's client picture, within `r`, that are not the background `back`.
+int InkIn(HWND parent, const RECT& r, COLORREF back) {
+  RECT client;
+  ::GetClientRect(parent, &client);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  ::SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  int ink = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (::GetPixel(dc, x, y) != back) ++ink;
+  ::SelectObject(dc, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(dc);
+  return ink;
+}
+
+TEST_F(LinksTest, ALabelDrawnByItsParentKeepsItsWindowHiddenAndShowsInTheParentsPicture) {
+  TPanel panel;
+  TLabel drawn, beside;
+  drawn.SetDrawnOnParent(true);
+  beside.SetDrawnOnParent(true);
+  ASSERT_TRUE(form.Build({{&panel, nullptr, 0, 0, 300, 100, "pPanel"},
+                          {&drawn, &panel, 10, 10, 150, 17, "lbDrawn", "Objects found:"},
+                          {&beside, &panel, 10, 40, 150, 17, "lbBeside", ""}}));
+  panel.SetColor(RGB(0xFF, 0xFF, 0xFF));
+  const COLORREF white = RGB(0xFF, 0xFF, 0xFF);
+  const RECT at = drawn.Bounds(), next = beside.Bounds();
+  EXPECT_TRUE(drawn.DrawnByParent());
+  EXPECT_FALSE(::GetWindowLongW(drawn.Handle(), GWL_STYLE) & WS_VISIBLE) << "no window to show or paint";
+  EXPECT_TRUE(drawn.Visible());
+  EXPECT_EQ(drawn.Text(), "Objects found:");
+  EXPECT_GT(InkIn(panel.Handle(), at, white), 20) << "the parent draws its text";
+  EXPECT_EQ(InkIn(panel.Handle(), next, white), 0) << "an empty label draws nothing";
+
+  beside.SetText("129");
+  EXPECT_GT(InkIn(panel.Handle(), next, white), 5) << "a new text is drawn";
+  drawn.SetVisible(false);
+  EXPECT_FALSE(drawn.Visible());
+  EXPECT_FALSE(drawn.Showing());
+  EXPECT_EQ(InkIn(panel.Handle(), at, white), 0) << "hidden";
+  drawn.SetVisible(true);
+  drawn.SetBounds(10, 60, 150, 17);
+  EXPECT_EQ(InkIn(panel.Handle(), at, white), 0) << "moved away";
+  EXPECT_GT(InkIn(panel.Handle(), drawn.Bounds(), white), 20) << "drawn where it is now";
+
+  // Destroyed before its parent: the parent draws it no more and does not reach for it.
+  ::DestroyWindow(drawn.Handle());
+  EXPECT_EQ(InkIn(panel.Handle(), RECT{10, 60, 160, 77}, white), 0);
+}
+
+TEST_F(LinksTest, ALabelOnAParentThatCannotDrawItIsAWindowOfItsOwn) {
+  TEdit box;
+  ASSERT_TRUE(form.Build({{&box, nullptr, 10, 10, 200, 60, "edBox"}}));
+  TLabel label;
+  label.SetDrawnOnParent(true);
+  ASSERT_TRUE(label.Create(box.Handle(), 1, RECT{0, 0, 50, 17}));
+  EXPECT_FALSE(label.DrawnByParent());
+  EXPECT_TRUE(::GetWindowLongW(label.Handle(), GWL_STYLE) & WS_VISIBLE);
+}
+
 TEST_F(LinksTest, SpinEditReadsItsTextStrictly) {
   TSpinEdit spin;
   TButton other;

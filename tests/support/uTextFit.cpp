@@ -54,8 +54,11 @@ RECT BoundsIn(HWND h) {
 }
 
 bool ShownUpTo(HWND h, HWND root) {
-  for (HWND p = h; p && p != root; p = ::GetParent(p))
-    if (!(::GetWindowLongW(p, GWL_STYLE) & WS_VISIBLE)) return false;
+  for (HWND p = h; p && p != root; p = ::GetParent(p)) {
+    // A control its parent draws keeps its window hidden: it shows as the control says.
+    const TWindow* w = TWindow::FromHandle(p);
+    if (w ? !w->Visible() : !(::GetWindowLongW(p, GWL_STYLE) & WS_VISIBLE)) return false;
+  }
   return true;
 }
 
