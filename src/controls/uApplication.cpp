@@ -1,6 +1,5 @@
 // The message loop shared by programs, modal forms and window tests.
 #include "uApplication.h"
-#include "StartMark.h"
 
 #include <commctrl.h>
 
@@ -38,7 +37,6 @@ bool PreTranslate(MSG& msg) {
 
 int Run() {
   MSG msg;
-  { MSG m; bool idle = false; while (!idle) { if (!::PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) { idle = true; break; } if (!::GetMessageW(&m, nullptr, 0, 0)) return 0; if (m.message == WM_PAINT) { char b[64]; GetClassNameA(m.hwnd, b, 64); (void)b; } ::TranslateMessage(&m); ::DispatchMessageW(&m); } StartMark("idle"); ProfDump(); }
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (PreTranslate(msg)) continue;
     ::TranslateMessage(&msg);

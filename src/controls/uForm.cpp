@@ -1,6 +1,5 @@
 // Forms: creation at a fixed client size, layout tables, modal loops and the dialog keys.
 #include "uForm.h"
-#include "StartMark.h"
 
 #include <cwctype>
 
@@ -114,10 +113,8 @@ bool TForm::Build(const TLayout& layout) {
     HWND parent = item.parent ? item.parent->ContainerHandle() : Handle();
     // A parent must come earlier in the table; without its window the control would be a
     // top-level window of its own.
-    const double t0 = ProfNow();
     if (!parent || !item.control->Create(parent, item.id, Scale(item.x, item.y, item.width, item.height))) ok = false;
     item.control->SetFont(FormFont());
-    { char key[160]; std::snprintf(key, sizeof key, "create %s", item.name ? item.name : "?"); TProf& p = ProfTable()[key]; p.ms += ProfNow() - t0; p.n++; }
     byId_[item.id] = item.control;
     layout_.push_back(item);
   }
@@ -175,13 +172,9 @@ void TForm::CenterOn(HWND other) {
 }
 
 void TForm::Show() {
-  StartMark("show0");
   ::ShowWindow(Handle(), SW_SHOW);
-  StartMark("showwindow");
   ::SetForegroundWindow(Handle());
-  StartMark("foreground");
   ::UpdateWindow(Handle());
-  StartMark("update");
 }
 
 void TForm::Hide() { ::ShowWindow(Handle(), SW_HIDE); }

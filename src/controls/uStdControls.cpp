@@ -31,9 +31,7 @@ std::string ItemText(HWND h, UINT lenMsg, UINT textMsg, int index) {
 
 // ---- TLabel
 bool TLabel::Create(HWND parent, int id, const RECT& r) {
-  if (DrawnByParent() && !CanDrawChildren(parent)) SetDrawnByParent(false);
-  const DWORD visible = DrawnByParent() ? 0 : WS_VISIBLE;
-  return CreateCommon(L"STATIC", parent, WS_CHILD | visible | SS_NOTIFY | static_cast<DWORD>(align_), 0, id, r,
+  return CreateCommon(L"STATIC", parent, WS_CHILD | WS_VISIBLE | SS_NOTIFY | static_cast<DWORD>(align_), 0, id, r,
                       InitialText());
 }
 

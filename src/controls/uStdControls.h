@@ -22,9 +22,6 @@ class TLabel : public TControl {
   void SetAlignment(int ssAlign);                 // SS_LEFT, SS_CENTER or SS_RIGHT
   // The control an accelerator of the label focuses (else the next tab stop after it).
   void SetFocusControl(TControl* c) { focusControl_ = c; }
-  // A plain label (no click, no hover) that its parent draws, set before Create: see
-  // TWindow::DrawnByParent. A parent not of our own classes gets a label window as usual.
-  void SetDrawnOnParent(bool on) { SetDrawnByParent(on); }
   bool Accelerate() override;
   std::function<void()> OnMouseEnterEvent;
   std::function<void()> OnMouseLeaveEvent;

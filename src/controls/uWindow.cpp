@@ -1,6 +1,5 @@
 // The window base: binding, message dispatch, reflected notifications and buffered painting.
 #include "uWindow.h"
-#include "StartMark.h"
 
 #include <commctrl.h>
 #include <uxtheme.h>
@@ -91,6 +90,24 @@ void TWindow::Bind(HWND hwnd) {
   }
 }
 
+DWORD TWindow::DrawnStyle(HWND parent, DWORD style) {
+  if (!drawnByParent_) return style;
+  if (!(style & WS_CHILD) || !CanDrawChildren(parent)) {
+    drawnByParent_ = false;
+    return style;
+  }
+  return style & ~WS_VISIBLE;
+}
+
+void TWindow::PaintOnParent(HDC dc, const RECT& bounds) {
+  if (!own_) return;
+  const int saved = ::SaveDC(dc);
+  ::IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
+  ::OffsetViewportOrgEx(dc, bounds.left, bounds.top, nullptr);
+  Paint(dc, RECT{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top});
+  ::RestoreDC(dc, saved);
+}
+
 bool TWindow::CanDrawChildren(HWND parent) {
   const TWindow* p = FromHandle(parent);
   return p && p->own_;
@@ -154,6 +171,7 @@ bool TWindow::CreateOwn(const wchar_t* className, HWND parent, DWORD style, DWOR
     if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   }
   own_ = true;
+  style = DrawnStyle(parent, style);
   HMENU menuOrId = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)) : nullptr;
   HWND h = ::CreateWindowExW(exStyle, className, Widen(text).c_str(), style, r.left, r.top, r.right - r.left,
                              r.bottom - r.top, parent, menuOrId, inst, this);
@@ -164,6 +182,7 @@ bool TWindow::CreateCommon(const wchar_t* className, HWND parent, DWORD style, D
                            const RECT& r, const std::string& text) {
   DestroyHandle();
   own_ = false;
+  style = DrawnStyle(parent, style);
   HWND h = ::CreateWindowExW(exStyle, className, Widen(text).c_str(), style, r.left, r.top, r.right - r.left,
                              r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                              ::GetModuleHandleW(nullptr), nullptr);
@@ -234,14 +253,7 @@ LRESULT TWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
   // A child without frame or scroll bars has no non-client area to paint; asking the system to
   // paint it anyway costs every control of a window a round trip to the display at each showing.
   if (msg == WM_NCPAINT && !HasNonClientArea()) return 0;
-  const double t0 = ProfNow();
-  LRESULT res = HandleMessage(msg, wp, lp);
-  char key[160];
-  std::snprintf(key, sizeof key, "%04x %s", msg, typeid(*this).name());
-  TProf& p = ProfTable()[key];
-  p.ms += ProfNow() - t0;
-  p.n++;
-  return res;
+  return HandleMessage(msg, wp, lp);
 }
 
 bool TWindow::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {

@@ -80,6 +80,9 @@ class TWindow {
   // (PaintOnParent). Its text, font, place and state live in the window as for any control;
   // Visible, SetVisible and Showing follow the control, not the hidden window.
   bool DrawnByParent() const { return drawnByParent_; }
+  // Asks for it, before Create: for a control that takes no mouse and no focus (a label, a
+  // picture). A parent not of our own classes gets a window as usual.
+  void SetDrawnByParent(bool on) { drawnByParent_ = on; }
 
   // Events that most controls raise; each control says which it fires.
   std::function<void()> OnClick;
@@ -120,16 +123,17 @@ class TWindow {
   // ancestor hears of it, nearest first (a scroll box brings a control tabbed to into view).
   virtual void OnDescendantFocus(HWND descendant) { (void)descendant; }
 
-  // Asks to be drawn by the parent (before Create); the parent must be of our own class.
-  void SetDrawnByParent(bool on) { drawnByParent_ = on; }
   static bool CanDrawChildren(HWND parent);
   // Draws this control into its parent's DC; `bounds` is its place in the parent's client area.
-  virtual void PaintOnParent(HDC dc, const RECT& bounds) { (void)dc; (void)bounds; }
+  // Our own classes paint through Paint, moved to that place.
+  virtual void PaintOnParent(HDC dc, const RECT& bounds);
 
   HFONT font_ = nullptr;
 
  private:
   void PaintDrawnChildren(HDC dc);
+  // A control drawn by its parent is made hidden; false when the parent cannot draw it.
+  DWORD DrawnStyle(HWND parent, DWORD style);
   static LRESULT CALLBACK OwnProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
   void Bind(HWND hwnd);

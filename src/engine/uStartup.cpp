@@ -1,6 +1,5 @@
 // The shared start-up and shutdown, step by step, with the trace lines of the window's start.
 #include "uStartup.h"
-#include "StartMark.h"
 
 #include "uCore.h"
 #include "uMiscWrapper.h"
@@ -35,12 +34,12 @@ TTrace& TStartup::CreateTrace() {
 
 const TConfigLoadResult& TStartup::LoadConfig(const std::string& fileName, bool writeDefaults) {
   Log(LVL_DEBUG, "Set default inits...");
-  PROF("cfg new", config_ = std::make_unique<TConfig>(fileName));
+  config_ = std::make_unique<TConfig>(fileName);
   config_->WriteDefaults = writeDefaults;
-  PROF("cfg load", config_->Load());
+  config_->Load();
   TOptions& o = config_->Options;
-  PROF("cfg outlook", o.Main.OutlookEnabled = misc::OutlookAvailable());
-  PROF("cfg legacy", o.Main.UpdateOptionsOff = misc::LegacyFeaturesAbsent());
+  o.Main.OutlookEnabled = misc::OutlookAvailable();
+  o.Main.UpdateOptionsOff = misc::LegacyFeaturesAbsent();
   return config_->LoadResult;
 }
 
@@ -50,7 +49,6 @@ void TStartup::CreateEngine(HWND wnd) {
   if (config_) config_->Options.Core.CustomDefines = &apps_.List();
   FoundObjects.Clear();
   Log(LVL_DEBUG, "Creating core thread...");
-  PROF_SCOPE("engine");
   auto thread = std::make_unique<TCoreThread>();
   TCoreInit init;
   init.Trace = trace_.get();

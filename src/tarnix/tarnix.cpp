@@ -12,10 +12,8 @@
 #include "uStrUtils.h"
 #include "uStartup.h"
 #include "uUpdateDialogHook.h"
-#include "StartMark.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  StartMark("wWinMain");
   using namespace tnx;
   // A second copy ends at once and says nothing, whichever logon or desktop the first runs in.
   THandle mutex = RunOnce(PROGRAM_MUTEX_NAME);
@@ -30,7 +28,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       MessageBoxUtf8(nullptr, MiscLoadFailureText(bound), MISC_ERR_CAPTION, MB_OK | MB_ICONERROR);
       return 1;
     }
-    StartMark("bindmisc");
     TTrace& trace = startup.CreateTrace();
     // Whatever a window procedure or a timer stops on its way out is traced, as every stage's.
     SetWindowExceptionHandler(
@@ -40,9 +37,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     form.SetMainForm(true);
     TUpdateDialogHook updates;
     updates.Connect(form);
-    StartMark("ctors");
     if (form.Make()) {
-      StartMark("make");
       form.ShowMain();
       code = app::Run();
     } else {

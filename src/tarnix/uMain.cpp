@@ -2,7 +2,6 @@
 // messages, the report with its menu and saved lists, the home page's defaults, the update
 // command and the close.
 #include "uMain.h"
-#include "StartMark.h"
 
 #include <shellapi.h>
 
@@ -163,7 +162,6 @@ bool TFormMain::Make() {
   // "Set default inits...": the configuration first; the window it belongs to next, since the
   // engine is told the window it posts to.
   startup_.LoadConfig();
-  StartMark("config");
   startup_.TakeStartupLanguage();
   TFormStyle st;
   st.border = TFormBorder::Single;
@@ -171,10 +169,8 @@ bool TFormMain::Make() {
   // The top bar's colour: the pictures and captions on it take it.
   st.color = RGB(0xFF, 0xFF, 0xFF);
   if (!CreateForm(nullptr, "Tarnix Pro", 697, 514, st)) return false;
-  StartMark("createform");
   if (!sink_.Make([this](UINT msg, WPARAM wp) { OnEngineMessage(msg, wp); })) return false;
   startup_.CreateEngine(sink_.Handle());
-  StartMark("engine");
   // The about box and the wait window are made at their first showing.
   // The start-up status flags, worked out once.
   {
@@ -187,29 +183,22 @@ bool TFormMain::Make() {
   }
   pictures_ = std::make_unique<TResHandler>();
   if (!BuildLayout()) return false;
-  StartMark("layout");
   if (hooks_.BuildOptionPages && !hooks_.BuildOptionPages(*this)) return false;
-  StartMark("optpages");
 
   if (!LoadLanguages()) {
     ErrorBox(kNoLanguageText);
     return false;
   }
   ChooseLanguage();
-  StartMark("languages");
   ApplyTexts();
-  StartMark("texts");
 
   Log(LVL_DEBUG, "Set default interface...");
   ShowPage(pDefault);
-  StartMark("showpage");
   LoadPictures();
-  StartMark("pictures");
   if (hooks_.RefreshRecycleBin) hooks_.RefreshRecycleBin(*this);
   else DefaultRecycleBin();
   if (hooks_.ShowStartupStatus) hooks_.ShowStartupStatus(*this);
   else DefaultStartupStatus();
-  StartMark("status");
 
   if (hooks_.LoadMainOptionsPage) {
     hooks_.LoadMainOptionsPage(*this);
@@ -221,7 +210,6 @@ bool TFormMain::Make() {
   if (hooks_.LoadScanOptionsPage) hooks_.LoadScanOptionsPage(*this);
   else Log(LVL_DEBUG, "Setting core options...");
   LoadApplicationsStep();
-  StartMark("apps");
   if (hooks_.LoadDefinitionVersions) hooks_.LoadDefinitionVersions(*this);
   else DefaultDefinitionVersions();
   if (Options().DelSaveLog) PruneSavedLists();
@@ -264,12 +252,13 @@ bool TFormMain::BuildLayout() {
     g->SetCaptionHeight(24);
   }
   gbStatus.SetStyle(gbsNormal);
-  // The home page's plain labels are drawn by their frames: a start shows no label windows.
-  for (TLabel* l : {&lbStartupStatus, &lbLastScan, &lbLastScanVal, &lbLastObjsFound, &lbLastObjsFoundVal,
-                    &lbLastObjsRem, &lbLastObjsRemVal, &lbLastObjsRemSize, &lbLastObjsRemSizeVal, &lbVersion,
-                    &lbJunkExts, &lbDefExtensions, &lbCookies, &lbDefCookies, &lbAppsScripts, &lbScriptApps,
-                    &lbWindows, &lbDefWindows})
-    l->SetDrawnOnParent(true);
+  // The home page's plain labels and pictures are drawn by their parents: a start shows no
+  // window for them. (The Recycle Bin's picture takes the mouse and keeps its window.)
+  TWindow* const drawn[] = {&iLogo, &imgStartupStatus, &lbStatus, &lbStartupStatus, &lbLastScan, &lbLastScanVal,
+                            &lbLastObjsFound, &lbLastObjsFoundVal, &lbLastObjsRem, &lbLastObjsRemVal,
+                            &lbLastObjsRemSize, &lbLastObjsRemSizeVal, &lbVersion, &lbJunkExts, &lbDefExtensions,
+                            &lbCookies, &lbDefCookies, &lbAppsScripts, &lbScriptApps, &lbWindows, &lbDefWindows};
+  for (TWindow* w : drawn) w->SetDrawnByParent(true);
   lbStatus.SetShowLine(true);
   lbStatus.SetLineColor(RGB(0xA0, 0xA0, 0x96));
 

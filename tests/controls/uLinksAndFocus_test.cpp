@@ -145,8 +145,8 @@ int InkIn(HWND parent, const RECT& r, COLORREF back) {
 TEST_F(LinksTest, ALabelDrawnByItsParentKeepsItsWindowHiddenAndShowsInTheParentsPicture) {
   TPanel panel;
   TLabel drawn, beside;
-  drawn.SetDrawnOnParent(true);
-  beside.SetDrawnOnParent(true);
+  drawn.SetDrawnByParent(true);
+  beside.SetDrawnByParent(true);
   ASSERT_TRUE(form.Build({{&panel, nullptr, 0, 0, 300, 100, "pPanel"},
                           {&drawn, &panel, 10, 10, 150, 17, "lbDrawn", "Objects found:"},
                           {&beside, &panel, 10, 40, 150, 17, "lbBeside", ""}}));
@@ -180,7 +180,7 @@ TEST_F(LinksTest, ALabelOnAParentThatCannotDrawItIsAWindowOfItsOwn) {
   TEdit box;
   ASSERT_TRUE(form.Build({{&box, nullptr, 10, 10, 200, 60, "edBox"}}));
   TLabel label;
-  label.SetDrawnOnParent(true);
+  label.SetDrawnByParent(true);
   ASSERT_TRUE(label.Create(box.Handle(), 1, RECT{0, 0, 50, 17}));
   EXPECT_FALSE(label.DrawnByParent());
   EXPECT_TRUE(::GetWindowLongW(label.Handle(), GWL_STYLE) & WS_VISIBLE);
