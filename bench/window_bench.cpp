@@ -6,7 +6,7 @@
 //    records, as a ratio to the scan, and the report's own memory per record;
 //  - one category row of 1,000,000 items: open it, scroll one page, jump to the end, toggle its
 //    check.
-//   window_bench [--starts N]      (with a display; build/wine-run takes its absolute path)
+//   window_bench [--starts N] [--start-only]   (with a display; build/wine-run takes its absolute path)
 #include <windows.h>
 
 #include <algorithm>
@@ -203,8 +203,11 @@ double Timed(TFormMain& form, const std::function<void()>& step) {
 
 int main(int argc, char** argv) {
   int rounds = 5;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--starts") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+  bool startOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--starts") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--start-only") == 0) startOnly = true;
+  }
   const std::string shipped = ExtractFilePath(ExcludeTrailingBackslash(Here()));
   CopyFolder(shipped + "languages\\", Here() + "languages\\");
   CopyFolder(shipped + "defines\\", Here() + "defines\\");
@@ -215,6 +218,7 @@ int main(int argc, char** argv) {
   }
 
   StartBenchmark(rounds);
+  if (startOnly) return 0;
 
   TStartup startup;
   if (startup.BindMisc() != TMiscLoadResult::Ok) {
