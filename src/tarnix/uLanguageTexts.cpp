@@ -15,10 +15,11 @@ bool TLanguageTexts::Open(const std::string& path) {
   return true;
 }
 
-void TLanguageTexts::Adopt(TLanguage& languages, const std::string& folder) {
+void TLanguageTexts::Adopt(TLanguage& languages, const std::vector<UINT>& codePages) {
   languages_ = &languages;
   codePages_.clear();
-  for (int32_t i = 0; i < languages.Count(); ++i) codePages_[i] = CodePageOfFile(folder + languages.FileOf(i));
+  for (int32_t i = 0; i < languages.Count(); ++i)
+    codePages_[i] = static_cast<size_t>(i) < codePages.size() ? codePages[static_cast<size_t>(i)] : CP_ACP;
 }
 
 UINT TLanguageTexts::CodePageOfFile(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "uLanguage.h"
@@ -24,9 +25,9 @@ class TLanguageTexts {
   // Without a language layer until Adopt: every lookup answers as with no language open.
   TLanguageTexts() = default;
 
-  // Takes a language layer whose files another part opened from `folder`: their code pages are
-  // read from the files again.
-  void Adopt(TLanguage& languages, const std::string& folder);
+  // Takes a language layer whose files another part opened, with the code page of each (by
+  // index, as that part read them when it opened the files).
+  void Adopt(TLanguage& languages, const std::vector<UINT>& codePages);
 
   // Opens a language file through the language layer and notes its code page; false when the
   // layer refuses it.

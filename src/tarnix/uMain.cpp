@@ -15,6 +15,7 @@
 #include "uDownloader.h"
 #include "uFileIO.h"
 #include "uIniFile.h"
+#include "uLanguageTexts.h"
 #include "uLngFile.h"
 #include "uMasks.h"
 #include "uMiscWrapper.h"
@@ -77,22 +78,6 @@ const struct {
 };
 const char* const kMenuKeys[] = {"pmHelp",       "pmUpdates", "pmAbout",    "pmExit",   "pmOpenFolder",
                                  "pmSaveList",   "pmOpenRB",  "pmUpdateRB", "pmEmptyRB"};
-
-// The Windows code page of a language file's texts, from the language its LangId names; the
-// system's ANSI code page when the file names none (or one without an 8-bit code page).
-UINT LanguageFileCodePage(const std::string& path) {
-  std::string bytes;
-  DWORD error = 0;
-  TLngFileData data;
-  if (!ReadWholeFile(path, LNG_MAX_FILE_SIZE, bytes, error) || ParseLngFile(bytes, data) != TLngError::None ||
-      data.LangId == 0)
-    return CP_ACP;
-  DWORD cp = 0;
-  if (!::GetLocaleInfoW(MAKELCID(data.LangId, SORT_DEFAULT), LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-                        reinterpret_cast<LPWSTR>(&cp), sizeof cp / sizeof(wchar_t)))
-    return CP_ACP;
-  return cp ? static_cast<UINT>(cp) : CP_ACP;
-}
 
 // A language text with its one "%s" or "%d" filled in; the text is never used as a format.
 std::string FillPlaceholder(const std::string& text, const char* placeholder, const std::string& value) {
@@ -472,7 +457,7 @@ bool TFormMain::LoadLanguages() {
       if (!TryNarrow(fd.cFileName, wcslen(fd.cFileName), name) || !MatchesMask(name, "*.lng")) continue;
       Log(LVL_DEBUG, "Language File: " + name);
       if (languages_->Open(folder + name))
-        codePages_.push_back(LanguageFileCodePage(folder + name));
+        codePages_.push_back(TLanguageTexts::CodePageOfFile(folder + name));
       else
         Log(LVL_WARNING, "Language not loaded!");
     } while (::FindNextFileW(h.Get(), &fd));

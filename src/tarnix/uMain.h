@@ -169,6 +169,8 @@ class TFormMain : public TForm {
   TConfig& Config() { return *startup_.Config(); }
   TOptions& Options() { return startup_.Config()->Options; }
   TLanguage* Languages() { return languages_.get(); }
+  // The code page of each open language, by index, read when its file was opened.
+  const std::vector<UINT>& LanguageCodePages() const { return codePages_; }
   TResHandler* Pictures() { return pictures_.get(); }
   const TRunState& Runs() const { return run_; }
   TReportTree& Report() { return report_; }
