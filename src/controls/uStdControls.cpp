@@ -44,7 +44,7 @@ void TLabel::PaintOnParent(HDC dc, const RECT& bounds) {
   const std::wstring text = Widen(Text());
   if (!text.empty()) {
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, Enabled() ? ColorToRGB(fontColor_) : ::GetSysColor(COLOR_GRAYTEXT));
+    ::SetTextColor(dc, TextRgb());
     const UINT align = align_ == SS_CENTER ? DT_CENTER : align_ == SS_RIGHT ? DT_RIGHT : DT_LEFT;
     RECT r = bounds;
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_WORDBREAK | DT_EXPANDTABS | align);
@@ -85,9 +85,13 @@ bool TLabel::OnCommand(WORD code) {
   return true;
 }
 
+COLORREF TLabel::TextRgb() const {
+  return Enabled() ? ColorToRGB(fontColor_) : ::GetSysColor(COLOR_GRAYTEXT);
+}
+
 HBRUSH TLabel::OnCtlColor(HDC dc) {
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, Enabled() ? ColorToRGB(fontColor_) : ::GetSysColor(COLOR_GRAYTEXT));
+  ::SetTextColor(dc, TextRgb());
   return BackgroundBrush();
 }
 

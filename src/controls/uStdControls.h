@@ -35,6 +35,7 @@ class TLabel : public TControl {
   void PaintOnParent(HDC dc, const RECT& bounds) override;
 
  private:
+  COLORREF TextRgb() const;  // the font colour, grey while disabled
   TColor fontColor_ = clBtnText;
   int align_ = SS_LEFT;
   TControl* focusControl_ = nullptr;

@@ -132,7 +132,8 @@ class TWindow {
 
  private:
   void PaintDrawnChildren(HDC dc);
-  // A control drawn by its parent is made hidden; false when the parent cannot draw it.
+  // The style a control is made with: without WS_VISIBLE when its parent draws it; a parent
+  // that cannot draw it takes the request back.
   DWORD DrawnStyle(HWND parent, DWORD style);
   static LRESULT CALLBACK OwnProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
