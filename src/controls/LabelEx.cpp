@@ -23,17 +23,16 @@ void TLabelEx::SetFitToParent(bool on) {
 void TLabelEx::Fit() {
   if (!Exists()) return;
   RECT pr{};
-  ::GetClientRect(::GetParent(Handle()), &pr);
+  ::GetClientRect(ParentHandle(), &pr);
   const RECT b = Bounds();
   const int w = pr.right - 16;
-  if (b.left != 8 || b.right - b.left != w)
-    ::SetWindowPos(Handle(), nullptr, 8, b.top, w, b.bottom - b.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (b.left != 8 || b.right - b.left != w) SetBounds(8, b.top, w, b.bottom - b.top);
 }
 
 void TLabelEx::Paint(HDC dc, const RECT& clientIn) {
   if (fitToParent_) Fit();
   RECT client = clientIn;
-  if (Exists()) ::GetClientRect(Handle(), &client);
+  if (HasWindow()) ::GetClientRect(Handle(), &client);
   // The buffer is never left with old pixels: a transparent label shows its parent's colour.
   TBrush bg(::CreateSolidBrush(transparent_ ? ParentRgb() : ColorToRGB(Color())));
   ::FillRect(dc, &client, bg.Get());

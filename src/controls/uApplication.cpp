@@ -29,7 +29,7 @@ const wchar_t* ProgramIcon() { return gProgramIcon; }
 
 bool PreTranslate(MSG& msg) {
   if (!msg.hwnd) return false;
-  if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) TToolTip::MakeAwaited();
+  if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) TToolTip::MakeAwaited(msg.hwnd);
   HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
   if (TForm* form = dynamic_cast<TForm*>(TWindow::FromHandle(root))) return form->PreTranslate(msg);
   return false;

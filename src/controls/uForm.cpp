@@ -278,6 +278,8 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     wchar_t name[256] = {};
     if (!::GlobalGetAtomNameW(static_cast<ATOM>(wp), name, 256)) return 0;
     const TControl* c = FindControl(Narrow(name));
+    // Another process finds the control by its window: one drawn by its parent is given one.
+    if (c) c->Handle();
     return c ? c->Id() : 0;
   }
   switch (msg) {

@@ -58,12 +58,15 @@ void TLabel::SetFontColor(TColor c) {
 }
 
 void TLabel::SetFontStyle(bool bold, bool underline) {
-  if (TForm* f = FormOf(Handle())) SetFont(f->FormFont(bold, underline));
+  if (TForm* f = FormOf(HasWindow() ? Handle() : ParentHandle())) SetFont(f->FormFont(bold, underline));
 }
 
 void TLabel::SetAlignment(int ssAlign) {
   align_ = ssAlign;
-  if (!Exists()) return;
+  if (!HasWindow()) {
+    Invalidate();
+    return;
+  }
   LONG style = ::GetWindowLongW(Handle(), GWL_STYLE) & ~(SS_LEFT | SS_CENTER | SS_RIGHT);
   ::SetWindowLongW(Handle(), GWL_STYLE, style | ssAlign);
   Invalidate();

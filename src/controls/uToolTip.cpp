@@ -10,7 +10,7 @@
 
 namespace tnx {
 namespace {
-// The tooltips that wait for the first mouse move; GUI threads only, one at a time.
+// The tooltips that wait for the mouse over one of their tools; GUI threads only, one at a time.
 std::vector<TToolTip*>& Awaited() {
   static std::vector<TToolTip*> awaited;
   return awaited;
@@ -30,11 +30,18 @@ void TToolTip::CreateWhenNeeded(HWND owner) {
   if (std::find(awaited.begin(), awaited.end(), this) == awaited.end()) awaited.push_back(this);
 }
 
-void TToolTip::MakeAwaited() {
+void TToolTip::MakeAwaited(HWND underMouse) {
   auto& awaited = Awaited();
-  if (awaited.empty()) return;
-  const std::vector<TToolTip*> now = std::move(awaited);
-  awaited.clear();
+  if (awaited.empty() || !underMouse) return;
+  std::vector<TToolTip*> now;
+  for (auto it = awaited.begin(); it != awaited.end();) {
+    if ((*it)->hints_.count(underMouse)) {
+      now.push_back(*it);
+      it = awaited.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (TToolTip* t : now)
     if (t->awaitedOwner_ && ::IsWindow(t->awaitedOwner_)) t->Create(t->awaitedOwner_);
 }

@@ -14,11 +14,12 @@ class TToolTip : public TWindow {
   ~TToolTip() override;
   // The tooltip window of `owner` (a form).
   bool Create(HWND owner);
-  // The same, made when the mouse first moves in a window of the program (the message loop
-  // calls MakeAwaited): a window the start does not need, and one of the dearest to make.
-  // The hints set meanwhile are kept and given to it then.
+  // The same, made when the mouse first moves over a window that has one of its hints (the
+  // message loop calls MakeAwaited with the window under the mouse): a window the start does
+  // not need, and one of the dearest to make. The hints set meanwhile are kept and given to it
+  // then, before that mouse move reaches the window.
   void CreateWhenNeeded(HWND owner);
-  static void MakeAwaited();
+  static void MakeAwaited(HWND underMouse);
   // The hint shown while the mouse rests on `tool`; an empty text removes it.
   void SetHint(const TWindow& tool, const std::string& text);
   // The hint as set (tests read it back).

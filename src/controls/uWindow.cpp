@@ -72,7 +72,51 @@ TWindow* TWindow::FromHandle(HWND hwnd) {
   return w;
 }
 
+HWND TWindow::Handle() const {
+  if (!hwnd_ && pending_) const_cast<TWindow*>(this)->Realize();
+  return hwnd_;
+}
+
+HWND TWindow::ParentHandle() const {
+  if (hwnd_) return ::GetParent(hwnd_);
+  return pending_ ? pending_->parent : nullptr;
+}
+
+bool TWindow::Defer(const wchar_t* className, HWND parent, DWORD style, DWORD exStyle, int id, const RECT& r,
+                    const std::string& text) {
+  if (!drawnByParent_ || realizing_ || !(style & WS_CHILD) || !CanDrawChildren(parent)) return false;
+  pending_.reset(new TPending{className, parent, style, exStyle, id, r, text, (style & WS_DISABLED) == 0});
+  drawnParent_ = FromHandle(parent);
+  drawnParent_->drawn_.push_back(this);
+  Invalidate();
+  return true;
+}
+
+void TWindow::Realize() {
+  std::unique_ptr<TPending> p = std::move(pending_);
+  LeaveDrawingParent();
+  const DWORD style = (p->style & ~WS_DISABLED) | (p->enabled ? 0 : WS_DISABLED);
+  realizing_ = true;
+  if (own_)
+    CreateOwn(p->className.c_str(), p->parent, style, p->exStyle, p->id, p->bounds, p->text);
+  else
+    CreateCommon(p->className.c_str(), p->parent, style, p->exStyle, p->id, p->bounds, p->text);
+  realizing_ = false;
+}
+
+void TWindow::LeaveDrawingParent() {
+  if (!drawnParent_) return;
+  auto& d = drawnParent_->drawn_;
+  d.erase(std::remove(d.begin(), d.end(), this), d.end());
+  drawnParent_ = nullptr;
+}
+
 void TWindow::DestroyHandle() {
+  if (pending_) {
+    Invalidate();
+    pending_.reset();
+    LeaveDrawingParent();
+  }
   if (hwnd_) ::DestroyWindow(hwnd_);
   // A window of another thread, or one already gone: forget it all the same.
   if (hwnd_) Unbind();
@@ -115,7 +159,7 @@ bool TWindow::CanDrawChildren(HWND parent) {
 
 void TWindow::PaintDrawnChildren(HDC dc) {
   for (TWindow* c : drawn_) {
-    if (!c->hwnd_ || !c->drawnShown_) continue;
+    if (!c->Exists() || !c->drawnShown_) continue;
     const RECT b = c->Bounds();
     TSelect font(dc, c->font_ ? c->font_ : ::GetStockObject(DEFAULT_GUI_FONT));
     c->PaintOnParent(dc, b);
@@ -129,12 +173,12 @@ void TWindow::Unbind() {
   const auto it = bound.find(hwnd_);
   if (it != bound.end() && it->second == this) bound.erase(it);
   ::ReleaseSRWLockExclusive(&gBoundLock);
-  if (drawnParent_) {
-    auto& d = drawnParent_->drawn_;
-    d.erase(std::remove(d.begin(), d.end(), this), d.end());
-    drawnParent_ = nullptr;
+  LeaveDrawingParent();
+  // The controls it drew go with it, as child windows go with their parent.
+  for (TWindow* c : drawn_) {
+    c->drawnParent_ = nullptr;
+    c->pending_.reset();
   }
-  for (TWindow* c : drawn_) c->drawnParent_ = nullptr;
   drawn_.clear();
   // The control's own procedure back, unless a later subclass sits on top of ours (it calls
   // ours, which then passes everything to the class's procedure).
@@ -171,6 +215,7 @@ bool TWindow::CreateOwn(const wchar_t* className, HWND parent, DWORD style, DWOR
     if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   }
   own_ = true;
+  if (Defer(className, parent, style, exStyle, id, r, text)) return true;
   style = DrawnStyle(parent, style);
   HMENU menuOrId = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)) : nullptr;
   HWND h = ::CreateWindowExW(exStyle, className, Widen(text).c_str(), style, r.left, r.top, r.right - r.left,
@@ -182,6 +227,7 @@ bool TWindow::CreateCommon(const wchar_t* className, HWND parent, DWORD style, D
                            const RECT& r, const std::string& text) {
   DestroyHandle();
   own_ = false;
+  if (Defer(className, parent, style, exStyle, id, r, text)) return true;
   style = DrawnStyle(parent, style);
   HWND h = ::CreateWindowExW(exStyle, className, Widen(text).c_str(), style, r.left, r.top, r.right - r.left,
                              r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -372,23 +418,32 @@ bool TWindow::HasNonClientArea() const {
          (ex & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME)) != 0;
 }
 
-int TWindow::Id() const { return hwnd_ ? ::GetDlgCtrlID(hwnd_) : 0; }
+int TWindow::Id() const {
+  if (pending_) return pending_->id;
+  return hwnd_ ? ::GetDlgCtrlID(hwnd_) : 0;
+}
 
 void TWindow::SetText(const std::string& text) {
+  if (pending_) pending_->text = text;
   if (hwnd_) SetWindowTextUtf8(hwnd_, text);
   if (drawnByParent_) Invalidate();
 }
 
-std::string TWindow::Text() const { return hwnd_ ? WindowTextUtf8(hwnd_) : std::string(); }
+std::string TWindow::Text() const {
+  if (pending_) return pending_->text;
+  return hwnd_ ? WindowTextUtf8(hwnd_) : std::string();
+}
 
 void TWindow::SetBounds(int x, int y, int width, int height) {
-  if (hwnd_ && drawnByParent_) Invalidate();  // where it was
+  if (drawnByParent_) Invalidate();  // where it was
+  if (pending_) pending_->bounds = RECT{x, y, x + width, y + height};
   if (hwnd_) ::SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  if (hwnd_ && drawnByParent_) Invalidate();
+  if (drawnByParent_) Invalidate();
 }
 
 RECT TWindow::Bounds() const {
   RECT r{};
+  if (pending_) return pending_->bounds;
   if (!hwnd_) return r;
   ::GetWindowRect(hwnd_, &r);
   HWND parent = ::GetParent(hwnd_);
@@ -406,11 +461,13 @@ int TWindow::Height() const {
   return r.bottom - r.top;
 }
 int TWindow::ClientWidth() const {
+  if (pending_) return Width();
   RECT r{};
   if (hwnd_) ::GetClientRect(hwnd_, &r);
   return r.right;
 }
 int TWindow::ClientHeight() const {
+  if (pending_) return Height();
   RECT r{};
   if (hwnd_) ::GetClientRect(hwnd_, &r);
   return r.bottom;
@@ -426,20 +483,27 @@ void TWindow::SetVisible(bool visible) {
   if (hwnd_) ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
 }
 bool TWindow::Visible() const {
-  if (drawnByParent_) return hwnd_ && drawnShown_;
+  if (drawnByParent_) return Exists() && drawnShown_;
   return hwnd_ && (::GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE);
 }
 bool TWindow::Showing() const {
-  if (drawnByParent_) return hwnd_ && drawnShown_ && ::IsWindowVisible(::GetParent(hwnd_));
+  if (drawnByParent_) return Exists() && drawnShown_ && ::IsWindowVisible(ParentHandle());
   return hwnd_ && ::IsWindowVisible(hwnd_);
 }
 void TWindow::SetEnabled(bool enabled) {
+  if (pending_ && pending_->enabled != enabled) {
+    pending_->enabled = enabled;
+    Invalidate();
+  }
   if (hwnd_ && Enabled() != enabled) {
     ::EnableWindow(hwnd_, enabled);
     Invalidate();
   }
 }
-bool TWindow::Enabled() const { return hwnd_ && ::IsWindowEnabled(hwnd_); }
+bool TWindow::Enabled() const {
+  if (pending_) return pending_->enabled;
+  return hwnd_ && ::IsWindowEnabled(hwnd_);
+}
 void TWindow::SetFocus() {
   if (hwnd_) ::SetFocus(hwnd_);
 }
@@ -448,10 +512,11 @@ void TWindow::BringToFront() {
   if (hwnd_) ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 void TWindow::Invalidate() {
-  if (hwnd_ && drawnByParent_) {
+  if (drawnByParent_) {
     // Its place in the parent, which draws it.
+    if (!Exists()) return;
     const RECT r = Bounds();
-    ::InvalidateRect(::GetParent(hwnd_), &r, FALSE);
+    ::InvalidateRect(ParentHandle(), &r, FALSE);
     return;
   }
   if (hwnd_) ::InvalidateRect(hwnd_, nullptr, FALSE);
@@ -463,7 +528,7 @@ void TWindow::Update() {
 void TWindow::SetFont(HFONT font) {
   // A window is made with its font, and learns of every WM_SETFONT: the same font again would
   // only repaint it.
-  if (hwnd_ && font == font_) return;
+  if (Exists() && font == font_) return;
   font_ = font;
   if (hwnd_) ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   if (drawnByParent_) Invalidate();
@@ -476,8 +541,8 @@ void TWindow::SetColor(TColor c) {
 }
 
 TColor TWindow::Color() const {
-  if (parentColor_ && hwnd_) {
-    if (TWindow* p = FromHandle(::GetParent(hwnd_))) return p->Color();
+  if (parentColor_ && Exists()) {
+    if (TWindow* p = FromHandle(ParentHandle())) return p->Color();
     return clBtnFace;
   }
   return color_;
@@ -489,8 +554,8 @@ void TWindow::SetParentColor(bool on) {
 }
 
 COLORREF TWindow::ParentRgb() const {
-  if (hwnd_)
-    if (TWindow* p = FromHandle(::GetParent(hwnd_))) return ColorToRGB(p->Color());
+  if (Exists())
+    if (TWindow* p = FromHandle(ParentHandle())) return ColorToRGB(p->Color());
   return ::GetSysColor(COLOR_BTNFACE);
 }
 

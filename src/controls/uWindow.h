@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,15 @@ class TWindow {
   // The object bound to a window, or null for a window no TWindow owns.
   static TWindow* FromHandle(HWND hwnd);
 
-  HWND Handle() const { return hwnd_; }
-  bool Exists() const { return hwnd_ != nullptr; }
+  // A control drawn by its parent is made without a window: the first ask for its handle makes
+  // one (hidden, still drawn by the parent), for code that must speak to a window.
+  HWND Handle() const;
+  bool Exists() const { return hwnd_ != nullptr || pending_ != nullptr; }
+  // Whether a window stands behind the object now (not so for a drawn control no one asked
+  // for a handle of).
+  bool HasWindow() const { return hwnd_ != nullptr; }
+  // The window it lives in: the parent of its window, or the one it will be made in.
+  HWND ParentHandle() const;
   int Id() const;
   // The control's name (the layout table's; also its interface-text key). Empty for none.
   const std::string& Name() const { return name_; }
@@ -74,11 +82,11 @@ class TWindow {
   // DC, or a test's memory DC. The DC holds the control's font.
   virtual void Paint(HDC dc, const RECT& client);
 
-  // A control its parent draws: its window is made hidden, so that showing and painting the
-  // form pass over it (under Wine each visible window costs round trips to the window server
-  // at every showing), and its parent, a window of our own class, draws it in its place
-  // (PaintOnParent). Its text, font, place and state live in the window as for any control;
-  // Visible, SetVisible and Showing follow the control, not the hidden window.
+  // A control its parent draws: it is made without a window (under Wine each window costs
+  // round trips to the window server when it is made, and a visible one at every showing), and
+  // its parent, a window of our own class, draws it in its place (PaintOnParent). Its text,
+  // place, font and state live in the object until a window is asked for (Handle); that window
+  // is hidden. Visible, SetVisible and Showing follow the control, not a window.
   bool DrawnByParent() const { return drawnByParent_; }
   // Asks for it, before Create: for a control that takes no mouse and no focus (a label, a
   // picture). A parent not of our own classes gets a window as usual.
@@ -132,6 +140,20 @@ class TWindow {
 
  private:
   void PaintDrawnChildren(HDC dc);
+  // What a drawn control without a window keeps until it is given one.
+  struct TPending {
+    std::wstring className;
+    HWND parent;
+    DWORD style, exStyle;
+    int id;
+    RECT bounds;
+    std::string text;
+    bool enabled;
+  };
+  bool Defer(const wchar_t* className, HWND parent, DWORD style, DWORD exStyle, int id, const RECT& r,
+             const std::string& text);
+  void Realize();
+  void LeaveDrawingParent();
   // The style a control is made with: without WS_VISIBLE when its parent draws it; a parent
   // that cannot draw it takes the request back.
   DWORD DrawnStyle(HWND parent, DWORD style);
@@ -149,6 +171,8 @@ class TWindow {
   bool drawnByParent_ = false;
   bool drawnShown_ = true;           // a drawn control's Visible
   TWindow* drawnParent_ = nullptr;   // the window that draws it
+  std::unique_ptr<TPending> pending_;  // a drawn control not given a window yet
+  bool realizing_ = false;
   std::vector<TWindow*> drawn_;      // the controls this window draws
   bool mouseInside_ = false;
   bool parentColor_ = false;

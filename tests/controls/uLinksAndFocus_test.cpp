@@ -99,28 +99,32 @@ TEST_F(LinksTest, HintsAreSetChangedAndRemoved) {
   EXPECT_EQ(::SendMessageW(tips.Handle(), TTM_GETTOOLCOUNT, 0, 0), 0);
 }
 
-TEST_F(LinksTest, AnAwaitedTooltipIsMadeAtTheFirstMouseMoveWithTheHintsSetBefore) {
+TEST_F(LinksTest, AnAwaitedTooltipIsMadeWhenTheMouseFirstComesOverAHintWithTheHintsSetBefore) {
   TToolTip tips;
-  TLabel target, gone;
+  TLabel target, gone, plain;
   ASSERT_TRUE(form.Build({{&target, nullptr, 10, 10, 100, 16, "lbTarget", "Bin"},
-                          {&gone, nullptr, 10, 30, 100, 16, "lbGone", "Gone"}}));
+                          {&gone, nullptr, 10, 30, 100, 16, "lbGone", "Gone"},
+                          {&plain, nullptr, 10, 50, 100, 16, "lbPlain", "Plain"}}));
   tips.CreateWhenNeeded(form.Handle());
   tips.SetHint(target, "Objects: 3");
   tips.SetHint(gone, "Never shown");
   EXPECT_FALSE(tips.Exists()) << "no window before the mouse moves";
   EXPECT_EQ(tips.Hint(target), "Objects: 3");
-  MSG key{};
-  key.hwnd = target.Handle();
-  key.message = WM_KEYDOWN;
-  key.wParam = 'A';
-  app::PreTranslate(key);
+  const auto send = [](HWND h, UINT message) {
+    MSG m{};
+    m.hwnd = h;
+    m.message = message;
+    m.wParam = message == WM_KEYDOWN ? 'A' : 0;
+    m.lParam = MAKELPARAM(5, 5);
+    app::PreTranslate(m);
+  };
+  send(target.Handle(), WM_KEYDOWN);
   EXPECT_FALSE(tips.Exists()) << "a key is not the mouse";
+  send(plain.Handle(), WM_MOUSEMOVE);
+  send(form.Handle(), WM_NCMOUSEMOVE);
+  EXPECT_FALSE(tips.Exists()) << "the mouse over windows without a hint";
   ::DestroyWindow(gone.Handle());
-  MSG move{};
-  move.hwnd = target.Handle();
-  move.message = WM_MOUSEMOVE;
-  move.lParam = MAKELPARAM(5, 5);
-  app::PreTranslate(move);
+  send(target.Handle(), WM_MOUSEMOVE);
   ASSERT_TRUE(tips.Exists());
   EXPECT_EQ(::SendMessageW(tips.Handle(), TTM_GETTOOLCOUNT, 0, 0), 1) << "the hint of the window still there";
   EXPECT_EQ(tips.Hint(target), "Objects: 3");
@@ -148,7 +152,7 @@ int InkIn(HWND parent, const RECT& r, COLORREF back) {
   return ink;
 }
 
-TEST_F(LinksTest, ALabelDrawnByItsParentKeepsItsWindowHiddenAndShowsInTheParentsPicture) {
+TEST_F(LinksTest, ALabelDrawnByItsParentHasNoWindowUntilAskedAndShowsInTheParentsPicture) {
   TPanel panel;
   TLabel drawn, beside;
   drawn.SetDrawnByParent(true);
@@ -160,8 +164,13 @@ TEST_F(LinksTest, ALabelDrawnByItsParentKeepsItsWindowHiddenAndShowsInTheParents
   const COLORREF white = RGB(0xFF, 0xFF, 0xFF);
   const RECT at = drawn.Bounds(), next = beside.Bounds();
   EXPECT_TRUE(drawn.DrawnByParent());
-  EXPECT_FALSE(::GetWindowLongW(drawn.Handle(), GWL_STYLE) & WS_VISIBLE) << "no window to show or paint";
+  EXPECT_FALSE(drawn.HasWindow()) << "no window to make, show or paint";
+  EXPECT_TRUE(drawn.Exists());
+  EXPECT_EQ(at.left, form.Scale(10));
+  EXPECT_EQ(drawn.ParentHandle(), panel.Handle());
+  EXPECT_EQ(drawn.Id(), form.FindControl("lbDrawn")->Id());
   EXPECT_TRUE(drawn.Visible());
+  EXPECT_TRUE(drawn.Enabled());
   EXPECT_EQ(drawn.Text(), "Objects found:");
   EXPECT_GT(InkIn(panel.Handle(), at, white), 20) << "the parent draws its text";
   EXPECT_EQ(InkIn(panel.Handle(), next, white), 0) << "an empty label draws nothing";
@@ -173,13 +182,41 @@ TEST_F(LinksTest, ALabelDrawnByItsParentKeepsItsWindowHiddenAndShowsInTheParents
   EXPECT_FALSE(drawn.Showing());
   EXPECT_EQ(InkIn(panel.Handle(), at, white), 0) << "hidden";
   drawn.SetVisible(true);
+  drawn.SetEnabled(false);
+  EXPECT_FALSE(drawn.Enabled());
   drawn.SetBounds(10, 60, 150, 17);
   EXPECT_EQ(InkIn(panel.Handle(), at, white), 0) << "moved away";
   EXPECT_GT(InkIn(panel.Handle(), drawn.Bounds(), white), 20) << "drawn where it is now";
+  EXPECT_FALSE(drawn.HasWindow());
+
+  // Asked for its handle (another process finds it by its window): a hidden window with the
+  // control's state, and the parent still draws it.
+  const ATOM name = ::GlobalAddAtomW(L"lbDrawn");
+  EXPECT_EQ(::SendMessageW(form.Handle(), TForm::ControlIdMessage(), name, 0), drawn.Id());
+  ::GlobalDeleteAtom(name);
+  ASSERT_TRUE(drawn.HasWindow());
+  HWND h = drawn.Handle();
+  EXPECT_EQ(::GetParent(h), panel.Handle());
+  EXPECT_EQ(::GetDlgCtrlID(h), drawn.Id());
+  EXPECT_FALSE(::GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_FALSE(::IsWindowEnabled(h));
+  EXPECT_EQ(WindowTextUtf8(h), "Objects found:");
+  const RECT b = drawn.Bounds();
+  EXPECT_EQ(b.top, 60);
+  EXPECT_EQ(b.bottom - b.top, 17);
+  drawn.SetText("Objects removed:");
+  EXPECT_EQ(WindowTextUtf8(h), "Objects removed:");
+  EXPECT_GT(InkIn(panel.Handle(), drawn.Bounds(), white), 20);
 
   // Destroyed before its parent: the parent draws it no more and does not reach for it.
   ::DestroyWindow(drawn.Handle());
   EXPECT_EQ(InkIn(panel.Handle(), RECT{10, 60, 160, 77}, white), 0);
+  // The parent destroyed first: a label without a window goes with it.
+  EXPECT_TRUE(beside.Exists());
+  panel.SetVisible(false);
+  ::DestroyWindow(panel.Handle());
+  EXPECT_FALSE(beside.Exists());
+  EXPECT_EQ(beside.Handle(), nullptr);
 }
 
 TEST_F(LinksTest, ALabelOnAParentThatCannotDrawItIsAWindowOfItsOwn) {
