@@ -2,6 +2,7 @@
 #include "uAppScripts.h"
 
 #include <exception>
+#include <memory>
 
 #include "uCore.h"
 #include "uDefFiles.h"
@@ -32,8 +33,10 @@ bool TApplicationList::Load(const std::string& programFolder, TTrace* trace, std
   Log(trace, LVL_DEBUG, "Loading custom defines...");
   const std::string file = programFolder + DEFINES_FOLDER + APPLICATIONS_SCRIPT;
   TStringList sections;
+  std::unique_ptr<TIniText> ini;
   try {
-    sections = TIniText(TextFileToUtf8(ReadTextFile(file))).Sections();
+    ini = std::make_unique<TIniText>(TextFileToUtf8(ReadTextFile(file)));
+    sections = ini->Sections();
   } catch (const std::exception& e) {
     error = e.what();
     Log(trace, LVL_ERROR, "Unable to load custom defines: " + error);
@@ -48,7 +51,7 @@ bool TApplicationList::Load(const std::string& programFolder, TTrace* trace, std
     auto define = std::make_unique<TCustomDefine>(file, sections[i]);
     bool loaded = false;
     try {
-      loaded = define->Load();
+      loaded = define->Load(*ini);
     } catch (const std::exception& e) {
       Log(trace, LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
     }

@@ -14,8 +14,9 @@ namespace tnx {
 TCustomDefine::TCustomDefine(const std::string& scriptFile, const std::string& section)
     : ScriptFile(scriptFile), Section(section) {}
 
-bool TCustomDefine::Load() {
-  const TIniText ini(TextFileToUtf8(ReadTextFile(ScriptFile)));
+bool TCustomDefine::Load() { return Load(TIniText(TextFileToUtf8(ReadTextFile(ScriptFile)))); }
+
+bool TCustomDefine::Load(const TIniText& ini) {
   Version = ini.ReadString(Section, "version", "");
   Display = ini.ReadString(Section, "display", "");
   Selected = ini.ReadBool(Section, "selected", true);

@@ -9,6 +9,8 @@
 
 namespace tnx {
 
+class TIniText;
+
 // One folder entry of an application section (keys n.subfolder ... n.search_exe).
 struct TCustomInternal {
   bool SubFolder = false;
@@ -29,6 +31,8 @@ class TCustomDefine {
 
   // Reads the section from the file; true when done. A file that cannot be read raises EFileError.
   bool Load();
+  // The same from the file's text already read (a list of applications reads its file once).
+  bool Load(const TIniText& ini);
   // The n-th entry read; an index outside the entries read raises std::out_of_range.
   const TCustomInternal& GetEntry(int32_t n) const;
   // Writes "selected" into the section of the file at once, leaving the rest of the file as it

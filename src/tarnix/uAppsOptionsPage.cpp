@@ -105,7 +105,10 @@ bool TAppsOptionsPage::WriteChoice(int row) {
 void TAppsOptionsPage::LoadCommunity() {
   const TOptions& o = env_.config->Options;
   defs_ = o.Core.Community.Defs;
-  detected_ = defs_ ? DetectedCommunityEntries(*defs_) : std::vector<size_t>();
+  // Which entries this machine has is asked when the list shows: at the start of the program
+  // nothing shows it, and the disk and the registry take long for a large file.
+  detected_.clear();
+  detectedKnown_ = false;
   choice_ = std::make_unique<TCommunityChoice>(o.Core.Community);
   FillCommunity();
 }
@@ -123,6 +126,10 @@ void TAppsOptionsPage::FillCommunity() {
   lvCommunity.Clear();
   const std::string filter = LowerAZ(Trim(eCommunityFilter.Text()));
   if (defs_ && choice_) {
+    if (!detectedKnown_) {
+      detected_ = DetectedCommunityEntries(*defs_);
+      detectedKnown_ = true;
+    }
     // Group by group, the file's order inside each.
     std::vector<size_t> shown;
     for (size_t i : detected_) {

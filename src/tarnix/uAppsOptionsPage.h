@@ -75,7 +75,8 @@ class TAppsOptionsPage {
   void FillCommunity();
 
   std::shared_ptr<const TCommunityDefs> defs_;
-  std::vector<size_t> detected_;
+  std::vector<size_t> detected_;  // the entries this machine has, asked at the first filling
+  bool detectedKnown_ = false;
   std::unique_ptr<TCommunityChoice> choice_;
 
   TPageEnv env_;
