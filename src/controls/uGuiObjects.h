@@ -129,4 +129,25 @@ class TBufferCanvas {
   int w_ = 0, h_ = 0;
 };
 
+// The off-screen surface a double-buffered paint draws in: one per GUI thread, shared by every
+// paint of the thread and grown to the largest asked for, so that no window keeps a picture of
+// its own between paints. The DC's state is restored at the end of each use. A paint within
+// another one (a control painted while its parent paints) gets a surface of its own. The
+// shared surface lives as long as its thread and is not in the live counts.
+class TPaintSurface {
+ public:
+  TPaintSurface(int width, int height, HDC reference);
+  ~TPaintSurface();
+  TPaintSurface(const TPaintSurface&) = delete;
+  TPaintSurface& operator=(const TPaintSurface&) = delete;
+  // Null when GDI refused a surface.
+  HDC DC() const { return dc_; }
+
+ private:
+  HDC dc_ = nullptr;
+  int saved_ = 0;
+  bool shared_ = false;
+  TBufferCanvas own_;
+};
+
 }  // namespace tnx

@@ -150,8 +150,9 @@ void TImageButton::OnMouseLeave() {
 
 bool TImageButton::OnDrawItem(DRAWITEMSTRUCT* dis) {
   const RECT rc{0, 0, dis->rcItem.right - dis->rcItem.left, dis->rcItem.bottom - dis->rcItem.top};
-  if (!canvas_.Resize(rc.right, rc.bottom, dis->hDC)) return true;
-  HDC dc = canvas_.DC();
+  const TPaintSurface surface(rc.right, rc.bottom, dis->hDC);
+  HDC dc = surface.DC();
+  if (!dc) return true;
   const bool pressed = (dis->itemState & ODS_SELECTED) != 0;
   const bool disabled = (dis->itemState & ODS_DISABLED) != 0;
   const bool hot = MouseInside() && !disabled;

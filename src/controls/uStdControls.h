@@ -101,7 +101,6 @@ class TImageButton : public TButton {
   bool arrow_ = false;
   bool captionShown_ = true;
   bool flat_ = true;
-  TBufferCanvas canvas_;
 };
 
 // The system's check box (the forms mostly use TCheckBoxEx).

@@ -399,13 +399,16 @@ void TWindow::PaintBuffered() {
   HDC dc = ::BeginPaint(hwnd_, &ps);
   RECT rc;
   ::GetClientRect(hwnd_, &rc);
-  if (rc.right > 0 && rc.bottom > 0 && buffer_.Resize(rc.right, rc.bottom, dc)) {
-    {
-      TSelect font(buffer_.DC(), font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
-      Paint(buffer_.DC(), rc);
+  if (rc.right > 0 && rc.bottom > 0) {
+    const TPaintSurface surface(rc.right, rc.bottom, dc);
+    if (HDC buffer = surface.DC()) {
+      {
+        TSelect font(buffer, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
+        Paint(buffer, rc);
+      }
+      if (!drawn_.empty()) PaintDrawnChildren(buffer);
+      ::BitBlt(dc, 0, 0, rc.right, rc.bottom, buffer, 0, 0, SRCCOPY);
     }
-    if (!drawn_.empty()) PaintDrawnChildren(buffer_.DC());
-    ::BitBlt(dc, 0, 0, rc.right, rc.bottom, buffer_.DC(), 0, 0, SRCCOPY);
   }
   ::EndPaint(hwnd_, &ps);
 }

@@ -180,7 +180,6 @@ class TWindow {
   std::string name_;
   TBrush brush_;
   COLORREF brushRgb_ = 0;
-  TBufferCanvas buffer_;
 };
 
 // Visual styles are available and enabled for this program. SetClassicLook(true) makes the

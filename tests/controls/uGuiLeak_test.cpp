@@ -136,6 +136,36 @@ TEST(GuiCountsTest, CountsFollowTheOwners) {
   EXPECT_EQ(GuiCounts(), start);
 }
 
+TEST(GuiCountsTest, PaintsShareOneSurfaceThatGrowsAndForgetsTheLastPaintsState) {
+  HDC first = nullptr;
+  {
+    const TPaintSurface a(40, 20, nullptr);
+    first = a.DC();
+    ASSERT_NE(first, nullptr);
+    ::SetTextColor(first, RGB(1, 2, 3));
+    ::SetBkMode(first, TRANSPARENT);
+    // A paint inside a paint draws on a surface of its own.
+    const TPaintSurface inner(10, 10, nullptr);
+    ASSERT_NE(inner.DC(), nullptr);
+    EXPECT_NE(inner.DC(), first);
+  }
+  const TGuiCounts start = GuiCounts();
+  {
+    const TPaintSurface b(30, 10, nullptr);
+    EXPECT_EQ(b.DC(), first) << "the same surface again";
+    EXPECT_NE(::GetTextColor(b.DC()), RGB(1, 2, 3)) << "the last paint's state is gone";
+    EXPECT_EQ(::GetBkMode(b.DC()), OPAQUE);
+  }
+  {
+    // Larger than any before: grown, and every pixel of it can be drawn.
+    const TPaintSurface c(300, 200, nullptr);
+    ASSERT_NE(c.DC(), nullptr);
+    ::SetPixel(c.DC(), 299, 199, RGB(9, 8, 7));
+    EXPECT_EQ(::GetPixel(c.DC(), 299, 199), RGB(9, 8, 7));
+  }
+  EXPECT_EQ(GuiCounts(), start) << "the thread's surface is not a live object of a window";
+}
+
 // Paints the form and all its windows into memory, as a hidden form can be painted.
 void PrintAll(TForm& f) {
   TBufferCanvas canvas(f.ClientWidth(), f.ClientHeight());
