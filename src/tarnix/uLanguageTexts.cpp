@@ -15,11 +15,10 @@ bool TLanguageTexts::Open(const std::string& path) {
   return true;
 }
 
-void TLanguageTexts::Adopt(TLanguage& languages, const std::vector<UINT>& codePages) {
+void TLanguageTexts::Adopt(TLanguage& languages, std::function<UINT(int32_t)> codePageOf) {
   languages_ = &languages;
   codePages_.clear();
-  for (int32_t i = 0; i < languages.Count(); ++i)
-    codePages_[i] = static_cast<size_t>(i) < codePages.size() ? codePages[static_cast<size_t>(i)] : CP_ACP;
+  codePageOf_ = std::move(codePageOf);
 }
 
 UINT TLanguageTexts::CodePageOfFile(const std::string& path) {
@@ -60,7 +59,9 @@ int32_t TLanguageTexts::EffectiveIndex() const {
 
 UINT TLanguageTexts::CodePageOf(int32_t index) const {
   const auto it = codePages_.find(index);
-  return it == codePages_.end() ? CP_ACP : it->second;
+  if (it != codePages_.end()) return it->second;
+  if (!codePageOf_ || !languages_ || index < 0 || index >= languages_->Count()) return CP_ACP;
+  return codePages_[index] = codePageOf_(index);
 }
 
 std::string TLanguageTexts::Text(const std::string& key) const {

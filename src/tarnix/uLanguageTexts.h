@@ -25,9 +25,9 @@ class TLanguageTexts {
   // Without a language layer until Adopt: every lookup answers as with no language open.
   TLanguageTexts() = default;
 
-  // Takes a language layer whose files another part opened, with the code page of each (by
-  // index, as that part read them when it opened the files).
-  void Adopt(TLanguage& languages, const std::vector<UINT>& codePages);
+  // Takes a language layer whose files another part opened; `codePageOf` gives the code page of
+  // a language (by index) the first time its texts are needed.
+  void Adopt(TLanguage& languages, std::function<UINT(int32_t)> codePageOf);
 
   // Opens a language file through the language layer and notes its code page; false when the
   // layer refuses it.
@@ -65,7 +65,8 @@ class TLanguageTexts {
  private:
   TLanguage* languages_ = nullptr;
   int32_t index_ = -1;
-  std::map<int32_t, UINT> codePages_;
+  std::function<UINT(int32_t)> codePageOf_;
+  mutable std::map<int32_t, UINT> codePages_;
 };
 
 }  // namespace tnx

@@ -36,6 +36,7 @@ namespace tnx {
 namespace {
 
 const UINT kStartupNotices = WM_APP + 0x20;
+const UINT kCodePageUnread = 0xFFFFFFFFu;  // no code page is numbered so
 const COLORREF kReportBack = RGB(0xE8, 0xE7, 0xE3);
 const COLORREF kNeutralBorder = RGB(0xA0, 0xA0, 0x96);
 const COLORREF kNeutralCaption = RGB(0xE8, 0xE7, 0xE3);
@@ -445,6 +446,7 @@ bool TFormMain::LoadLanguages() {
     return false;
   }
   codePages_.clear();
+  languageFiles_.clear();
   const std::string folder = Options().Main.ProgramFolder + "languages\\";
   Log(LVL_DEBUG, "FindFirst Language... " + folder);
   WIN32_FIND_DATAW fd;
@@ -456,10 +458,12 @@ bool TFormMain::LoadLanguages() {
       // The system's search also returns short names and longer extensions: look again.
       if (!TryNarrow(fd.cFileName, wcslen(fd.cFileName), name) || !MatchesMask(name, "*.lng")) continue;
       Log(LVL_DEBUG, "Language File: " + name);
-      if (languages_->Open(folder + name))
-        codePages_.push_back(TLanguageTexts::CodePageOfFile(folder + name));
-      else
+      if (languages_->Open(folder + name)) {
+        languageFiles_.push_back(folder + name);
+        codePages_.push_back(kCodePageUnread);
+      } else {
         Log(LVL_WARNING, "Language not loaded!");
+      }
     } while (::FindNextFileW(h.Get(), &fd));
   }
   return languages_->HasLanguages();
@@ -487,8 +491,14 @@ void TFormMain::ChooseLanguage() {
 std::string TFormMain::Lng(const std::string& key) {
   if (!languages_ || !languages_->HasLanguages()) return LNG_NULL_TEXT;
   const int index = language_ >= 0 && language_ < languages_->Count() ? language_ : 0;
-  const UINT cp = static_cast<size_t>(index) < codePages_.size() ? codePages_[static_cast<size_t>(index)] : CP_ACP;
-  return LanguageTextToUtf8(languages_->GetString(index, key), cp);
+  return LanguageTextToUtf8(languages_->GetString(index, key), LanguageCodePage(index));
+}
+
+UINT TFormMain::LanguageCodePage(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= codePages_.size()) return CP_ACP;
+  UINT& cp = codePages_[static_cast<size_t>(index)];
+  if (cp == kCodePageUnread) cp = TLanguageTexts::CodePageOfFile(languageFiles_[static_cast<size_t>(index)]);
+  return cp;
 }
 
 void TFormMain::SetCurrentLanguage(int index) {

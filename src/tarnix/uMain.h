@@ -169,8 +169,9 @@ class TFormMain : public TForm {
   TConfig& Config() { return *startup_.Config(); }
   TOptions& Options() { return startup_.Config()->Options; }
   TLanguage* Languages() { return languages_.get(); }
-  // The code page of each open language, by index, read when its file was opened.
-  const std::vector<UINT>& LanguageCodePages() const { return codePages_; }
+  // The code page of an open language (by index), read from its file the first time it is asked
+  // for: a start needs only the language it shows.
+  UINT LanguageCodePage(int index) const;
   TResHandler* Pictures() { return pictures_.get(); }
   const TRunState& Runs() const { return run_; }
   TReportTree& Report() { return report_; }
@@ -257,7 +258,8 @@ class TFormMain : public TForm {
   TMainWindowHooks hooks_;
   TEngineSink sink_;
   std::unique_ptr<TLanguage> languages_;
-  std::vector<UINT> codePages_;  // per opened language
+  std::vector<std::string> languageFiles_;  // per opened language
+  mutable std::vector<UINT> codePages_;     // per opened language; read when first asked
   int language_ = -1;
   std::unique_ptr<TResHandler> pictures_;
   TRunState run_;

@@ -143,7 +143,7 @@ void TMainPages::ApplyTexts() {
 void TMainPages::ApplyPageTexts() {
   // The languages are open by the first time: the pages read them through the window's layer.
   if (!texts_.Languages() && form_.Languages())
-    texts_.Adopt(*form_.Languages(), form_.LanguageCodePages());
+    texts_.Adopt(*form_.Languages(), [this](int32_t index) { return form_.LanguageCodePage(index); });
   texts_.SetIndex(form_.CurrentLanguage());
   TInterfaceWindows w;
   w.main.form = &form_;

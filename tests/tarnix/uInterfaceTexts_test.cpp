@@ -73,6 +73,25 @@ TEST_F(TextsTest, EveryKeyOfEveryLanguageIsOnItsControl) {
   }
 }
 
+TEST_F(TextsTest, AdoptedLanguagesReadTheirCodePageWhenFirstNeeded) {
+  TLanguageTexts adopted;
+  std::vector<int32_t> asked;
+  adopted.Adopt(*languages, [&](int32_t i) {
+    asked.push_back(i);
+    return texts->CodePageOf(i);
+  });
+  EXPECT_TRUE(asked.empty()) << "nothing read before a text is needed";
+  adopted.SetIndex(1);
+  EXPECT_EQ(adopted.Text("bbHome"), FileText(ShippedLanguages()[1], "bbHome"));
+  EXPECT_EQ(adopted.Text("bbScan"), FileText(ShippedLanguages()[1], "bbScan"));
+  EXPECT_EQ(adopted.NameOf(1), texts->NameOf(1));
+  EXPECT_EQ(asked, std::vector<int32_t>{1}) << "once for the language shown";
+  EXPECT_EQ(adopted.NameOf(0), texts->NameOf(0));
+  EXPECT_EQ(asked, (std::vector<int32_t>{1, 0}));
+  EXPECT_EQ(adopted.CodePageOf(99), static_cast<UINT>(CP_ACP));
+  EXPECT_EQ(asked.size(), 2u) << "no language 99 to ask about";
+}
+
 TEST_F(TextsTest, NumberBoxesFollowTheirLabels) {
   auto left = [](TWindow& w) { return static_cast<int>(w.Bounds().left); };
   auto textWidth = [&](TWindow& w) {
