@@ -228,6 +228,13 @@ bool TForm::Accelerator(wchar_t ch) {
   // Every window of the form in z-order, the layout's controls and any made beside it.
   TAcceleratorSearch search{static_cast<wchar_t>(std::towupper(ch)), nullptr};
   ::EnumChildWindows(Handle(), FindAccelerator, reinterpret_cast<LPARAM>(&search));
+  // The controls the form's windows draw have no window of their own to find.
+  for (const TLayoutItem& item : layout_) {
+    if (search.found) break;
+    TControl* c = item.control;
+    if (c->DrawnByParent() && c->Showing() && c->Enabled() && AcceleratorOf(Widen(c->Text())) == search.ch)
+      search.found = c;
+  }
   return search.found && search.found->Accelerate();
 }
 

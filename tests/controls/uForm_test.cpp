@@ -137,6 +137,22 @@ TEST_F(FormTest, AcceleratorsClickFocusAndToggle) {
   EXPECT_EQ(form.eName.Text(), "a");
 }
 
+TEST(FormDrawnLabelTest, TheAcceleratorOfALabelWithoutAWindowFocusesItsControl) {
+  TSampleForm form;
+  form.lbName.SetDrawnByParent(true);
+  ASSERT_TRUE(form.Make());
+  form.Show();
+  test::Pump();
+  ASSERT_FALSE(form.lbName.HasWindow());
+  form.btnOK.SetFocus();
+  test::PressAlt(L'n');
+  EXPECT_TRUE(form.eName.Focused());
+  form.lbName.SetVisible(false);
+  form.btnOK.SetFocus();
+  test::PressAlt(L'n');
+  EXPECT_TRUE(form.btnOK.Focused()) << "a hidden label takes no accelerator";
+}
+
 TEST_F(FormTest, ControlIdByNameForAnotherProcess) {
   const ATOM a = ::GlobalAddAtomW(L"btnCancel");
   EXPECT_EQ(::SendMessageW(form.Handle(), TForm::ControlIdMessage(), a, 0), form.btnCancel.Id());
