@@ -58,7 +58,7 @@ void TLabel::SetFontColor(TColor c) {
 }
 
 void TLabel::SetFontStyle(bool bold, bool underline) {
-  if (TForm* f = FormOf(HasWindow() ? Handle() : ParentHandle())) SetFont(f->FormFont(bold, underline));
+  if (TForm* f = FormOf(ParentHandle())) SetFont(f->FormFont(bold, underline));
 }
 
 void TLabel::SetAlignment(int ssAlign) {
