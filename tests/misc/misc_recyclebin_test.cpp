@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "MiscTestSupport.h"
@@ -49,12 +50,20 @@ std::vector<DWORD> ExplorersStartedHere() {
 
 TEST(MiscRecycleBin, OpenAsksTheShell) {
   // Under Wine the shell starts an explorer of its own for the bin's folder; it is this test's
-  // doing, so the test ends it again.
-  ASSERT_TRUE(ExplorersStartedHere().empty());
+  // doing, so the test ends it again. The platform's desktop process is an explorer too, started
+  // as a child of the first process that asks for the desktop (a window, a single-threaded
+  // apartment): the test asks for it first, so that the desktop stands, whoever started it, and
+  // only the explorer the call starts is new.
+  ASSERT_TRUE(::GetDesktopWindow() != nullptr);
+  std::vector<DWORD> before = ExplorersStartedHere();
   EXPECT_TRUE(Misc().OpenRecycleBin());
   std::vector<DWORD> started;
   const ULONGLONG end = ::GetTickCount64() + 20000;
-  while ((started = ExplorersStartedHere()).empty() && ::GetTickCount64() < end) ::Sleep(10);
+  do {
+    started.clear();
+    for (DWORD id : ExplorersStartedHere())
+      if (std::find(before.begin(), before.end(), id) == before.end()) started.push_back(id);
+  } while (started.empty() && ::GetTickCount64() < end && (::Sleep(10), true));
   EXPECT_EQ(started.size(), 1u) << "the shell was asked to open the bin";
   for (DWORD id : started) {
     THandle p(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
