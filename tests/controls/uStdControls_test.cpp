@@ -259,19 +259,27 @@ TEST_F(StdControlsTest, ImageButtonShowsTheHoverImage) {
   btn.OnMouseEnterEvent = [&] { ++enters; };
   btn.SetImages(&images);
   Place(btn, 10, 10, 106, 41, "Scan");
-  auto centre = [&] {
+  // The pixel at the image's centre as the screen shows it. The display server puts a window's
+  // picture on the screen after the paint has returned (on a loaded machine a while after): the
+  // read waits, up to a deadline, for the colour it expects.
+  auto centre = [&](uint32_t expected) {
     RECT r;
     ::GetWindowRect(btn.Handle(), &r);
     ::UpdateWindow(btn.Handle());
-    return CaptureScreen(RECT{r.left + 4 + 16, r.top + 20, r.left + 4 + 17, r.top + 21}).At(0, 0);
+    uint32_t seen = 0;
+    app::WaitUntil([&] {
+      seen = CaptureScreen(RECT{r.left + 4 + 16, r.top + 20, r.left + 4 + 17, r.top + 21}).At(0, 0);
+      return seen == expected;
+    }, 5000);
+    return seen;
   };
   test::Pump();
   EXPECT_EQ(btn.CurrentImage(), 0);
-  EXPECT_EQ(centre(), 0xC80000u);
+  EXPECT_EQ(centre(0xC80000u), 0xC80000u);
   test::SendMouseMove(btn.Handle(), 5, 5);
   EXPECT_EQ(btn.CurrentImage(), 1);
   EXPECT_EQ(enters, 1);
-  EXPECT_EQ(centre(), 0x00C800u);
+  EXPECT_EQ(centre(0x00C800u), 0x00C800u);
   test::Shot(form.Handle(), "image-button-hot");
   test::SendMouseLeave(btn.Handle());
   EXPECT_EQ(btn.CurrentImage(), 0);
