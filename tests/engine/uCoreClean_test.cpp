@@ -358,48 +358,63 @@ TEST_F(CleanObjectsTest, DeleteLockedQuotesThePathAndRefusesAQuote) {
   EXPECT_FALSE(core_.DeleteLocked(""));
 }
 
-// An application script's file with RemEmpty: its folder and the empty folders below go.
-TEST_F(CleanObjectsTest, RemEmptyPrunesTheFolderOfTheObject) {
-  const std::string app = dir_ / "app\\cache\\";
-  WriteFile(app + "x.tmp", "1");
-  MakeDirs(app + "empty\\");
-  MakeDirs(app + "deeper\\e2\\");
-  WriteFile(dir_ / "app\\other.dat", "1");
-  TFileRec* r = AddRec(CAT_CUSTOM, app + "x.tmp", dir_ / "app\\");
-  r->RemEmpty = true;
+// An application script's file with RemEmpty: a folder goes only when this clean emptied it
+// (it held a removed object, directly or through folders the clean emptied), up to the item's
+// root; a folder that was empty before the clean stays, and so does every folder holding one.
+struct TRemEmptyCase {
+  const char* name;
+  std::vector<std::string> files;    // below app\, before the clean
+  std::vector<std::string> folders;  // empty folders below app\, before the clean
+  std::vector<std::string> removed;  // the records (below app\), each with RemEmpty
+  std::vector<std::string> left;     // everything below the scratch folder afterwards
+  size_t removedCount;
+};
+
+void PrintTo(const TRemEmptyCase& c, std::ostream* os) { *os << c.name; }
+
+class RemEmptyTest : public CleanTest, public ::testing::WithParamInterface<TRemEmptyCase> {
+ protected:
+  TScratch dir_{"remempty", TScratch::DRIVE_C};
+};
+
+TEST_P(RemEmptyTest, OnlyWhatThisCleanEmptied) {
+  const TRemEmptyCase& c = GetParam();
+  const std::string app = dir_ / "app\\";
+  MakeDirs(app);
+  for (const std::string& f : c.files) WriteFile(app + f, "1");
+  for (const std::string& f : c.folders) MakeDirs(app + f);
+  for (const std::string& r : c.removed) AddRec(CAT_CUSTOM, app + r, app)->RemEmpty = true;
   EXPECT_TRUE(RunClean());
-  EXPECT_FALSE(Exists(app));
-  EXPECT_TRUE(Exists(dir_ / "app\\other.dat"));
-  EXPECT_TRUE(trace_.Has(LVL_DEBUG, "Starting deltree " + app));
-  EXPECT_LT(trace_.IndexOf("Starting deltree " + app), trace_.IndexOf("POST Update Clean"));
+  EXPECT_EQ(Removed(), c.removedCount);
+  EXPECT_EQ(EntriesBelow(dir_.Path()), c.left);
+  if (c.removedCount) {
+    EXPECT_TRUE(trace_.Has(LVL_DEBUG, "Starting deltree " + ExtractFilePath(app + c.removed[0])));
+  }
 }
 
-TEST_F(CleanObjectsTest, RemEmptyKeepsWhatStillHoldsFiles) {
-  const std::string app = dir_ / "app\\";
-  WriteFile(app + "x.tmp", "1");
-  WriteFile(app + "full\\keep.dat", "1");
-  MakeDirs(app + "full\\empty\\");
-  MakeDirs(app + "empty\\");
-  TFileRec* r = AddRec(CAT_CUSTOM, app + "x.tmp", app);
-  r->RemEmpty = true;
-  EXPECT_TRUE(RunClean());
-  EXPECT_TRUE(Exists(app + "full\\keep.dat"));
-  EXPECT_FALSE(Exists(app + "full\\empty\\"));
-  EXPECT_FALSE(Exists(app + "empty\\"));
-  EXPECT_TRUE(Exists(app)) << "it still holds a folder with a file";
-  EXPECT_TRUE(trace_.Has(LVL_WARNING, "Deltree failed: " + app));
-}
-
-// The pass runs after a failed removal too.
-TEST_F(CleanObjectsTest, RemEmptyRunsWhenTheRemovalFailed) {
-  const std::string app = dir_ / "app\\";
-  MakeDirs(app + "empty\\");
-  TFileRec* r = AddRec(CAT_CUSTOM, app + "gone.tmp", app);
-  r->RemEmpty = true;
-  EXPECT_TRUE(RunClean());
-  EXPECT_EQ(Removed(), 0u);
-  EXPECT_FALSE(Exists(app));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RemEmptyTest,
+    ::testing::Values(
+        // The emptied chain goes up to the item's root, the root included.
+        TRemEmptyCase{"EmptiedChainUpToTheRoot", {"cache\\deep\\x.tmp"}, {}, {"cache\\deep\\x.tmp"}, {}, 1},
+        // Folders empty before the clean stay, and keep the folder that holds them.
+        TRemEmptyCase{"EmptyBeforeStays",
+                      {"cache\\x.tmp", "other.dat"},
+                      {"cache\\empty\\", "cache\\deeper\\e2\\"},
+                      {"cache\\x.tmp"},
+                      {"app\\", "app\\cache\\", "app\\cache\\deeper\\", "app\\cache\\deeper\\e2\\",
+                       "app\\cache\\empty\\", "app\\other.dat"},
+                      1},
+        // A folder that still holds a file stays; the emptied one beside it goes.
+        TRemEmptyCase{"AFolderWithAFileStays",
+                      {"x.tmp", "full\\keep.dat", "gone\\y.tmp"},
+                      {},
+                      {"x.tmp", "gone\\y.tmp"},
+                      {"app\\", "app\\full\\", "app\\full\\keep.dat"},
+                      2},
+        // A removal that failed empties nothing: the empty folders stay.
+        TRemEmptyCase{"NothingRemovedNothingEmptied", {}, {"empty\\"}, {"gone.tmp"}, {"app\\", "app\\empty\\"}, 0}),
+    [](const ::testing::TestParamInfo<TRemEmptyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CleanObjectsTest, KeepFolderSurvivesWhateverItsCase) {
   const std::string top = dir_ / "top\\";
