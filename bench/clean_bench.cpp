@@ -1,4 +1,4 @@
-// Clean benchmark: 10,000 checked files in 200 folders removed by the engine's clean (direct
+// Clean benchmark: 50,000 checked files in 1,000 folders removed by the engine's clean (direct
 // deletion, messages posted to a window, trace log at the user's level), against a bare
 // DeleteFile loop over the same files in the same process. Prints the time ratio.
 //   clean_bench [rounds]
@@ -13,6 +13,7 @@
 #include "uBenchSupport.h"
 #include "uCore.h"
 #include "uMiscLoad.h"
+#include "uReadAhead.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 
@@ -21,8 +22,8 @@ namespace {
 using namespace tnx;
 using namespace tnx::bench;
 
-constexpr int kFolders = 200;
-constexpr int kFilesPerFolder = 50;  // 10,000 files
+constexpr int kFolders = 1000;
+constexpr int kFilesPerFolder = 50;  // 50,000 files
 
 std::vector<std::string> Paths(const std::string& root) {
   std::vector<std::string> paths;
@@ -69,15 +70,28 @@ TCleanResult EngineClean(const std::string& root, const std::vector<std::string>
   TCleanResult r;
   FoundObjects.Clear();
   const TSharedText itemRoot(LowerAZ(root));
-  for (const std::string& p : paths) {
-    auto* rec = new TFileRec;
-    rec->Type = CAT_SYSJUNK;
-    rec->Path = LowerAZ(p);
-    rec->Root = itemRoot;
-    rec->Checked = true;
-    rec->Count = 1;
-    rec->Size = 1;
-    FoundObjects.Add(rec);
+  // The records as a scan makes them: each with the identity its folder's listing gives, which
+  // the clean checks before every removal.
+  (void)paths;
+  for (int d = 0; d < kFolders; ++d) {
+    const std::string folder = LowerAZ(root + StrFormat("d%03d\\", d));
+    TFolderListing listing;
+    ListFolderEntries(folder, listing, [] { return false; });
+    for (const TFolderEntry& e : listing.Entries) {
+      auto* rec = new TFileRec;
+      rec->Type = CAT_SYSJUNK;
+      rec->Path = folder + e.Name;
+      rec->Root = itemRoot;
+      rec->Checked = true;
+      rec->Count = 1;
+      rec->Size = e.Size;
+      rec->Attributes = e.Attributes;
+      rec->Identified = e.Identified;
+      rec->Volume = e.Volume;
+      rec->FileIndex = e.FileIndex;
+      rec->WrittenLow = e.Written.dwLowDateTime;
+      FoundObjects.Add(rec);
+    }
   }
   TCore core;
   core.Init.Trace = trace;

@@ -39,5 +39,26 @@ for f in marlett.ttf tahoma.ttf tahomabd.ttf; do
     cp "/usr/share/wine/fonts/$f" "$PREFIX/drive_c/windows/Fonts/"
   fi
 done
+# Device names ("AUX.tmp", "COM2.log") lead to the host's serial and parallel ports in a prefix:
+# each points at a decoy file of the prefix instead, before any test opens such a name, so that a
+# name that reaches the device reaches a file that a test can check byte for byte. Wine's mount
+# manager puts the links of the serial ports it finds back at every start unless the registry's
+# Ports key names them.
+DECOYS="$(cd "$PREFIX" && pwd)/decoys"
+mkdir -p "$DECOYS"
+for d in aux prn lpt1 lpt2 lpt3 com1 com2 com3 com4; do
+  [ -f "$DECOYS/$d" ] || printf 'decoy %s\n' "$d" >"$DECOYS/$d"
+  ln -sfn "$DECOYS/$d" "$PREFIX/dosdevices/$d"
+done
+if [ ! -f "$PREFIX/.tarnix-decoys" ]; then
+  ok=1
+  for d in COM1 COM2 COM3 COM4 LPT1 LPT2 LPT3; do
+    l=$(echo "$d" | tr 'A-Z' 'a-z')
+    WINEPREFIX="${DECOYS%/decoys}" wine reg add 'HKLM\Software\Wine\Ports' /v "$d" /d "$DECOYS/$l" /f \
+      >/dev/null 2>&1 || ok=
+  done
+  WINEPREFIX="${DECOYS%/decoys}" wineserver -w
+  [ -z "$ok" ] || touch "$PREFIX/.tarnix-decoys"
+fi
 # The program folder of the build is drive T: (Wine reports it as a fixed drive).
 ln -sfn "$PROGRAM_DIR" "$PREFIX/dosdevices/t:"

@@ -4,6 +4,7 @@
 // Plain wide buffers and Win32 calls only: nothing of the C++ library is linked in.
 #include <windows.h>
 
+#include "uCheckedOpen.h"
 #include "uDeleteArgs.h"
 #include "uHandles.h"
 
@@ -18,6 +19,7 @@ constexpr int DELETE_NOT_FOUND = 3;   // nothing was there to delete
 constexpr int DELETE_NOT_A_FILE = 4;  // a folder: not ours to remove
 constexpr int DELETE_FAILED = 5;      // Windows refuses (held without delete sharing, no right)
 constexpr int DELETE_PENDING = 6;     // deleted, but a holder keeps the name until it closes
+constexpr int DELETE_CHANGED = 7;     // a link, or a path that leads to another file: not removed
 
 // The cleaner waits 2500 ms for us from the moment it creates the process; we give up waiting a
 // little before that so that it always gets our own answer.
@@ -92,15 +94,42 @@ bool WaitUntilGone(wchar_t* path, const TBudget& budget) {
 int Run(wchar_t* path, const TBudget& budget) {
   const DWORD attr = ::GetFileAttributesW(path);
   if (attr == INVALID_FILE_ATTRIBUTES) return Gone(path) ? DELETE_NOT_FOUND : DELETE_FAILED;
-  // A link is removed itself: DeleteFile never follows it. A folder is not a file.
   if ((attr & FILE_ATTRIBUTE_DIRECTORY) && !(attr & FILE_ATTRIBUTE_REPARSE_POINT)) return DELETE_NOT_A_FILE;
-  if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(path, attr & ~FILE_ATTRIBUTE_READONLY);
-  const BOOL deleted = (attr & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(path) : ::DeleteFileW(path);
-  if (!deleted) {
-    if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(path, attr);
-    return Gone(path) ? DELETE_GONE : DELETE_FAILED;
+  // Removed through a handle opened without following links, and only while the handle's final
+  // path is the path given: never the target of a link, never another file that a short name
+  // or a link on the way leads to.
+  THandle h;
+  switch (OpenChecked(path, nullptr, false, REMOVE_ACCESS, h)) {
+    case TCheck::Same:
+      break;
+    case TCheck::Gone:
+      return DELETE_NOT_FOUND;
+    case TCheck::Changed:
+      return DELETE_CHANGED;
+    default:
+      return Gone(path) ? DELETE_GONE : DELETE_FAILED;
   }
+  if (!RemoveThrough(h.Get())) return Gone(path) ? DELETE_GONE : DELETE_FAILED;
+  h.Reset();  // the removal takes effect as the handle closes
   return WaitUntilGone(path, budget) ? DELETE_GONE : DELETE_PENDING;
+}
+
+// The "\\?\" form of a full path of any length, in place: a device name ("AUX.tmp") is then the
+// file, never the device. False when the buffer cannot take the prefix.
+bool AlwaysLong(wchar_t* path, size_t capacity) {
+  if (path[0] == L'\\' && path[1] == L'\\' && path[2] == L'?' && path[3] == L'\\') return true;
+  size_t n = 0;
+  while (path[n]) ++n;
+  const bool unc = n >= 3 && path[0] == L'\\' && path[1] == L'\\';
+  const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
+  const size_t p = unc ? 7 : 4;
+  const size_t skip = unc ? 1 : 0;  // "\\server" keeps one backslash after "\\?\UNC"
+  if (n + p - skip + 1 > capacity) return false;
+  for (size_t i = n + 1; i-- > skip;) path[i + p - skip] = path[i];
+  for (size_t i = 0; i < p; ++i) path[i] = prefix[i];
+  for (size_t i = p; path[i]; ++i)
+    if (path[i] == L'/') path[i] = L'\\';
+  return true;
 }
 
 }  // namespace
@@ -114,7 +143,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!path) return DELETE_FAILED;
   wchar_t* wide = path + DELETE_PATH_CAPACITY;
   if (!ParseDeleteCommandLine(::GetCommandLineW(), path, DELETE_PATH_CAPACITY) ||
-      !LongPathForm(path, wide, WIDE_CAPACITY))
+      !LongPathForm(path, wide, WIDE_CAPACITY) || !AlwaysLong(wide, WIDE_CAPACITY))
     return DELETE_BAD_ARGS;
   return Run(wide, budget);  // the process's end frees the buffer
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "uHandles.h"
+#include "uRegTree.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uUnicode.h"
@@ -157,6 +158,12 @@ bool RemoveCommunityRegObject(const TCommunityRegObject& o, std::string& why) {
     return false;
   }
   {
+    // A tree with one key that may not go is left whole: checked before anything is deleted.
+    std::wstring blocker;
+    if (!RegTreeDeletable(HiveKey(o.Hive), wkey, view, blocker)) {
+      why = "the key " + Narrow(blocker) + " cannot be deleted, nothing of the tree was";
+      return false;
+    }
     TRegKey k;
     LONG rc = ::RegOpenKeyExW(HiveKey(o.Hive), wkey.c_str(), 0, KEY_READ | KEY_WRITE | DELETE | view, k.Put());
     if (rc == ERROR_FILE_NOT_FOUND) return true;

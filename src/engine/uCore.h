@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "uCheckedOpen.h"
 #include "uCoreMasks.h"
 #include "uCorePoster.h"
 #include "uDateTime.h"
@@ -110,11 +111,16 @@ struct TFileRec {
   bool Checked = false;   // removed by the next clean
   bool Locked = false;    // an "index.dat", removed through delete.bin
   bool RemEmpty = false;  // remove the emptied folders of its folder after the removal
+  bool Identified = false;  // Volume, FileIndex and WrittenLow were recorded from the listing
   int32_t Type = CAT_NONE;  // 32 bits: application and community ids lie above 0xFFFF
   uint32_t Attributes = 0;
   TPackedTime Created;
   TPackedTime Accessed;
   TPackedTime Written;
+  // What tells the object shown apart from another that takes its place before the clean.
+  uint32_t Volume = 0;
+  uint32_t WrittenLow = 0;  // low half of the exact last-write time
+  uint64_t FileIndex = 0;
   std::string Path;
   TRecText Name;         // display name of a non-file object, title of an update
   TRecText Extra;        // identifier of an update ("KB123456")
@@ -122,8 +128,19 @@ struct TFileRec {
   TSharedText Root;      // Root of the folder item that found the object
   int64_t Size = 0;
   int64_t Count = 0;
+  // The identity the clean checks before it removes the object.
+  TObjectId Id() const {
+    TObjectId id;
+    id.Volume = Volume;
+    id.WrittenLow = WrittenLow;
+    id.Index = FileIndex;
+    id.Size = Size;
+    id.Known = Identified;
+    return id;
+  }
 };
-static_assert(sizeof(void*) != 4 || sizeof(TFileRec) == 80, "a found object stays at 80 bytes in 32-bit builds");
+// The identity (volume, file index, exact write time) grew a found object from 80 to 96 bytes.
+static_assert(sizeof(void*) != 4 || sizeof(TFileRec) == 96, "a found object stays at 96 bytes in 32-bit builds");
 
 // The record that travels with every engine message; the receiver frees it.
 struct TUpdateItem {
@@ -194,6 +211,10 @@ struct TFolderEntry {
   FILETIME Created{};
   FILETIME Accessed{};
   FILETIME Written{};
+  // The identity the listing gives with the entry: the folder's volume and the entry's index.
+  uint64_t FileIndex = 0;
+  uint32_t Volume = 0;
+  bool Identified = false;
   // An item of the folder took it: the other items and scopes that scan this listing leave it.
   bool Taken = false;
   bool IsDirectory() const { return (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
@@ -354,7 +375,16 @@ class TCore {
   };
   std::vector<TFolderTurn> PlanFolderObjects(std::vector<bool>& deferred);
   void CleanSlot(size_t i, int32_t& lastType, TFolderPin& pin);
-  bool RemoveFolderObject(const std::string& path, bool recycle);
+  bool RemoveFolderObject(const TFileRec& rec, const std::string& path, bool recycle);
+  // Opens a found object at `path` for its removal when it is still the object the scan showed;
+  // writes "Changed since the scan, not removed: ..." for one that is not.
+  TCheck CheckShown(const TFileRec& rec, const std::string& path, bool folder, DWORD access, THandle& h);
+  // Moves an object to the Recycle Bin, or leaves it where it is with a trace line: never a
+  // removal for good in place of the move.
+  bool Recycle(const std::string& path);
+  // Removes `folder` once the clean emptied it, and the folders above it that it leaves empty, up
+  // to `root` (included), never above it.
+  void RemoveEmptiedFolders(const std::string& folder, const std::string& root);
   void RemoveEmptyFoldersBelow(const std::string& path);
   bool RemoveObject(const TFileRec& rec, TFolderPin& pin);
   bool RemoveUpdate(const TFileRec& rec);
@@ -380,6 +410,10 @@ class TCore {
   // also a found object of its own when the Windows logs are scanned; at its turn it is gone
   // already, and it was removed, not lost.
   std::unordered_set<std::string> takenWithUpdates_;
+  // During a clean: the folders (as pendingFolders_ keys them) that held an object the clean
+  // removed, or a folder it emptied. Only such a folder is emptied by this clean; one that was
+  // empty before stays.
+  std::unordered_set<std::string> emptied_;
   TReadAhead* readAhead_ = nullptr;  // during stage 4
 
   // The community entries of the current scan, as stage 2 resolved them (uCoreCommunity.cpp).

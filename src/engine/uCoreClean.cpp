@@ -1,8 +1,8 @@
 // The steps of a clean: the checked objects of FoundObjects removed row by row of the removal
 // table (mail folders, histories, updates with their keys, Mozilla cookies, locked files through
-// delete.bin, files deleted or recycled), the empty-folder passes, and the link rule: nothing is
-// removed through a link that appeared after the scan, and nothing whose path is not made of
-// plain Windows names.
+// delete.bin, files deleted or recycled), the empty-folder passes, and the identity rule: an
+// object goes only when it is still the one the scan showed (no link on its way, its final path,
+// its file index, size and write time), through the handle that was checked.
 #include <windows.h>
 
 #include <algorithm>
@@ -36,10 +36,19 @@ constexpr DWORD LOCKED_DELETE_GONE = 1;
 
 bool IsDots(const wchar_t* n) { return n[0] == L'.' && (!n[1] || (n[1] == L'.' && !n[2])); }
 
+// The attributes of a path in its long form: a name such as "AUX.tmp" is the file, never the
+// device (LongPath keeps a drive root's backslash).
 DWORD Attributes(const std::string& path) {
-  // A drive root keeps its backslash: "c:" alone is the drive's current folder.
-  const std::string p = path.size() > 3 ? ExcludeTrailingBackslash(path) : path;
-  return ::GetFileAttributesW(WidePath(p).c_str());
+  const std::wstring w = LongPath(path);
+  return w.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(w.c_str());
+}
+
+// The search pattern of everything in a folder, in the long form.
+std::wstring AllIn(const std::string& folder) {
+  std::wstring w = LongPath(folder);
+  if (w.empty()) return w;
+  if (w.back() != L'\\') w += L'\\';
+  return w + L'*';
 }
 
 // A junction, a directory symlink, a mount point, or a file symlink. Wine shows a Unix link to
@@ -54,7 +63,7 @@ bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_A
 // A folder holds no entry at all: not a file, not a folder, not a name Windows could not hold.
 bool FolderIsEmpty(const std::string& folder) {
   WIN32_FIND_DATAW fd;
-  TFindHandle find(::FindFirstFileW(WidePath(IncludeTrailingBackslash(folder) + "*").c_str(), &fd));
+  TFindHandle find(::FindFirstFileW(AllIn(folder).c_str(), &fd));
   if (!find) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
     if (!IsDots(fd.cFileName)) return false;
@@ -109,6 +118,82 @@ std::string LinkInChain(const std::string& folder, const std::string& root) {
   return found;
 }
 
+// Every file and folder of a tree, each opened for its removal after its check, before anything
+// is removed: a tree of which one file is held or changed is left whole, never half removed.
+class TWholeTree {
+ public:
+  // Opens `folder` (checked against `id` when given) and everything below it; false, with the
+  // reason in `why`, when one of them cannot go.
+  bool Open(const std::string& folder, const TObjectId* id, std::string& why) { return Add(folder, id, why, 0); }
+  // Removes the files, then the folders from the deepest up; true when all of them went.
+  bool Remove() {
+    bool ok = true;
+    for (THandle& h : files_) ok = RemoveThrough(h.Get()) && ok;
+    files_.clear();
+    for (THandle& h : folders_) {
+      ok = RemoveThrough(h.Get()) && ok;
+      h.Reset();  // the removal takes effect here, before the folder above is asked
+    }
+    folders_.clear();
+    return ok;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 64;
+  static constexpr size_t kMaxObjects = 20000;
+
+  bool Add(const std::string& folder, const TObjectId* id, std::string& why, int depth) {
+    const std::string dir = IncludeTrailingBackslash(folder);
+    if (depth > kMaxDepth) return Refuse(TCheck::Refused, dir, why);
+    THandle self;
+    TCheck c = OpenChecked(LongPath(dir).c_str(), id, true, FILE_READ_ATTRIBUTES, self);
+    if (c != TCheck::Same) return Refuse(c, dir, why);
+    self.Reset();
+    // Listed before the folder is held for its removal: the listing does not share deletion.
+    std::vector<std::string> subs;
+    {
+      WIN32_FIND_DATAW fd;
+      TFindHandle find(::FindFirstFileW(AllIn(dir).c_str(), &fd));
+      if (find) {
+        do {
+          if (IsDots(fd.cFileName)) continue;
+          std::string name;
+          if (!TryNarrow(fd.cFileName, wcslen(fd.cFileName), name) || !IsPlainName(name)) {
+            why = "Name that is not a Windows name, not removed: " + dir + Narrow(fd.cFileName);
+            return false;
+          }
+          if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return Refuse(TCheck::Changed, dir + name, why);
+          if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            subs.push_back(dir + name);
+            continue;
+          }
+          THandle file;
+          const TCheck f = OpenChecked(LongPath(dir + name).c_str(), nullptr, false, REMOVE_ACCESS, file);
+          if (f != TCheck::Same) return Refuse(f, dir + name, why);
+          files_.push_back(std::move(file));
+          if (files_.size() + folders_.size() > kMaxObjects) return Refuse(TCheck::Refused, dir, why);
+        } while (::FindNextFileW(find.Get(), &fd));
+      }
+    }
+    c = OpenChecked(LongPath(dir).c_str(), id, true, REMOVE_ACCESS, self);
+    if (c != TCheck::Same) return Refuse(c, dir, why);
+    for (const std::string& sub : subs)
+      if (!Add(sub, nullptr, why, depth + 1)) return false;
+    folders_.push_back(std::move(self));  // after everything below it
+    return true;
+  }
+
+  static bool Refuse(TCheck c, const std::string& path, std::string& why) {
+    why = c == TCheck::Changed  ? "Changed since the scan, not removed: " + path
+          : c == TCheck::Gone   ? "Gone since the scan: " + path
+                                : "In use or not accessible, not removed: " + path;
+    return false;
+  }
+
+  std::vector<THandle> files_;
+  std::vector<THandle> folders_;
+};
+
 }  // namespace
 
 // Holds the folder that the objects being removed lie in, open without delete sharing. While the
@@ -127,7 +212,7 @@ class TFolderPin {
     Release();
     // Opened as a folder (backup semantics) and, should it be a link, as the link itself.
     // Listing access: opens with attribute access alone take no part in sharing.
-    handle_.Reset(::CreateFileW(WidePath(ExcludeTrailingBackslash(folder)).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+    handle_.Reset(::CreateFileW(LongPath(folder).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     link = LinkInChain(folder, root);
@@ -192,31 +277,65 @@ bool TCore::RemoveUpdate(const TFileRec& rec) {
   if (LinkOnTheWay(rec.Path, rec.Root) ||
       (!rec.ExtraFolder.empty() && LinkOnTheWay(rec.ExtraFolder, ExtractFilePath(ExcludeTrailingBackslash(rec.ExtraFolder)))))
     return false;
-  if (!rec.Extra.empty()) {
-    try {
-      for (const char* prefix : kUpdateKeys) {
-        const std::string key = prefix + rec.Extra;
-        if (!misc::DeleteRegKey(kRegMachine, key)) Log(LVL_WARNING, "Cannot delete regkey HKLM\\" + key);
-      }
-    } catch (const std::exception&) {
-      // The remaining keys of this update stay; its folders still go.
-    }
-    const std::string windows = WindowsFolder();
-    if (!windows.empty()) {
-      const std::string log = windows + rec.Extra + ".log";
-      if (misc::RemoveFile(log)) takenWithUpdates_.insert(LowerAZ(log));
-      else Log(LVL_WARNING, "Cannot delete: " + log);
-    }
+  // An update is its folders, its keys and its log: the files go first, every one of them or none
+  // (one held file keeps the whole update as the scan found it, and the next scan finds it
+  // again); the keys and the log only once no file is left.
+  TWholeTree tree;
+  std::string why;
+  const TObjectId id = rec.Id();
+  if (!tree.Open(rec.Path, &id, why) || (!rec.ExtraFolder.empty() && !tree.Open(rec.ExtraFolder, nullptr, why))) {
+    Log(LVL_WARNING, why);
+    return false;
   }
-  misc::DelTree(rec.Path);
+  tree.Remove();
   bool ok = !Exists(rec.Path);
   if (!ok) Log(LVL_WARNING, "Cannot deltree: " + rec.Path);
-  if (!rec.ExtraFolder.empty()) {
-    misc::DelTree(rec.ExtraFolder);
-    ok = !Exists(rec.ExtraFolder);
-    if (!ok) Log(LVL_WARNING, "Cannot deltree: " + rec.ExtraFolder);
+  if (!rec.ExtraFolder.empty() && Exists(rec.ExtraFolder)) {
+    ok = false;
+    Log(LVL_WARNING, "Cannot deltree: " + rec.ExtraFolder);
+  }
+  if (!ok || rec.Extra.empty()) return ok;
+  try {
+    for (const char* prefix : kUpdateKeys) {
+      const std::string key = prefix + rec.Extra;
+      if (!misc::DeleteRegKey(kRegMachine, key)) Log(LVL_WARNING, "Cannot delete regkey HKLM\\" + key);
+    }
+  } catch (const std::exception&) {
+    // The remaining keys of this update stay; its files are gone.
+  }
+  const std::string windows = WindowsFolder();
+  if (!windows.empty()) {
+    const std::string log = windows + rec.Extra + ".log";
+    if (misc::RemoveFile(log)) takenWithUpdates_.insert(LowerAZ(log));
+    else Log(LVL_WARNING, "Cannot delete: " + log);
   }
   return ok;
+}
+
+TCheck TCore::CheckShown(const TFileRec& rec, const std::string& path, bool folder, DWORD access, THandle& h) {
+  const TObjectId id = rec.Id();
+  const TCheck c = (rec.Attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                       ? TCheck::Changed
+                       : OpenChecked(LongPath(path).c_str(), &id, folder, access, h);
+  if (c == TCheck::Changed) Log(LVL_WARNING, "Changed since the scan, not removed: " + path);
+  return c;
+}
+
+bool TCore::Recycle(const std::string& path) {
+  // The Recycle Bin takes no path in the long form, and the shell would open the device of a
+  // device name: such an object stays where it is, rather than being deleted for good in place
+  // of the move the options ask for.
+  if (NeedsLongPath(path)) {
+    Log(LVL_WARNING, "Too long for the Recycle Bin, not removed: " + path);
+    return false;
+  }
+  if (NamesDevice(ExtractFileName(path))) {
+    Log(LVL_WARNING, "A device name, not moved to the Recycle Bin: " + path);
+    return false;
+  }
+  if (misc::RecycleFile(path)) return true;
+  Log(LVL_WARNING, "Could not move to the Recycle Bin, not removed: " + path);
+  return false;
 }
 
 // Only a full path of plain names reaches a removal: a name with a colon names a stream of
@@ -247,23 +366,31 @@ bool TCore::RemovePlain(const TFileRec& rec, TFolderPin& pin) {
   if (rec.Type == CAT_FFCOOKIES || rec.Type == CAT_FLOCKCOOKIES)
     return misc::MozCookiesClean(path, CookieDefs, o.Cookies.EraseAll);
   const bool direct = !Init.Options.MoveRemInRB || (rec.Type == CAT_IECACHE && o.IEForceDel);
-  if (IsFolderObject(rec)) return RemoveFolderObject(path, !direct);
-  if (rec.Locked) return DeleteLocked(path);
-  if (direct) return misc::RemoveFile(path);
-  // The Recycle Bin takes no path in the long form: such an object stays where it is, rather
-  // than being deleted for good in place of the move the options ask for.
-  if (NeedsLongPath(path)) {
-    Log(LVL_WARNING, "Too long for the Recycle Bin, not removed: " + path);
-    return false;
+  if (IsFolderObject(rec)) return RemoveFolderObject(rec, path, !direct);
+  // A locked file is opened for its attributes alone (which takes no part in sharing): its
+  // holder lets nobody else open it for removal, delete.bin waits for that.
+  const bool through = direct && !rec.Locked;
+  THandle h;
+  if (CheckShown(rec, path, false, through ? REMOVE_ACCESS : FILE_READ_ATTRIBUTES, h) != TCheck::Same) return false;
+  if (through) {
+    const bool ok = RemoveThrough(h.Get());
+    h.Reset();  // the removal takes effect as the handle closes
+    return ok;
   }
-  return misc::RecycleFile(path);
+  h.Reset();
+  if (rec.Locked) return DeleteLocked(path);
+  return Recycle(path);
 }
 
 // A found folder goes only once it is empty: what lay in it went first as objects of their own,
 // and whatever else is there (an unchecked object, a file the report did not show) keeps it.
-bool TCore::RemoveFolderObject(const std::string& path, bool recycle) {
-  const DWORD attr = Attributes(path);
-  if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) return false;
+bool TCore::RemoveFolderObject(const TFileRec& rec, const std::string& path, bool recycle) {
+  // Checked before anything below it goes, and again just before it goes itself. A handle with
+  // delete access would keep the listings below from opening the folder (they do not share
+  // deletion): the first check asks for the attributes alone.
+  THandle h;
+  if (CheckShown(rec, path, true, FILE_READ_ATTRIBUTES, h) != TCheck::Same) return false;
+  h.Reset();
   // The folders below it that the walk did not take (their names did not match) are empty once
   // the records inside them went: they hold nothing the report did not show.
   RemoveEmptyFoldersBelow(path);
@@ -271,12 +398,14 @@ bool TCore::RemoveFolderObject(const std::string& path, bool recycle) {
     Log(LVL_WARNING, "Folder not empty, not removed: " + path);
     return false;
   }
-  if (!recycle) return ::RemoveDirectoryW(WidePath(path).c_str()) != FALSE;
-  if (NeedsLongPath(path)) {
-    Log(LVL_WARNING, "Too long for the Recycle Bin, not removed: " + path);
-    return false;
+  if (CheckShown(rec, path, true, recycle ? FILE_READ_ATTRIBUTES : REMOVE_ACCESS, h) != TCheck::Same) return false;
+  if (!recycle) {
+    const bool ok = RemoveThrough(h.Get());
+    h.Reset();
+    return ok && !Exists(path);
   }
-  return misc::RecycleFile(path);
+  h.Reset();
+  return Recycle(path);
 }
 
 void TCore::RemoveEmptyFoldersBelow(const std::string& path) {
@@ -284,7 +413,7 @@ void TCore::RemoveEmptyFoldersBelow(const std::string& path) {
   std::vector<std::string> subs;
   {
     WIN32_FIND_DATAW fd;
-    TFindHandle find(::FindFirstFileW(WidePath(dir + "*").c_str(), &fd));
+    TFindHandle find(::FindFirstFileW(AllIn(dir).c_str(), &fd));
     if (!find) return;
     do {
       if (IsDots(fd.cFileName) || !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
@@ -378,11 +507,15 @@ void TCore::CleanSlot(size_t i, int32_t& lastType, TFolderPin& pin) {
     PostUpdate(WM_CORE_PROGRESS, CategoryText(rec->Type), false, 0, 0);
   }
   const bool ok = RemoveObject(*rec, pin);
-  if (rec->RemEmpty && !rec->Path.empty()) {
+  if (ok && !rec->Path.empty()) {
+    // Its folder held a removed object: this clean may have emptied it.
     const std::string f = ExtractFilePath(ExcludeTrailingBackslash(rec->Path));
-    Log(LVL_DEBUG, "Starting deltree " + f);
-    pin.Release();
-    if (!LinkOnTheWay(f, rec->Root)) RemoveEmptyTree(f);
+    emptied_.insert(FolderKey(f));
+    if (rec->RemEmpty) {
+      Log(LVL_DEBUG, "Starting deltree " + f);
+      pin.Release();
+      if (!LinkOnTheWay(f, rec->Root)) RemoveEmptiedFolders(f, rec->Root);
+    }
   }
   const int64_t count = EffectiveCount(rec->Count);
   // The line says what Delphi's "%u" says of the 32-bit count and of a size, which is never
@@ -416,6 +549,7 @@ bool TCore::CleanObjects() {
   std::vector<bool> deferred;
   pendingFolders_.clear();
   takenWithUpdates_.clear();
+  emptied_.clear();
   const std::vector<TFolderTurn> turns = PlanFolderObjects(deferred);
   size_t t = 0;
   const size_t n = FoundObjects.Count();
@@ -431,7 +565,31 @@ bool TCore::CleanObjects() {
   }
   pendingFolders_.clear();
   takenWithUpdates_.clear();
+  emptied_.clear();
   return true;
+}
+
+void TCore::RemoveEmptiedFolders(const std::string& folder, const std::string& root) {
+  std::string dir = ExcludeTrailingBackslash(folder);
+  // Never above the root of the item that found the object; without a root, the folder alone.
+  std::string top = FolderKey(root.empty() ? folder : root);
+  while (dir.size() > 3 && !IsStopped()) {
+    const std::string key = FolderKey(dir);
+    if (key != top && !StartsWith(key, top + "\\")) break;
+    if (SameFolder(dir, KeepFolder) || (!pendingFolders_.empty() && pendingFolders_.count(key))) break;
+    const DWORD attr = Attributes(dir);
+    if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY) || (attr & FILE_ATTRIBUTE_REPARSE_POINT))
+      break;
+    if (!FolderIsEmpty(dir)) break;
+    if (!::RemoveDirectoryW(LongPath(dir).c_str())) {
+      Log(LVL_WARNING, "Deltree failed: " + IncludeTrailingBackslash(dir));
+      break;
+    }
+    const std::string parent = ExcludeTrailingBackslash(ExtractFilePath(dir));
+    emptied_.insert(FolderKey(parent));  // it held a folder that this clean emptied
+    if (key == top) break;
+    dir = parent;
+  }
 }
 
 bool TCore::RemoveEmptyTree(const std::string& f) {
@@ -447,7 +605,7 @@ bool TCore::RemoveEmptyTree(const std::string& f) {
   std::vector<std::string> subs;
   {
     WIN32_FIND_DATAW fd;
-    TFindHandle find(::FindFirstFileW(WidePath(dir + "*").c_str(), &fd));
+    TFindHandle find(::FindFirstFileW(AllIn(dir).c_str(), &fd));
     if (find) {
       do {
         if (IsStopped()) break;
@@ -472,7 +630,7 @@ bool TCore::RemoveEmptyTree(const std::string& f) {
   // A found folder whose turn in the clean is still to come is removed in that turn, as itself.
   const bool waits = !pendingFolders_.empty() && pendingFolders_.count(FolderKey(dir));
   if (empty && !IsStopped() && !SameFolder(dir, KeepFolder) && !waits) {
-    if (!::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(dir)).c_str())) Log(LVL_WARNING, "Deltree failed: " + f);
+    if (!::RemoveDirectoryW(LongPath(dir).c_str())) Log(LVL_WARNING, "Deltree failed: " + f);
   }
   return empty;
 }

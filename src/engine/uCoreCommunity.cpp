@@ -271,8 +271,11 @@ bool TCore::RemoveCommunityObject(const TFileRec& rec) {
   if (!PlainPath(rec.Path) || LinkOnTheWay(rec.Path, rec.Root)) return false;
   const TStringList keep = rec.Extra.empty() ? TStringList() : ParseDelimited(rec.Extra, LIST_SEP_FOLDERS);
   Log(LVL_DEBUG, "Starting deltree " + rec.Path);
+  // The rule's own folder goes once it is empty; a folder below it only when this clean emptied
+  // it (one that was empty before the clean is not the rule's to take).
   const TEmptyFolderResult r = RemoveEmptyFolders(
-      rec.Path, [&keep](const std::string& f) { return KeptFolder(f, keep); }, [this] { return IsStopped(); });
+      rec.Path, [&keep](const std::string& f) { return KeptFolder(f, keep); }, [this] { return IsStopped(); },
+      [this](const std::string& f) { return emptied_.count(LowerAZ(ExcludeTrailingBackslash(f))) > 0; });
   for (const std::string& f : r.Failed) Log(LVL_WARNING, "Deltree failed: " + f);
   // Done when every folder that was emptied went: the folder itself may stay, holding what the
   // entry keeps or what the user unchecked. Nothing emptied at all is nothing done.

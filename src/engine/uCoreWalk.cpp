@@ -391,6 +391,10 @@ void TCore::ScanFiles(TFolderListing& listing, const std::string& folder, const 
       rec->Created = misc::FileTimeToDateTime(e.Created);
       rec->Accessed = misc::FileTimeToDateTime(e.Accessed);
       rec->Written = misc::FileTimeToDateTime(e.Written);
+      rec->Identified = e.Identified;
+      rec->Volume = e.Volume;
+      rec->FileIndex = e.FileIndex;
+      rec->WrittenLow = e.Written.dwLowDateTime;
       FillDetails(*rec);
       count += EffectiveCount(rec->Count);
       size += rec->Size;

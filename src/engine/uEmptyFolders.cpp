@@ -16,8 +16,9 @@ constexpr int kMaxDepth = 200;
 
 class TPruner {
  public:
-  TPruner(const std::function<bool(const std::string&)>& keep, const std::function<bool()>& stopped)
-      : keep_(keep), stopped_(stopped) {}
+  TPruner(const std::function<bool(const std::string&)>& keep, const std::function<bool()>& stopped,
+          const std::function<bool(const std::string&)>& emptied)
+      : keep_(keep), stopped_(stopped), emptied_(emptied) {}
 
   // True when `folder` (trailing backslash) was removed.
   bool Prune(const std::string& folder, int depth) {
@@ -40,9 +41,14 @@ class TPruner {
         else empty = false;  // a file, a link, or a name with no UTF-8 form: content
       } while (::FindNextFileW(h.Get(), &fd));
     }
-    for (const std::string& sub : subfolders)
-      if (!Prune(sub, depth + 1)) empty = false;
+    bool wentBelow = false;
+    for (const std::string& sub : subfolders) {
+      if (Prune(sub, depth + 1)) wentBelow = true;
+      else empty = false;
+    }
     if (!empty || (keep_ && keep_(folder))) return false;
+    // An empty folder below the rule's own that no removal of this clean emptied stays.
+    if (depth > 0 && emptied_ && !wentBelow && !emptied_(folder)) return false;
     if (::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(folder)).c_str())) {
       ++result.Removed;
       return true;
@@ -56,13 +62,15 @@ class TPruner {
  private:
   const std::function<bool(const std::string&)>& keep_;
   const std::function<bool()>& stopped_;
+  const std::function<bool(const std::string&)>& emptied_;
 };
 
 }  // namespace
 
 TEmptyFolderResult RemoveEmptyFolders(const std::string& folder, const std::function<bool(const std::string&)>& keep,
-                                      const std::function<bool()>& stopped) {
-  TPruner p(keep, stopped);
+                                      const std::function<bool()>& stopped,
+                                      const std::function<bool(const std::string&)>& emptied) {
+  TPruner p(keep, stopped, emptied);
   const std::string f = IncludeTrailingBackslash(folder);
   // The folder itself must be a real folder, not a link to one elsewhere.
   const DWORD a = ::GetFileAttributesW(WidePath(ExcludeTrailingBackslash(f)).c_str());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <exception>
+#include <memory>
 
 #include "uStrUtils.h"
 #include "uSysUtils.h"
@@ -31,10 +32,48 @@ constexpr size_t NONE = static_cast<size_t>(-1);
 
 }  // namespace
 
-void ListFolderEntries(const std::string& folder, TFolderListing& listing, const std::function<bool()>& stopped) {
-  listing.Entries.clear();
-  listing.Notes.clear();
-  listing.Entries.reserve(64);
+namespace {
+
+// Takes one listed entry into the listing, or leaves it out with the trace line it owes; true
+// when it was taken.
+bool AddEntry(const std::string& folder, const wchar_t* name, size_t len, DWORD attr, TFolderListing& listing) {
+  if ((len == 1 && name[0] == L'.') || (len == 2 && name[0] == L'.' && name[1] == L'.')) return false;
+  // A junction, directory symlink or mount point may lead anywhere, back up the tree
+  // included: it is neither entered nor taken.
+  if (attr & FILE_ATTRIBUTE_REPARSE_POINT) {
+    listing.Notes.push_back({LVL_DEBUG, "Link skipped: " + folder + Narrow(name, len)});
+    return false;
+  }
+  listing.Entries.emplace_back();
+  TFolderEntry& e = listing.Entries.back();
+  // A name that has no UTF-8 form (a lone surrogate), or one that Windows could not hold
+  // (made on another system: "a:b" names a stream, "x?" a pattern), would name another file
+  // once it is part of a path: it is never taken apart, entered or taken.
+  if (!TryNarrow(name, len, e.Name)) {
+    listing.Entries.pop_back();
+    listing.Notes.push_back({LVL_WARNING, "Name skipped, it has no Unicode form: " + folder + Narrow(name, len)});
+    return false;
+  }
+  if (!IsPlainName(e.Name)) {
+    listing.Notes.push_back({LVL_WARNING, "Name skipped, it is not a Windows name: " + folder + e.Name});
+    listing.Entries.pop_back();
+    return false;
+  }
+  e.Lower = LowerAZ(e.Name);
+  e.Attributes = attr;
+  return true;
+}
+
+FILETIME AsFileTime(const LARGE_INTEGER& t) {
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(t.QuadPart & 0xFFFFFFFFu);
+  ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(t.QuadPart) >> 32);
+  return ft;
+}
+
+// The listing without identities, through the system's search: where a folder cannot be listed
+// through a handle of its own.
+void ListBySearch(const std::string& folder, TFolderListing& listing, const std::function<bool()>& stopped) {
   WIN32_FIND_DATAW fd;
   // The basic information level skips the short names, which nothing here reads. The wide call
   // and the long form: every name as it is, at any depth.
@@ -43,36 +82,61 @@ void ListFolderEntries(const std::string& folder, TFolderListing& listing, const
   if (!find) return;  // missing or not readable: nothing to find here
   do {
     if (stopped()) break;
-    const wchar_t* name = fd.cFileName;
-    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
-    // A junction, directory symlink or mount point may lead anywhere, back up the tree
-    // included: it is neither entered nor taken.
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      listing.Notes.push_back({LVL_DEBUG, "Link skipped: " + folder + Narrow(name)});
-      continue;
-    }
-    listing.Entries.emplace_back();
+    if (!AddEntry(folder, fd.cFileName, wcslen(fd.cFileName), fd.dwFileAttributes, listing)) continue;
     TFolderEntry& e = listing.Entries.back();
-    // A name that has no UTF-8 form (a lone surrogate), or one that Windows could not hold
-    // (made on another system: "a:b" names a stream, "x?" a pattern), would name another file
-    // once it is part of a path: it is never taken apart, entered or taken.
-    if (!TryNarrow(name, wcslen(name), e.Name)) {
-      listing.Entries.pop_back();
-      listing.Notes.push_back({LVL_WARNING, "Name skipped, it has no Unicode form: " + folder + Narrow(name)});
-      continue;
-    }
-    if (!IsPlainName(e.Name)) {
-      listing.Notes.push_back({LVL_WARNING, "Name skipped, it is not a Windows name: " + folder + e.Name});
-      listing.Entries.pop_back();
-      continue;
-    }
-    e.Lower = LowerAZ(e.Name);
-    e.Attributes = fd.dwFileAttributes;
     e.Size = static_cast<int64_t>((static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
     e.Created = fd.ftCreationTime;
     e.Accessed = fd.ftLastAccessTime;
     e.Written = fd.ftLastWriteTime;
   } while (::FindNextFileW(find.Get(), &fd));
+}
+
+}  // namespace
+
+void ListFolderEntries(const std::string& folder, TFolderListing& listing, const std::function<bool()>& stopped) {
+  listing.Entries.clear();
+  listing.Notes.clear();
+  listing.Entries.reserve(64);
+  // Listed through a handle of the folder: each entry comes with its file index, and the
+  // folder's volume is the entries' own, so that the clean can tell the object it shows from one
+  // put in its place, without a file being opened here. Opened as the folder itself, never
+  // through a link, in the long form (no device name on the way).
+  const std::wstring wide = LongPath(folder);
+  THandle dir(wide.empty() ? nullptr
+                           : ::CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                           nullptr));
+  BY_HANDLE_FILE_INFORMATION self;
+  if (!dir || !::GetFileInformationByHandle(dir.Get(), &self)) return ListBySearch(folder, listing, stopped);
+  constexpr size_t kBuffer = 32 * 1024;
+  std::unique_ptr<uint64_t[]> buffer(new uint64_t[kBuffer / sizeof(uint64_t)]);
+  bool first = true;
+  for (;;) {
+    if (!::GetFileInformationByHandleEx(dir.Get(), FileIdBothDirectoryInfo, buffer.get(), kBuffer)) {
+      // A file system that lists no identities: the search, which gives the same entries.
+      if (first && ::GetLastError() != ERROR_NO_MORE_FILES) return ListBySearch(folder, listing, stopped);
+      return;
+    }
+    first = false;
+    const auto* at = reinterpret_cast<const unsigned char*>(buffer.get());
+    for (;;) {
+      const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      if (stopped()) return;
+      if (AddEntry(folder, info->FileName, info->FileNameLength / sizeof(wchar_t), info->FileAttributes, listing)) {
+        TFolderEntry& e = listing.Entries.back();
+        e.Size = e.IsDirectory() ? 0 : static_cast<int64_t>(info->EndOfFile.QuadPart);
+        e.Created = AsFileTime(info->CreationTime);
+        e.Accessed = AsFileTime(info->LastAccessTime);
+        e.Written = AsFileTime(info->LastWriteTime);
+        e.FileIndex = static_cast<uint64_t>(info->FileId.QuadPart);
+        e.Volume = self.dwVolumeSerialNumber;
+        e.Identified = true;
+      }
+      if (!info->NextEntryOffset) break;
+      at += info->NextEntryOffset;
+    }
+  }
 }
 
 size_t ListersFor(size_t cores) { return std::max<size_t>(1, std::min(cores, MAX_LISTERS)); }

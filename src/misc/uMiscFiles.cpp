@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "uCheckedOpen.h"
 #include "uHandles.h"
 #include "uMiscCommon.h"
 #include "uStrUtils.h"
@@ -76,14 +77,24 @@ bool RemoveLink(const std::wstring& path) {
   return ::DeleteFileW(Long(path).c_str()) != FALSE;
 }
 
+// The "\\?\" form at any length: a name such as "AUX.tmp" is the file, never the device.
+std::wstring AlwaysLong(const std::wstring& path) {
+  std::string utf8;
+  if (!TryNarrow(path.data(), path.size(), utf8)) return std::wstring();
+  return LongPath(utf8);
+}
+
+// A file goes through a handle opened without following links, and only while that handle's
+// final path is the path asked for: under Wine a file link made from the Unix side looks like
+// its target, and DeleteFile would delete the target. A link Windows can tell (a reparse point)
+// is removed itself: DeleteFile never follows it.
 bool RemovePlainFile(const std::wstring& path, DWORD attr) {
-  const std::wstring p = Long(path);
-  if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(p.c_str(), attr & ~FILE_ATTRIBUTE_READONLY);
-  if (::DeleteFileW(p.c_str())) return true;
-  DWORD err = ::GetLastError();
-  if (attr & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(p.c_str(), attr);
-  ::SetLastError(err);
-  return false;
+  const std::wstring p = AlwaysLong(path);
+  if (p.empty()) return false;
+  if (attr & FILE_ATTRIBUTE_REPARSE_POINT) return ::DeleteFileW(p.c_str()) != FALSE;
+  THandle h;
+  if (OpenChecked(p.c_str(), nullptr, false, REMOVE_ACCESS, h) != TCheck::Same) return false;
+  return RemoveThrough(h.Get());
 }
 
 // Removes what lies below `dir` (with its backslash), then `dir` itself. An entry whose name is
@@ -151,6 +162,15 @@ bool RecycleOne(const std::string& path) {
   // The shell's file operation takes no "\\?\" path: an object past the classic limit cannot go
   // to the Recycle Bin, and is never deleted for good in its place.
   if (NeedsLongPath(p)) return false;
+  // The shell opens the device of a device name; a path through a link or a short name is not
+  // the object asked for (the same check as for a removal, just before the move).
+  if (NamesDevice(ExtractFileName(p))) return false;
+  {
+    const DWORD attr = PathAttributes(p);
+    THandle h;
+    const bool folder = attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+    if (OpenChecked(LongPath(p).c_str(), nullptr, folder, FILE_READ_ATTRIBUTES, h) != TCheck::Same) return false;
+  }
   // pFrom is a list ending in two NULs.
   std::wstring from = Widen(p);
   from.push_back(L'\0');
@@ -158,7 +178,9 @@ bool RecycleOne(const std::string& path) {
   SHFILEOPSTRUCTW op{};
   op.wFunc = FO_DELETE;
   op.pFrom = from.data();
-  op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR;
+  // A bin that cannot take the object would have the shell delete it for good instead; the
+  // warning asked for (no window can show it) makes it abort and keep the object.
+  op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR | FOF_WANTNUKEWARNING;
   int r = ::SHFileOperationW(&op);
   return r == 0 && !op.fAnyOperationsAborted && !PathExists(p);
 }

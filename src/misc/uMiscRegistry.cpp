@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "uHandles.h"
+#include "uRegTree.h"
 #include "uStrUtils.h"
 #include "uUnicode.h"
 
@@ -57,6 +58,9 @@ bool KeyExists(HKEY root, const std::string& key) {
 bool DeleteKeyTree(HKEY root, const std::string& key) {
   std::wstring w;
   if (!root || !IsSafeKeyPath(key) || !TryWiden(key, w)) return false;
+  // A tree with one key that may not go is left whole: checked before anything is deleted.
+  std::wstring blocker;
+  if (!RegTreeDeletable(root, w, 0, blocker)) return false;
   // With a subkey name RegDeleteTree removes that key itself together with everything below it.
   if (::RegDeleteTreeW(root, w.c_str()) != ERROR_SUCCESS) return false;
   return !KeyExists(root, key);

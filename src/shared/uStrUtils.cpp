@@ -135,6 +135,17 @@ bool IsPlainFullPath(const std::string& path) {
   return true;
 }
 
+bool NamesDevice(const std::string& name) {
+  std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = LowerAZ(c);
+  static const char* const devices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+  for (const char* d : devices)
+    if (base == d) return true;
+  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && base[3] >= '0' &&
+         base[3] <= '9';
+}
+
 bool NormalizeFullPath(const std::string& path, std::string& out) {
   std::string p = path;
   for (char& c : p)

@@ -49,6 +49,9 @@ bool IsPlainName(const std::string& name);
 // component after the drive or share is a plain name: no wildcard, no stream (":"), no "." or
 // "..". A trailing backslash is allowed.
 bool IsPlainFullPath(const std::string& path);
+// Whether Windows opens a device for this name in a plain path: CON, PRN, AUX, NUL, COM0-9,
+// LPT0-9 (and the console's CONIN$ and CONOUT$), with or without an extension ("AUX.tmp").
+bool NamesDevice(const std::string& name);
 // A full path written plainly: "/" turned into "\\", empty and "." components dropped, each ".."
 // taking away the component before it, the trailing backslash of a folder kept (a drive or share
 // root always has one). False for a path that is not full, that climbs above its drive or share,

@@ -88,6 +88,17 @@ std::wstring WidePath(const std::string& utf8Path) {
   return drive ? L"\\\\?\\" + w : L"\\\\?\\UNC\\" + w.substr(2);
 }
 
+std::wstring LongPath(const std::string& utf8Path) {
+  std::wstring w = Widen(utf8Path);
+  if (w.compare(0, 4, L"\\\\?\\") == 0) return w;
+  const bool drive = IsDrivePath(w);
+  if (!drive && !IsUncPath(w)) return std::wstring();
+  for (wchar_t& c : w)
+    if (c == L'/') c = L'\\';
+  while (w.size() > 3 && w.back() == L'\\') w.pop_back();
+  return drive ? L"\\\\?\\" + w : L"\\\\?\\UNC\\" + w.substr(2);
+}
+
 std::string CodePageToUtf8(const std::string& text, UINT codePage) {
   if (text.empty()) return std::string();
   int n = ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);

@@ -29,6 +29,10 @@ bool NeedsLongPath(const std::string& utf8Path);
 // The wide form of a path for the file calls: a full path past the classic limit gets "\\?\"
 // ("\\?\UNC\" for a network path) with its slashes turned into backslashes; others stay as given.
 std::wstring WidePath(const std::string& utf8Path);
+// The "\\?\" form of a full path at any length, without a trailing backslash (a drive root keeps
+// its own): no device name ("AUX.tmp") and no "." or ".." is interpreted on the way. Empty for
+// anything but a full drive or network path.
+std::wstring LongPath(const std::string& utf8Path);
 
 // 8-bit text of a code page -> UTF-8.
 std::string CodePageToUtf8(const std::string& text, UINT codePage = CP_ACP);

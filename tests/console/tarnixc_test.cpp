@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -838,3 +839,180 @@ TEST_F(TarnixcTest, KeepCookiesForOneRun) {
   ::DeleteFileA(kept.c_str());
   ::DeleteFileA(other.c_str());
 }
+
+namespace {
+
+// Hostile layouts, scanned and cleaned by one run each (tests/console/CMakeLists.txt makes the
+// links from the Linux side below c:\tnx-hostile\). What must stay is checked byte for byte
+// through the long form of its path, so that a device name is the file and never the device.
+const char kHostile[] = "c:\\tnx-hostile\\";
+const char kGone[] = "\x01gone";
+const char kFolder[] = "\x01folder";
+
+struct THostileCase {
+  const char* name;
+  const char* folders;  // the folder list (relative to c:\tnx-hostile\), '|' between folders
+  bool recycle;
+  bool binRefuses;  // the prefix's Recycle Bin cannot take anything
+  bool emptyFolders;  // the application script takes profile\ of the tree, emptied folders with it
+  std::vector<std::pair<const char*, const char*>> put;    // written before the run (long form)
+  std::vector<std::pair<const char*, const char*>> after;  // what is there afterwards: bytes, kGone, kFolder
+  std::vector<const char*> trace;  // lines the trace holds ({} stands for c:\tnx-hostile\)
+  bool decoys;  // the devices behind the names still hold their decoys
+};
+
+void PrintTo(const THostileCase& c, std::ostream* os) { *os << c.name; }
+
+// Where a path of the table lies: "@" the fixture's tree, else c:\tnx-hostile\.
+std::string HostilePath(const std::string& tree, const std::string& rel) {
+  return rel[0] == '@' ? tree + rel.substr(1) : kHostile + rel;
+}
+
+// A trace line of the table: {} is c:\tnx-hostile\, @ the fixture's tree.
+std::string Expand(const std::string& tree, const std::string& line) {
+  std::string out = line;
+  size_t at = out.find("{}");
+  if (at != std::string::npos) out.replace(at, 2, kHostile);
+  at = out.find('@');
+  if (at != std::string::npos) out.replace(at, 1, tree);
+  return out;
+}
+
+// The prefix's Recycle Bin made unusable for as long as it lives: the XDG trash folder moved
+// aside and a file put in its place.
+class TRefusingBin {
+ public:
+  TRefusingBin() {
+    using TDosName = WCHAR*(CDECL*)(LPCSTR);
+    const auto dosName = reinterpret_cast<TDosName>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    char xdg[MAX_PATH] = {};
+    if (!dosName || !::GetEnvironmentVariableA("XDG_DATA_HOME", xdg, sizeof xdg)) return;
+    WCHAR* dos = dosName((std::string(xdg) + "/Trash").c_str());
+    if (!dos) return;
+    trash_ = dos;
+    ::HeapFree(::GetProcessHeap(), 0, dos);
+    aside_ = trash_ + L".aside";
+    if (!::MoveFileW(trash_.c_str(), aside_.c_str())) return;
+    moved_ = true;
+    THandle f(::CreateFileW(trash_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    refuses_ = f.Valid();
+  }
+  ~TRefusingBin() {
+    if (!moved_) return;
+    ::DeleteFileW(trash_.c_str());
+    ::MoveFileW(aside_.c_str(), trash_.c_str());
+  }
+  bool Refuses() const { return refuses_; }
+
+ private:
+  std::wstring trash_, aside_;
+  bool moved_ = false, refuses_ = false;
+};
+
+class TarnixcHostileTest : public TarnixcTest, public ::testing::WithParamInterface<THostileCase> {
+ protected:
+  void TearDown() override { misc::EmptyRecycleBin(false, false, true); }
+};
+
+TEST_P(TarnixcHostileTest, TheCleanRemovesOnlyWhatItShowed) {
+  const THostileCase& c = GetParam();
+  for (const auto& p : c.put) WriteAll("\\\\?\\" + HostilePath(Tree(), p.first), p.second);
+  if (c.emptyFolders) {
+    // An application script's folder with rem_emptyfolder: the folders empty before the clean
+    // are the user's (the desktop and music of a profile, a fresh project), the one emptied by
+    // this clean goes.
+    WriteAll(dir_ / "defines\\applications.script",
+             "[1.0.0]\r\n\r\n[Fixture App]\r\nversion=1.0\r\ndisplay=Fixture profile\r\nselected=1\r\nitems=1\r\n"
+             "0.folder_include=" + Tree() + "profile\r\n0.extension_include=*.dat\r\n0.subfolder=1\r\n"
+             "0.rem_emptyfolder=1\r\n");
+    for (const char* d : {"profile\\Desktop\\", "profile\\Music\\", "profile\\project\\", "profile\\cache\\"})
+      MakeDirs(Tree() + d);
+    Put("profile\\junk.dat", 4);
+    Put("profile\\cache\\x.dat", 6);
+  }
+  std::string folders;
+  for (const std::string& f : ParseDelimited(c.folders, '|')) folders += (folders.empty() ? "" : "|") + (kHostile + f);
+  WriteConfig([&](TOptions& o) {
+    if (!folders.empty()) o.Core.System.AddFolders = folders;
+    o.MoveRemInRB = c.recycle;
+  });
+  ASSERT_TRUE(misc::EmptyRecycleBin(false, false, true));
+  TRun run;
+  {
+    std::unique_ptr<TRefusingBin> bin;
+    if (c.binRefuses) {
+      bin = std::make_unique<TRefusingBin>();
+      ASSERT_TRUE(bin->Refuses()) << "the fixture's bin";
+    }
+    run = Run("clean --yes");
+  }
+  EXPECT_EQ(run.Code, 0u) << run.Err;
+  for (const auto& a : c.after) {
+    const std::string path = "\\\\?\\" + HostilePath(Tree(), a.first);
+    const DWORD attr = ::GetFileAttributesW(Widen(path).c_str());
+    if (a.second == kGone) {
+      EXPECT_EQ(attr, INVALID_FILE_ATTRIBUTES) << a.first;
+    } else if (a.second == kFolder) {
+      EXPECT_TRUE(attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY)) << a.first;
+    } else {
+      EXPECT_EQ(ReadAll(path), a.second) << a.first;
+    }
+  }
+  const std::string trace = LowerAZ(TraceText());
+  for (const char* line : c.trace)
+    EXPECT_NE(trace.find(LowerAZ(Expand(Tree(), line))), std::string::npos) << Expand(Tree(), line);
+  if (c.decoys) {
+    for (const char* d : {"aux", "prn", "lpt1", "com2"})
+      EXPECT_EQ(ReadAll(std::string("\\\\.\\") + d), std::string("decoy ") + d + "\n") << "the device behind " << d;
+  }
+}
+
+const std::string kTwoHundredBytes(200, 'x');
+const char* const kTwoHundred = kTwoHundredBytes.c_str();
+
+const std::vector<std::pair<const char*, const char*>> kDeviceFiles = {
+    {"devices\\junk\\AUX.tmp", "junk AUX.tmp"},
+    {"devices\\junk\\PRN.bak", "junk PRN.bak"},
+    {"devices\\junk\\LPT1.tmp", "junk LPT1.tmp"},
+    {"devices\\junk\\COM2.bak", "junk COM2.bak"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TarnixcHostileTest,
+    ::testing::Values(
+        // A file link in a scanned folder: the link is not removed (Wine cannot tell it from its
+        // target but by its final path), its target stays, in either mode.
+        THostileCase{"AFileLink", "flink\\junk", false, false, false, {},
+                     {{"keep\\thesis.doc", "thesis-content"}, {"flink\\junk\\flink.tmp", "thesis-content"},
+                      {"flink\\junk\\a.tmp", kGone}},
+                     {"Changed since the scan, not removed: {}flink\\junk\\flink.tmp"}, false},
+        THostileCase{"AFileLinkToTheBin", "flink\\junk", true, false, false, {{"flink\\junk\\c.tmp", "junk-c"}},
+                     {{"keep\\thesis.doc", "thesis-content"}, {"flink\\junk\\c.tmp", kGone}},
+                     {"Changed since the scan, not removed: {}flink\\junk\\flink.tmp"}, false},
+        // A folder link as the root, above the root and below it: nothing behind any of them goes.
+        THostileCase{"FolderLinksAtAboveAndBelowTheRoot", "links\\junk|links\\rootlink|links\\viaabove\\junk", false,
+                     false, false, {},
+                     {{"links\\junk\\b.tmp", kGone}, {"keep\\inner.tmp", "keep-inner"}, {"other\\x.tmp", "other-x"},
+                      {"other2\\junk\\y.tmp", "other2-y"}},
+                     {"Changed since the scan, not removed: {}links\\viaabove\\junk\\y.tmp"}, false},
+        // Device names: the files themselves go, the devices keep what they hold; the Recycle Bin,
+        // which would open the device, is not given them.
+        THostileCase{"DeviceNamesToTheBin", "devices\\junk", true, false, false, kDeviceFiles,
+                     {{"devices\\junk\\AUX.tmp", "junk AUX.tmp"}, {"devices\\junk\\COM2.bak", "junk COM2.bak"}},
+                     {"A device name, not moved to the Recycle Bin: {}devices\\junk\\AUX.tmp"}, true},
+        THostileCase{"DeviceNames", "devices\\junk", false, false, false, kDeviceFiles,
+                     {{"devices\\junk\\AUX.tmp", kGone}, {"devices\\junk\\PRN.bak", kGone},
+                      {"devices\\junk\\LPT1.tmp", kGone}, {"devices\\junk\\COM2.bak", kGone}},
+                     {}, true},
+        // Folders that were empty before the clean stay; the one it emptied goes.
+        THostileCase{"EmptyFoldersBeforeTheClean", "", false, false, true, {},
+                     {{"@profile\\junk.dat", kGone}, {"@profile\\cache\\", kGone}, {"@profile\\Desktop\\", kFolder},
+                      {"@profile\\Music\\", kFolder}, {"@profile\\project\\", kFolder}},
+                     {}, false},
+        // A Recycle Bin that cannot take the objects: they stay, never deleted for good.
+        THostileCase{"ABinThatRefuses", "", true, true, false, {},
+                     {{"@junk\\a.tmp", "xxxxxxxxxx"}, {"@junk\\sub\\b.bak", kTwoHundred}},
+                     {"Could not move to the Recycle Bin, not removed: @junk\\a.tmp"}, false}),
+    [](const ::testing::TestParamInfo<THostileCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

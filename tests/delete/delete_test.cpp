@@ -123,6 +123,28 @@ TEST_F(DeleteBin, RemovesUnicodeNamesAndLongPaths) {
     ::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(d)).c_str());
 }
 
+// What a path leads to other than the file it names stays: the target of a file link made from
+// the Linux side (c:\tnx-hostile\, tests/console/CMakeLists.txt), the fresh file a short name
+// now reaches, and the device behind a device name, whose file goes instead.
+TEST_F(DeleteBin, RemovesOnlyTheFileItNames) {
+  const std::string link = "c:\\tnx-hostile\\flink\\junk\\flink.tmp";
+  ASSERT_EQ(test::ReadAll(link), "thesis-content") << "link fixture";
+  EXPECT_EQ(RunDelete(Quoted(link)).exitCode, 7u);
+  EXPECT_EQ(test::ReadAll("c:\\tnx-hostile\\keep\\thesis.doc"), "thesis-content");
+
+  const std::string keeper = File("Important keeper report.tmp", "keeper");
+  wchar_t shortName[MAX_PATH] = {};
+  ASSERT_GT(::GetShortPathNameW(WidePath(keeper).c_str(), shortName, MAX_PATH), 0u);
+  EXPECT_EQ(RunDelete(Quoted(Narrow(shortName))).exitCode, 7u) << Narrow(shortName);
+  EXPECT_EQ(test::ReadAll(keeper), "keeper");
+
+  const std::string device = "\\\\?\\" + folder_ + "AUX.tmp";
+  test::WriteAll(device, "junk");
+  EXPECT_EQ(RunDelete(Quoted(folder_ + "AUX.tmp")).exitCode, 1u);
+  EXPECT_FALSE(Exists(device));
+  EXPECT_EQ(test::ReadAll("\\\\.\\aux"), "decoy aux\n") << "the device keeps its decoy";
+}
+
 TEST_F(DeleteBin, RemovesAFreeFile) {
   std::string f = File("index.dat");
   TRun r = RunDelete(Quoted(f));

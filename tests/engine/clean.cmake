@@ -14,6 +14,8 @@ set_target_properties(clean_hang PROPERTIES OUTPUT_NAME hang RUNTIME_OUTPUT_DIRE
 #   outside\victim.tmp, outside\emptydir\, outside5\x\victim.tmp   what lies behind them
 #   tree2\entry -> ..\outside3 (outside3\inner.tmp)    an object that is a link itself
 #   prune\a\lnk -> ..\..\outside4 (outside4\keep\), prune\b\    a tree to prune with a link in it
+#   swap\stage-above\r1 -> ..\..\outside6 (outside6\a\x.tmp)  put in place of a scanned folder above its root
+#   swap\stage-file\x.tmp -> ..\..\outside7\keeper.doc       put in place of a scanned file
 set(CLEAN_LINKS ${TARNIX_WINE_PREFIX}/drive_c/tnx-clean-links)
 add_test(NAME clean_links_setup COMMAND sh -c "
   set -e; L='${CLEAN_LINKS}'; rm -rf \"$L\"
@@ -21,7 +23,10 @@ add_test(NAME clean_links_setup COMMAND sh -c "
   printf precious >\"$L/outside/victim.tmp\"; printf precious >\"$L/outside5/x/victim.tmp\"
   printf inner >\"$L/outside3/inner.tmp\"
   ln -s ../outside \"$L/tree/sub\"; ln -s ../outside5 \"$L/tree/deep\"; ln -s ../outside3 \"$L/tree2/entry\"
-  ln -s ../../outside4 \"$L/prune/a/lnk\"")
+  ln -s ../../outside4 \"$L/prune/a/lnk\"
+  mkdir -p \"$L/swap/stage-above\" \"$L/swap/stage-file\" \"$L/outside6/a\" \"$L/outside7\"
+  printf precious >\"$L/outside6/a/x.tmp\"; printf thesis >\"$L/outside7/keeper.doc\"
+  ln -s ../../outside6 \"$L/swap/stage-above/r1\"; ln -s ../../outside7/keeper.doc \"$L/swap/stage-file/x.tmp\"")
 add_test(NAME clean_links_cleanup COMMAND rm -rf ${CLEAN_LINKS})
 
 # Objects whose names are no Windows names, made on the Linux side: a stream-like name and a

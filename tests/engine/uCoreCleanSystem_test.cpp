@@ -332,20 +332,25 @@ TEST_F(UpdateCleanTest, AWindowsLogThatVanishedWithoutItsUpdateIsNotRemoved) {
   EXPECT_TRUE(trace_.Has(LVL_WARNING, "Not delete"));
 }
 
-// The update folder goes, its hotfix backup stays: the backup's result is the object's result.
-TEST_F(UpdateCleanTest, AVanishedFolderWithABackupLeftIsNotRemoved) {
+// An update whose hotfix backup holds a file another program has open is left whole: its folder,
+// its backup, its keys and its log stay, so that it is reported as not removed and the next scan
+// finds it as it was.
+TEST_F(UpdateCleanTest, AHeldFileKeepsTheWholeUpdate) {
   MakeKeysAndLog();
   const std::string folder = MakeDirs(win_ + "$NtUninstall" + id_ + "$\\");
+  WriteFile(folder + "spuninst\\spuninst.exe", "exe");
   TFileRec* r = AddUpdate(CAT_WINUPDATES, folder, win_, true);
   THandle held(::CreateFileA((r->ExtraFolder + "file.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(held);
   EXPECT_TRUE(RunClean());
   held.Reset();
-  EXPECT_FALSE(Exists(folder));
-  EXPECT_TRUE(Exists(r->ExtraFolder));
+  EXPECT_TRUE(Exists(folder + "spuninst\\spuninst.exe"));
+  EXPECT_TRUE(Exists(r->ExtraFolder + "file.dll"));
+  EXPECT_TRUE(Exists(Log()));
+  for (const std::string& k : Keys()) EXPECT_TRUE(KeyExists(k)) << k;
   EXPECT_EQ(Removed(), 0u);
-  EXPECT_TRUE(trace_.Has(LVL_WARNING, "Cannot deltree: " + r->ExtraFolder));
+  EXPECT_TRUE(trace_.Has(LVL_WARNING, "In use or not accessible, not removed: " + r->ExtraFolder + "file.dll"));
   EXPECT_TRUE(trace_.Has(LVL_WARNING, "Not delete"));
   EXPECT_EQ(sink_.CountOf(WM_CORE_CLEANED), 0u);
 }

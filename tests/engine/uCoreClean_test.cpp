@@ -358,48 +358,63 @@ TEST_F(CleanObjectsTest, DeleteLockedQuotesThePathAndRefusesAQuote) {
   EXPECT_FALSE(core_.DeleteLocked(""));
 }
 
-// An application script's file with RemEmpty: its folder and the empty folders below go.
-TEST_F(CleanObjectsTest, RemEmptyPrunesTheFolderOfTheObject) {
-  const std::string app = dir_ / "app\\cache\\";
-  WriteFile(app + "x.tmp", "1");
-  MakeDirs(app + "empty\\");
-  MakeDirs(app + "deeper\\e2\\");
-  WriteFile(dir_ / "app\\other.dat", "1");
-  TFileRec* r = AddRec(CAT_CUSTOM, app + "x.tmp", dir_ / "app\\");
-  r->RemEmpty = true;
+// An application script's file with RemEmpty: a folder goes only when this clean emptied it
+// (it held a removed object, directly or through folders the clean emptied), up to the item's
+// root; a folder that was empty before the clean stays, and so does every folder holding one.
+struct TRemEmptyCase {
+  const char* name;
+  std::vector<std::string> files;    // below app\, before the clean
+  std::vector<std::string> folders;  // empty folders below app\, before the clean
+  std::vector<std::string> removed;  // the records (below app\), each with RemEmpty
+  std::vector<std::string> left;     // everything below the scratch folder afterwards
+  size_t removedCount;
+};
+
+void PrintTo(const TRemEmptyCase& c, std::ostream* os) { *os << c.name; }
+
+class RemEmptyTest : public CleanTest, public ::testing::WithParamInterface<TRemEmptyCase> {
+ protected:
+  TScratch dir_{"remempty", TScratch::DRIVE_C};
+};
+
+TEST_P(RemEmptyTest, OnlyWhatThisCleanEmptied) {
+  const TRemEmptyCase& c = GetParam();
+  const std::string app = dir_ / "app\\";
+  MakeDirs(app);
+  for (const std::string& f : c.files) WriteFile(app + f, "1");
+  for (const std::string& f : c.folders) MakeDirs(app + f);
+  for (const std::string& r : c.removed) AddRec(CAT_CUSTOM, app + r, app)->RemEmpty = true;
   EXPECT_TRUE(RunClean());
-  EXPECT_FALSE(Exists(app));
-  EXPECT_TRUE(Exists(dir_ / "app\\other.dat"));
-  EXPECT_TRUE(trace_.Has(LVL_DEBUG, "Starting deltree " + app));
-  EXPECT_LT(trace_.IndexOf("Starting deltree " + app), trace_.IndexOf("POST Update Clean"));
+  EXPECT_EQ(Removed(), c.removedCount);
+  EXPECT_EQ(EntriesBelow(dir_.Path()), c.left);
+  if (c.removedCount) {
+    EXPECT_TRUE(trace_.Has(LVL_DEBUG, "Starting deltree " + ExtractFilePath(app + c.removed[0])));
+  }
 }
 
-TEST_F(CleanObjectsTest, RemEmptyKeepsWhatStillHoldsFiles) {
-  const std::string app = dir_ / "app\\";
-  WriteFile(app + "x.tmp", "1");
-  WriteFile(app + "full\\keep.dat", "1");
-  MakeDirs(app + "full\\empty\\");
-  MakeDirs(app + "empty\\");
-  TFileRec* r = AddRec(CAT_CUSTOM, app + "x.tmp", app);
-  r->RemEmpty = true;
-  EXPECT_TRUE(RunClean());
-  EXPECT_TRUE(Exists(app + "full\\keep.dat"));
-  EXPECT_FALSE(Exists(app + "full\\empty\\"));
-  EXPECT_FALSE(Exists(app + "empty\\"));
-  EXPECT_TRUE(Exists(app)) << "it still holds a folder with a file";
-  EXPECT_TRUE(trace_.Has(LVL_WARNING, "Deltree failed: " + app));
-}
-
-// The pass runs after a failed removal too.
-TEST_F(CleanObjectsTest, RemEmptyRunsWhenTheRemovalFailed) {
-  const std::string app = dir_ / "app\\";
-  MakeDirs(app + "empty\\");
-  TFileRec* r = AddRec(CAT_CUSTOM, app + "gone.tmp", app);
-  r->RemEmpty = true;
-  EXPECT_TRUE(RunClean());
-  EXPECT_EQ(Removed(), 0u);
-  EXPECT_FALSE(Exists(app));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RemEmptyTest,
+    ::testing::Values(
+        // The emptied chain goes up to the item's root, the root included.
+        TRemEmptyCase{"EmptiedChainUpToTheRoot", {"cache\\deep\\x.tmp"}, {}, {"cache\\deep\\x.tmp"}, {}, 1},
+        // Folders empty before the clean stay, and keep the folder that holds them.
+        TRemEmptyCase{"EmptyBeforeStays",
+                      {"cache\\x.tmp", "other.dat"},
+                      {"cache\\empty\\", "cache\\deeper\\e2\\"},
+                      {"cache\\x.tmp"},
+                      {"app\\", "app\\cache\\", "app\\cache\\deeper\\", "app\\cache\\deeper\\e2\\",
+                       "app\\cache\\empty\\", "app\\other.dat"},
+                      1},
+        // A folder that still holds a file stays; the emptied one beside it goes.
+        TRemEmptyCase{"AFolderWithAFileStays",
+                      {"x.tmp", "full\\keep.dat", "gone\\y.tmp"},
+                      {},
+                      {"x.tmp", "gone\\y.tmp"},
+                      {"app\\", "app\\full\\", "app\\full\\keep.dat"},
+                      2},
+        // A removal that failed empties nothing: the empty folders stay.
+        TRemEmptyCase{"NothingRemovedNothingEmptied", {}, {"empty\\"}, {"gone.tmp"}, {"app\\", "app\\empty\\"}, 0}),
+    [](const ::testing::TestParamInfo<TRemEmptyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CleanObjectsTest, KeepFolderSurvivesWhateverItsCase) {
   const std::string top = dir_ / "top\\";
@@ -521,6 +536,117 @@ INSTANTIATE_TEST_SUITE_P(Cases, SwappedFolderTest,
                                            TSwapCase{"AFolderAbove", "deep\\x\\victim.tmp", "deep",
                                                      "outside5\\x\\victim.tmp"}),
                          [](const ::testing::TestParamInfo<TSwapCase>& i) { return std::string(i.param.name); });
+
+// What a scan showed is replaced before the clean: by a link somewhere on its path (above the
+// item's root too, where the walk never looked), by a link in place of the file, by a rewrite,
+// or by another file that its short name now reaches. Nothing of the new object goes, and the
+// trace says why.
+struct TChangedCase {
+  const char* name;
+  // Makes the object below `base` and returns the item's root to scan.
+  std::string (*make)(const std::string& base);
+  // Changes what the scan found.
+  void (*change)(const std::string& base);
+  const char* found;  // the object the scan shows, below `base`
+  const char* kept;   // the file that must stay as it is, below the links' fixture or `base`
+  const char* content;
+};
+
+void PrintTo(const TChangedCase& c, std::ostream* os) { *os << c.name; }
+
+void Rename(const std::string& from, const std::string& to) {
+  ASSERT_TRUE(::MoveFileW(WidePath(ExcludeTrailingBackslash(from)).c_str(), WidePath(ExcludeTrailingBackslash(to)).c_str()))
+      << from << ": " << ::GetLastError();
+}
+
+const char kLinks[] = "c:\\tnx-clean-links\\";
+
+const TChangedCase kChanged[] = {
+    // swap\above\r1\ is a real folder at the scan, the root lies inside it; then swap\above\ is
+    // replaced by a folder whose r1 is a link to outside6\.
+    {"ALinkAboveTheRoot",
+     [](const std::string&) {
+       WriteFile(std::string(kLinks) + "swap\\above\\r1\\a\\x.tmp", "junk");
+       return std::string(kLinks) + "swap\\above\\r1\\a\\";
+     },
+     [](const std::string&) {
+       Rename(std::string(kLinks) + "swap\\above", std::string(kLinks) + "swap\\above-old");
+       Rename(std::string(kLinks) + "swap\\stage-above", std::string(kLinks) + "swap\\above");
+     },
+     "\x01swap\\above\\r1\\a\\x.tmp", "\x01outside6\\a\\x.tmp", "precious"},
+    // The found file's folder is replaced by one in which the same name is a file link.
+    {"AFileBecameALink",
+     [](const std::string&) {
+       WriteFile(std::string(kLinks) + "swap\\file\\x.tmp", "junk");
+       return std::string(kLinks) + "swap\\file\\";
+     },
+     [](const std::string&) {
+       Rename(std::string(kLinks) + "swap\\file", std::string(kLinks) + "swap\\file-old");
+       Rename(std::string(kLinks) + "swap\\stage-file", std::string(kLinks) + "swap\\file");
+     },
+     "\x01swap\\file\\x.tmp", "\x01outside7\\keeper.doc", "thesis"},
+    // Six bytes were shown; 33 other bytes are there now.
+    {"ARewrittenFile",
+     [](const std::string& base) {
+       WriteFile(base + "w.tmp", "junk06");
+       return base;
+     },
+     [](const std::string& base) { WriteFile(base + "w.tmp", "a fresh document of thirty-three."); },
+     "w.tmp", "w.tmp", "a fresh document of thirty-three."},
+    // The old junk file literally named like the short name of a fresh file: gone at the clean,
+    // its name now reaches the fresh file.
+    {"AShortNameTwin",
+     [](const std::string& base) {
+       WriteFile(base + "IMPO~PWZ.TMP", "old junk");
+       return base;
+     },
+     [](const std::string& base) {
+       ASSERT_TRUE(::DeleteFileW(WidePath(base + "IMPO~PWZ.TMP").c_str()));
+       WriteFile(base + "Important keeper report.tmp", "keeper");
+       wchar_t shortName[MAX_PATH] = {};
+       ::GetShortPathNameW(WidePath(base + "Important keeper report.tmp").c_str(), shortName, MAX_PATH);
+       ASSERT_EQ(ExtractFileName(Narrow(shortName)), "IMPO~PWZ.TMP") << "the platform's short name of the fixture";
+     },
+     "IMPO~PWZ.TMP", "Important keeper report.tmp", "keeper"},
+};
+
+class ChangedSinceTheScanTest : public CleanLinksTest, public ::testing::WithParamInterface<TChangedCase> {
+ protected:
+  TScratch dir_{"changed", TScratch::DRIVE_C};
+  // A path of the table: below the links' fixture when it starts with \x01, else below the
+  // test's own folder.
+  std::string At(const char* rel) const { return rel[0] == '\x01' ? links_ + (rel + 1) : dir_ / rel; }
+};
+
+TEST_P(ChangedSinceTheScanTest, TheNewObjectStays) {
+  const TChangedCase& c = GetParam();
+  for (bool recycle : {false, true}) {
+    SCOPED_TRACE(recycle ? "to the Recycle Bin" : "deleted");
+    core_.Init.Options.MoveRemInRB = recycle;
+    core_.Init.Options.SelFoundObjs = true;
+    core_.Items.clear();
+    if (recycle) {
+      // The first round changed the fixture: the second starts from what the first left.
+      if (c.name == std::string("ALinkAboveTheRoot") || c.name == std::string("AFileBecameALink")) break;
+      ::DeleteFileW(WidePath(At(c.found)).c_str());
+      ::DeleteFileW(WidePath(At(c.kept)).c_str());
+    }
+    const std::string root = c.make(dir_.Path());
+    AddItem(root, CAT_SYSJUNK, "*.tmp", true);
+    Walk();
+    ASSERT_NE(FoundPath(At(c.found)), nullptr) << "the scan shows the object";
+    c.change(dir_.Path());
+    EXPECT_TRUE(RunClean());
+    EXPECT_EQ(Removed(), 0u);
+    EXPECT_EQ(ReadAll(At(c.kept)), c.content) << "byte for byte";
+    EXPECT_TRUE(trace_.Has(LVL_WARNING, "Changed since the scan, not removed: " + LowerAZ(ExtractFilePath(At(c.found))) +
+                                            ExtractFileName(At(c.found))));
+    FoundObjects.Clear();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChangedSinceTheScanTest, ::testing::ValuesIn(kChanged),
+                         [](const ::testing::TestParamInfo<TChangedCase>& i) { return std::string(i.param.name); });
 
 // A scan itself never takes what lies behind those links.
 TEST_F(CleanLinksTest, TheScanDoesNotEnterThem) {

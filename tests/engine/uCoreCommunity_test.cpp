@@ -251,12 +251,12 @@ TEST_F(CommunityCoreTest, CleanRemovesExactlyTheCheckedObjectsAndTheEmptiedFolde
   // Emptied folders of a rule without REMOVESELF stay.
   EXPECT_TRUE(test::Exists(local_ + "Chromium\\User Data\\Profile 1\\Cache\\index"));
 
-  // The media player's cache: the emptied "old" and "empty" went, "sub" holds the kept file and
-  // so does the cache folder; the thumbnails went whole.
+  // The media player's cache: the emptied "old" went, "empty" was empty before the clean and
+  // stays, "sub" holds the kept file and so does the cache folder; the thumbnails went whole.
   EXPECT_TRUE(test::Exists(roaming_ + "Player\\cache\\sub\\keep.tmp"));
   EXPECT_FALSE(test::Exists(roaming_ + "Player\\cache\\sub\\c.dat"));
   EXPECT_FALSE(test::Exists(roaming_ + "Player\\cache\\old"));
-  EXPECT_FALSE(test::Exists(roaming_ + "Player\\cache\\empty"));
+  EXPECT_TRUE(test::Exists(roaming_ + "Player\\cache\\empty"));
   EXPECT_FALSE(test::Exists(roaming_ + "Player\\Thumbs"));
   EXPECT_TRUE(test::Exists(roaming_ + "Player\\config.ini"));
   EXPECT_FALSE(test::Exists(roaming_ + "Player\\logs\\run.log"));
