@@ -102,7 +102,8 @@ std::vector<TGroup> Layout(TOptions& o) {
         {"addfolders", &c.System.AddFolders, std::string()},
         {"usedefexts", &c.System.UseDefExts, true},
         {"addexts", &c.System.AddExts, std::string()},
-        {"daysolder", &c.System.DaysOlder, int32_t{0}}}},
+        {"daysolder", &c.System.DaysOlder, int32_t{0}},
+        {"exclude", &c.Exclude, std::string()}}},
       {{"core", "firefox"}, {{"cache", &c.FirefoxCache, true}, {"cookies", &c.FirefoxCookies, true}}},
       {{"core", "flock"}, {{"cache", &c.FlockCache, false}, {"cookies", &c.FlockCookies, false}}},
       {{"core", "community"},
@@ -517,6 +518,7 @@ void TConfig::SetDefaultGeneral() {
   Options.DelSaveLog = true;
   // The user's own lists, which no scan preset sets: empty, the community file in its usual place.
   Options.Core.Cookies.KeepDomains.clear();
+  Options.Core.Exclude.clear();
   Options.Core.Community.File = COMMUNITY_FILE_DEFAULT;
   Options.Core.Community.Enabled.clear();
   Options.Core.Community.Disabled.clear();

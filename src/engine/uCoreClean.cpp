@@ -377,7 +377,7 @@ void TCore::CleanSlot(size_t i, int32_t& lastType, TFolderPin& pin) {
     lastType = rec->Type;
     PostUpdate(WM_CORE_PROGRESS, CategoryText(rec->Type), false, 0, 0);
   }
-  const bool ok = RemoveObject(*rec, pin);
+  const bool ok = !GuardRefusesClean(*rec) && RemoveObject(*rec, pin);
   if (rec->RemEmpty && !rec->Path.empty()) {
     const std::string f = ExtractFilePath(ExcludeTrailingBackslash(rec->Path));
     Log(LVL_DEBUG, "Starting deltree " + f);
@@ -411,6 +411,7 @@ bool TCore::CleanObjects() {
   Log(LVL_INFO, "Start cleaning...");
   int32_t lastType = CAT_NONE;
   TFolderPin pin;
+  PrepareGuards();
   // A found folder waits for the checked records that lie inside it (the walk lists a folder
   // before what it holds): removing or recycling it first would take them along unseen, or fail.
   std::vector<bool> deferred;

@@ -181,6 +181,9 @@ void TCore::BuildCommunity() {
                              " is a top-level key of its hive");
         continue;
       }
+      if (GuardRefusesRegistryKey(e.Name + ": RegKey" + std::to_string(p.Number), p.Hive == TCommunityHive::LocalMachine,
+                                  p.Key))
+        continue;
       scan->RegKeys.push_back({i, &p});
     }
   }
