@@ -480,7 +480,18 @@ void TConfig::LoadFromDocument() {
   XmlFile.ResetSection();
 }
 
+bool TConfig::FileReadOnly() const {
+  const DWORD attr = ::GetFileAttributesW(WidePath(XmlFile.FullFileName()).c_str());
+  return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY) && (attr & FILE_ATTRIBUTE_READONLY);
+}
+
 bool TConfig::Save() {
+  // The user (or an administrator) made the file read-only to keep it as it is: it is not
+  // rewritten behind their back, whatever the writer below could do.
+  if (FileReadOnly()) {
+    TraceLine(LVL_WARNING, "Configuration file is read-only, not rewritten: " + XmlFile.FullFileName());
+    return false;
+  }
   try {
     TOptionsLock lock(XmlFile.FullFileName());
     XmlFile.Clear();
