@@ -58,7 +58,10 @@ std::string JsonTargetProblem(const std::string& target, const std::string& prog
   const std::string folder = LowerAZ(ExtractFilePath(full));
   const std::string program = LowerAZ(IncludeTrailingBackslash(programFolder));
   if (!programFolder.empty() && StartsWith(folder, program)) {
-    if (folder != program) return "lies in a folder of the program's own";
+    for (const char* own : {"defines\\", "languages\\", "updates\\", "traces\\", "saves\\"})
+      if (StartsWith(folder, program + own)) return "lies in a folder of the program's own";
+  }
+  if (!programFolder.empty() && folder == program) {
     const std::string ext = LowerAZ(ExtractFileExt(name));
     for (const char* own : {".exe", ".dll", ".bin", ".xml", ".ini", ".lng", ".def", ".script"})
       if (ext == own) return "is a file of the program's own";

@@ -9,9 +9,10 @@ namespace tnx {
 
 // Why `target` may not take the result ("is a folder"), or empty when it may. A new file, or an
 // earlier result of tarnixc (a JSON object that begins with its "operation" key), may be
-// written; nothing else is ever replaced. In the program folder `programFolder` (with its
-// backslash) only a new or earlier result file right in the folder whose name is none of the
-// program's own kinds (.exe, .dll, .bin, .xml, .ini, .lng, .def, .script) may be written.
+// written; nothing else is ever replaced. Of the program folder `programFolder` (with its
+// backslash) its own folders (defines, languages, updates, traces, saves) take no result, nor
+// does a name of the program's own kinds right in it (.exe, .dll, .bin, .xml, .ini, .lng, .def,
+// .script).
 std::string JsonTargetProblem(const std::string& target, const std::string& programFolder);
 
 // Whether `text` (the start of a file) is an earlier result of tarnixc.
