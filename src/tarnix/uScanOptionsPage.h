@@ -22,7 +22,7 @@ class TAppsOptionsPage;
 
 class TScanOptionsPage {
  public:
-  static constexpr int SCROLL_RANGE = 1342;  // the scroll area's height at 96 DPI
+  static constexpr int SCROLL_RANGE = 1262;  // the scroll area's height at 96 DPI
 
   // The preset box's fixed entries, in the order of the presets.
   static const char* const PresetNames[4];
