@@ -383,6 +383,9 @@ class TCore {
   bool GuardRefusesFind(const std::string& path, bool folder);
   bool GuardRefusesClean(const TFileRec& rec);
   bool GuardRefusesRegistryKey(const std::string& entry, bool machine, const std::string& key);
+  // Whether an emptied folder stays because it is protected or excluded (asked by the removals
+  // of empty folders).
+  bool GuardKeepsFolder(const std::string& folder);
   void LeaveUserFolders(size_t firstItem);
   std::unique_ptr<TProtectedLocations> protected_;
   TUserExclusions excluded_;

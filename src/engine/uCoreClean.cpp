@@ -472,7 +472,7 @@ bool TCore::RemoveEmptyTree(const std::string& f) {
   }
   // A found folder whose turn in the clean is still to come is removed in that turn, as itself.
   const bool waits = !pendingFolders_.empty() && pendingFolders_.count(FolderKey(dir));
-  if (empty && !IsStopped() && !SameFolder(dir, KeepFolder) && !waits) {
+  if (empty && !IsStopped() && !SameFolder(dir, KeepFolder) && !waits && !GuardKeepsFolder(dir)) {
     if (!::RemoveDirectoryW(WidePath(ExcludeTrailingBackslash(dir)).c_str())) Log(LVL_WARNING, "Deltree failed: " + f);
   }
   return empty;

@@ -275,7 +275,8 @@ bool TCore::RemoveCommunityObject(const TFileRec& rec) {
   const TStringList keep = rec.Extra.empty() ? TStringList() : ParseDelimited(rec.Extra, LIST_SEP_FOLDERS);
   Log(LVL_DEBUG, "Starting deltree " + rec.Path);
   const TEmptyFolderResult r = RemoveEmptyFolders(
-      rec.Path, [&keep](const std::string& f) { return KeptFolder(f, keep); }, [this] { return IsStopped(); });
+      rec.Path, [&](const std::string& f) { return KeptFolder(f, keep) || GuardKeepsFolder(f); },
+      [this] { return IsStopped(); });
   for (const std::string& f : r.Failed) Log(LVL_WARNING, "Deltree failed: " + f);
   // Done when every folder that was emptied went: the folder itself may stay, holding what the
   // entry keeps or what the user unchecked. Nothing emptied at all is nothing done.

@@ -170,6 +170,21 @@ bool TCore::GuardRefusesClean(const TFileRec& rec) {
   return false;
 }
 
+bool TCore::GuardKeepsFolder(const std::string& folder) {
+  if (!protected_) return false;
+  const std::string f = IncludeTrailingBackslash(folder);
+  std::string why;
+  if (protected_->IsProtectedPath(LongPathForCheck(f), &why)) {
+    Log(LVL_WARNING, "Protected location, not removed: " + f + " (" + why + ")");
+    return true;
+  }
+  if (excluded_.IsExcluded(f, &why)) {
+    Log(LVL_INFO, "Excluded by the user, not removed: " + f + " (" + why + ")");
+    return true;
+  }
+  return false;
+}
+
 void TCore::RefuseGuardedItems() {
   if (!protected_) return;
   auto refused = [this](const std::unique_ptr<TFolderItem>& item) {

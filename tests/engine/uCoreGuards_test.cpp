@@ -104,9 +104,16 @@ TEST_F(GuardsTest, TheExclusionListIsHonouredAtTheScanAndAtTheClean) {
   o.Exclude = JoinDelimited({tree + "keep\\", "*.xlsx.tmp", tree + "other.tmp"}, LIST_SEP_FOLDERS);
   Scan();
   EXPECT_EQ(FoundPaths(), (std::vector<std::string>{LowerAZ(tree + "a.tmp")}));
-  // The clean asks again: a record of an excluded file is not removed.
+  // The clean asks again: a record of an excluded file is not removed, nor an excluded folder
+  // that the removal of emptied folders would take.
   AddRec(CAT_SYSJUNK, tree + "keep\\b.tmp", tree);
+  test::MakeDirs(tree + "rem\\empty\\");
+  test::WriteAll(tree + "rem\\x.tmp", "x");
+  AddRec(CAT_SYSJUNK, tree + "rem\\x.tmp", tree)->RemEmpty = true;
+  core_.Init.Options.Core.Exclude += "|" + tree + "rem\\empty\\";
   EXPECT_TRUE(RunClean());
+  EXPECT_FALSE(test::Exists(tree + "rem\\x.tmp"));
+  EXPECT_TRUE(test::Exists(tree + "rem\\empty"));
   EXPECT_FALSE(test::Exists(tree + "a.tmp"));
   for (const char* f : {"keep\\b.tmp", "keep\\deep\\c.tmp", "budget.xlsx.tmp", "Other.tmp"})
     EXPECT_EQ(test::ReadAll(tree + f), f) << f;
