@@ -102,7 +102,8 @@ std::vector<TGroup> Layout(TOptions& o) {
         {"addfolders", &c.System.AddFolders, std::string()},
         {"usedefexts", &c.System.UseDefExts, true},
         {"addexts", &c.System.AddExts, std::string()},
-        {"daysolder", &c.System.DaysOlder, int32_t{0}}}},
+        {"daysolder", &c.System.DaysOlder, int32_t{0}},
+        {"exclude", &c.Exclude, std::string()}}},
       {{"core", "firefox"}, {{"cache", &c.FirefoxCache, true}, {"cookies", &c.FirefoxCookies, true}}},
       {{"core", "flock"}, {{"cache", &c.FlockCache, false}, {"cookies", &c.FlockCookies, false}}},
       {{"core", "community"},
@@ -479,7 +480,18 @@ void TConfig::LoadFromDocument() {
   XmlFile.ResetSection();
 }
 
+bool TConfig::FileReadOnly() const {
+  const DWORD attr = ::GetFileAttributesW(WidePath(XmlFile.FullFileName()).c_str());
+  return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY) && (attr & FILE_ATTRIBUTE_READONLY);
+}
+
 bool TConfig::Save() {
+  // The user (or an administrator) made the file read-only to keep it as it is: it is not
+  // rewritten behind their back, whatever the writer below could do.
+  if (FileReadOnly()) {
+    TraceLine(LVL_WARNING, "Configuration file is read-only, not rewritten: " + XmlFile.FullFileName());
+    return false;
+  }
   try {
     TOptionsLock lock(XmlFile.FullFileName());
     XmlFile.Clear();
@@ -517,6 +529,7 @@ void TConfig::SetDefaultGeneral() {
   Options.DelSaveLog = true;
   // The user's own lists, which no scan preset sets: empty, the community file in its usual place.
   Options.Core.Cookies.KeepDomains.clear();
+  Options.Core.Exclude.clear();
   Options.Core.Community.File = COMMUNITY_FILE_DEFAULT;
   Options.Core.Community.Enabled.clear();
   Options.Core.Community.Disabled.clear();

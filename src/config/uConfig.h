@@ -74,8 +74,11 @@ class TConfig {
   // the file named a language.
   bool TakeStartupLanguage();
   // Rebuilds the whole document from Options and writes the file in one step (a kill leaves the
-  // old file or the new one, whole); false when it cannot be written.
+  // old file or the new one, whole); false when it cannot be written, and without writing
+  // anything when the file is read-only (FileReadOnly).
   bool Save();
+  // Whether the file exists and is read-only: Save leaves it as it is.
+  bool FileReadOnly() const;
   // The default general options (Main.LngFile empty) and the Default scan preset, then Save.
   void SetDefaults();
   // The language named by "tarnix.ini" in the program folder, which is deleted once read; empty

@@ -99,6 +99,11 @@ struct TCoreOptions {
   // The application scripts; owned by the window's application list, never stored.
   TCustomDefineList* CustomDefines = nullptr;
   TCOCommunity Community;
+  // The user's exclusion list ("core\system\exclude", default empty; a file without the key
+  // reads as empty): folders, files and masks that no category, script or community rule
+  // finds or removes. The folder list's delimited form, separator "|" (src/engine/uExclusions.h
+  // says what a field stands for). No scan preset sets it.
+  std::string Exclude;
 };
 
 struct TMainOptions {

@@ -8,6 +8,7 @@
 #include "uCommunityOptions.h"
 #include "uConsoleReport.h"
 #include "uFileIO.h"
+#include "uJsonTarget.h"
 #include "uMiscWrapper.h"
 #include "uReportRows.h"
 #include "uStrUtils.h"
@@ -20,6 +21,9 @@ namespace tnx {
 namespace {
 
 const wchar_t kSinkClass[] = L"TarnixConsoleSink";
+// The mutex a clean of the console holds, in the global namespace where it may, else the session's.
+const wchar_t kCleanMutexGlobal[] = L"Global\\TarnixPro.ConsoleClean";
+const wchar_t kCleanMutexLocal[] = L"TarnixPro.ConsoleClean";
 constexpr UINT_PTR kProgressTimer = 1;
 // The progress line is redrawn at most this often, however many messages arrive.
 constexpr UINT kProgressMs = 250;
@@ -112,8 +116,13 @@ void TConsoleApp::StoreLastOperation() {
     Log(LVL_WARNING, "Options not saved: they are not those of the options file");
     return;
   }
-  if (!startup_.Runs()->StoreLastOperation(*startup_.Config()))
-    err_.Write("tarnixc: warning: the configuration could not be saved (see the trace log)\n");
+  if (!startup_.Runs()->StoreLastOperation(*startup_.Config())) {
+    if (startup_.Config()->FileReadOnly())
+      err_.Write("tarnixc: warning: " + startup_.Config()->XmlFile.FullFileName() +
+                 " is read-only: the figures of this clean were not stored\n");
+    else
+      err_.Write("tarnixc: warning: the configuration could not be saved (see the trace log)\n");
+  }
 }
 
 bool TConsoleApp::StartUp() {
@@ -126,6 +135,9 @@ bool TConsoleApp::StartUp() {
   // Load alone: the one-shot language of "tarnix.ini" is the window's to take. No defaults are
   // written: a file the console made would pass for the user's options at the next run.
   outcome_.Config = startup_.LoadConfig(CONFIG_FILE_NAME, false);
+  // A save of the options that was killed halfway leaves its temporary file beside them.
+  if (RemoveStaleTemporaries(startup_.Config()->XmlFile.FullFileName()) > 0)
+    Log(LVL_INFO, "Temporary files of a killed save removed beside the options");
   const std::string note = outcome_.Config.Describe();
   if (!note.empty()) err_.Write("tarnixc: " + note + "\n");
 
@@ -165,6 +177,10 @@ bool TConsoleApp::StartUp() {
     Log(LVL_NOTICE, "Community entries of this run: " + (c.Enabled.empty() ? std::string("none") : c.Enabled));
   }
   if (args_.KeepCookiesGiven) runOptions_.Core.Cookies.KeepDomains = args_.KeepCookies;
+  if (args_.ExcludeGiven) {
+    runOptions_.Core.Exclude = args_.Exclude;
+    Log(LVL_NOTICE, "Exclusion list of this run: " + (args_.Exclude.empty() ? std::string("none") : args_.Exclude));
+  }
   return true;
 }
 
@@ -237,6 +253,13 @@ std::string TConsoleApp::CleanRefusal() {
   // The window saves its own copy of the options after its next clean or options page, over what
   // this run would store; and the two would remove objects side by side.
   if (WindowRunning()) return "Tarnix Pro is running; clean there, or close it and run this again";
+  // Created and tested in one step: of two cleans that start at once, one gets it.
+  cleanLock_.Reset(::CreateMutexW(nullptr, FALSE, kCleanMutexGlobal));
+  if (!cleanLock_) cleanLock_.Reset(::CreateMutexW(nullptr, FALSE, kCleanMutexLocal));
+  if (cleanLock_ && ::GetLastError() == ERROR_ALREADY_EXISTS) {
+    cleanLock_.Reset();
+    return "another tarnixc clean is running; run this again once it has ended";
+  }
   const TConfigLoadResult& loaded = startup_.Config()->LoadResult;
   if (!loaded.FromUserFile() && args_.Preset == TConsolePreset::None) {
     const char* what = loaded.State == TConfigState::Missing      ? "there was no options file"
@@ -259,6 +282,17 @@ int TConsoleApp::RunOperations() {
   // a bad command line, found before the clean rather than after it. The result goes into a
   // temporary file beside it, which replaces the file only once it is whole.
   const bool jsonToStdout = args_.JsonFile == "-";
+  if (!args_.JsonFile.empty() && !jsonToStdout) {
+    // The temporary files of a run that was killed while it wrote this result.
+    if (RemoveStaleTemporaries(args_.JsonFile) > 0) Log(LVL_INFO, "Temporary files of a killed run removed: " + args_.JsonFile);
+    const std::string problem = JsonTargetProblem(args_.JsonFile, runOptions_.Main.ProgramFolder);
+    if (!problem.empty()) {
+      err_.Write("tarnixc: --json: " + args_.JsonFile + " " + problem + "; nothing was scanned or removed\n");
+      Log(LVL_WARNING, "JSON target refused: " + args_.JsonFile + " " + problem);
+      ::SetEvent(finished_.Get());
+      return EXIT_BAD_ARGS;
+    }
+  }
   TAtomicFile json(args_.JsonFile);
   if (!args_.JsonFile.empty() && !jsonToStdout && !json.Open()) {
     err_.Write("tarnixc: cannot write " + args_.JsonFile + ": " + SysErrorMessage(json.Error()) + "\n");

@@ -92,6 +92,8 @@ class TConsoleApp {
   HWND wnd_ = nullptr;
   std::atomic<bool> stopRequested_{false};
   THandle finished_;
+  // Held while this run cleans: a second tarnixc clean finds it and refuses.
+  THandle cleanLock_;
 
   // The progress line on standard error.
   std::string currText_;

@@ -104,6 +104,11 @@ TConsoleArgs ParseConsoleArgs(const std::vector<std::string>& args) {
       if (!takeValue()) return fail("--keep-cookies needs a list of domains separated by commas");
       r.KeepCookiesGiven = true;
       r.KeepCookies = value;
+    } else if (arg == "--exclude") {
+      if (r.ExcludeGiven) return fail("--exclude given twice");
+      if (!takeValue()) return fail("--exclude needs a list of folders, files and masks separated by |");
+      r.ExcludeGiven = true;
+      r.Exclude = value;
     } else {
       return fail("unknown argument: " + args[i]);
     }
@@ -113,14 +118,16 @@ TConsoleArgs ParseConsoleArgs(const std::vector<std::string>& args) {
 }
 
 const char* ConsoleUsage() {
-  return "Usage: tarnixc scan  [--preset NAME] [--entries NAMES] [--keep-cookies DOMAINS] [--list] [--json FILE]\n"
-         "       tarnixc clean --yes [--preset NAME] [--entries NAMES] [--keep-cookies DOMAINS] [--list]\n"
-         "                     [--json FILE]\n"
+  return "Usage: tarnixc scan  [--preset NAME] [--entries NAMES] [--keep-cookies DOMAINS] [--exclude LIST]\n"
+         "                     [--list] [--json FILE]\n"
+         "       tarnixc clean --yes [--preset NAME] [--entries NAMES] [--keep-cookies DOMAINS]\n"
+         "                     [--exclude LIST] [--list] [--json FILE]\n"
          "\n"
          "  scan            find junk with the options of tarnix.xml and report it\n"
          "  clean           scan, then remove the objects the scan left checked; refused while\n"
-         "                  Tarnix Pro runs, and when tarnix.xml is missing, unreadable or holds\n"
-         "                  scan options it cannot use, unless --preset names the options\n"
+         "                  Tarnix Pro or another clean runs, and when tarnix.xml is missing,\n"
+         "                  unreadable or holds scan options it cannot use, unless --preset\n"
+         "                  names the options\n"
          "  --yes           confirm that clean may delete (it refuses without)\n"
          "  --preset NAME   default, fast, full or internet: for this run only, not saved\n"
          "  --entries NAMES the community definitions entries to clean in this run, separated by\n"
@@ -129,9 +136,13 @@ const char* ConsoleUsage() {
          "  --keep-cookies DOMAINS\n"
          "                  this run's cookie keep list, separated by commas: the cookies of these\n"
          "                  domains and of every host below them are neither found nor removed\n"
+         "  --exclude LIST  this run's exclusion list, separated by |: folders, files and masks\n"
+         "                  (C:\\Projects\\, *.xlsx) that nothing finds or removes; a field\n"
+         "                  holding a blank or a | in double quotes\n"
          "  --list          print every object under its row\n"
          "  --json FILE     write the result as UTF-8 JSON to FILE; with - it goes to standard\n"
-         "                  output in place of the text\n"
+         "                  output in place of the text; only a new file or an earlier result\n"
+         "                  is written, never a folder, a device or another file\n"
          "\n"
          "tarnixc keeps its options (tarnix.xml), traces and saved lists in its program folder:\n"
          "installed under Program Files it must run as an administrator (as a scheduled task\n"

@@ -22,6 +22,10 @@ struct TConsoleArgs {
   // --keep-cookies LIST: this run's cookie keep list in place of the options' one.
   bool KeepCookiesGiven = false;
   std::string KeepCookies;
+  // --exclude LIST: this run's exclusion list in place of the options' one, in the folder
+  // list's form (fields separated by "|", a field with a blank or a "|" in double quotes).
+  bool ExcludeGiven = false;
+  std::string Exclude;
   std::string Error;      // why the command line was refused
 };
 

@@ -73,9 +73,12 @@ TCommunityChoice::TCommunityChoice(const TCOCommunity& options) : onlyEnabled_(o
 
 bool TCommunityChoice::IsEnabled(const TCommunityEntry& e) const {
   const auto it = index_.find(LowerAZ(e.Name));
-  if (it != index_.end()) return choices_[it->second].enabled;
-  return !onlyEnabled_ && e.Default;
+  // Default=True of a file the user downloaded only suggests the entry: it cleans nothing the
+  // user did not choose by name.
+  return it != index_.end() && choices_[it->second].enabled;
 }
+
+bool TCommunityChoice::IsSuggested(const TCommunityEntry& e) const { return !onlyEnabled_ && e.Default; }
 
 bool TCommunityChoice::IsChosen(const std::string& name) const { return index_.count(LowerAZ(name)) != 0; }
 

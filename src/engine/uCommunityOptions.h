@@ -1,6 +1,6 @@
 // The community definitions as the options name them: where the file is, loading it with its
 // skipped lines traced, and which of its entries are on (the user's choice, else the file's
-// Default). The console, the window's start-up and the applications page go through here.
+// Default=True, which only suggests an entry). The console, the window's start-up and the applications page go through here.
 #pragma once
 
 #include <memory>
@@ -42,8 +42,10 @@ class TCommunityChoice {
  public:
   explicit TCommunityChoice(const TCOCommunity& options);
 
-  // The user's choice of this entry, else its Default (with OnlyEnabled: on only when chosen).
+  // Whether the user turned this entry on by name; an entry never chosen is off.
   bool IsEnabled(const TCommunityEntry& e) const;
+  // Whether the file marks the entry Default=True: the applications page shows it as suggested.
+  bool IsSuggested(const TCommunityEntry& e) const;
   // Whether the user chose this entry either way.
   bool IsChosen(const std::string& name) const;
   // Records the user's choice. A name that cannot be stored (a NUL would end the stored list)

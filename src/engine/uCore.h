@@ -15,8 +15,10 @@
 #include "uCorePoster.h"
 #include "uDateTime.h"
 #include "uDelimited.h"
+#include "uExclusions.h"
 #include "uHandles.h"
 #include "uOptions.h"
+#include "uProtected.h"
 #include "uRecordFields.h"
 #include "uTrace.h"
 
@@ -400,6 +402,24 @@ class TCore {
   void AddOther(int32_t type, const std::string& name, int64_t count, int64_t size);
 
   std::string WindowsFolder();  // lower-cased, with its backslash; empty when unknown
+
+  // The guards (uCoreGuards.cpp): the protected locations and the user's exclusion list, made
+  // for each run; the items of the folder list that reach only protected or excluded places
+  // refused as a whole; an object refused where the walk takes it and again before its
+  // removal, and a community registry key before it becomes an object; the user's own folders
+  // taken out of the junk-extension items from `firstItem` on.
+  void PrepareGuards();
+  void RefuseGuardedItems();
+  bool GuardRefusesFind(const std::string& path, bool folder);
+  bool GuardRefusesClean(const TFileRec& rec);
+  bool GuardRefusesRegistryKey(const std::string& entry, bool machine, const std::string& key);
+  // Whether an emptied folder stays because it is protected or excluded (asked by the removals
+  // of empty folders).
+  bool GuardKeepsFolder(const std::string& folder);
+  void LeaveUserFolders(size_t firstItem);
+  std::unique_ptr<TProtectedLocations> protected_;
+  TUserExclusions excluded_;
+  std::unordered_set<std::string> guardNoted_;  // the folders whose refusal the trace has
 
   TCriticalSection lock_;  // guards stopped_
   bool stopped_ = false;

@@ -506,7 +506,7 @@ void TCore::CleanSlot(size_t i, int32_t& lastType, TFolderPin& pin) {
     lastType = rec->Type;
     PostUpdate(WM_CORE_PROGRESS, CategoryText(rec->Type), false, 0, 0);
   }
-  const bool ok = RemoveObject(*rec, pin);
+  const bool ok = !GuardRefusesClean(*rec) && RemoveObject(*rec, pin);
   if (ok && !rec->Path.empty()) {
     // Its folder held a removed object: this clean may have emptied it.
     const std::string f = ExtractFilePath(ExcludeTrailingBackslash(rec->Path));
@@ -544,6 +544,7 @@ bool TCore::CleanObjects() {
   Log(LVL_INFO, "Start cleaning...");
   int32_t lastType = CAT_NONE;
   TFolderPin pin;
+  PrepareGuards();
   // A found folder waits for the checked records that lie inside it (the walk lists a folder
   // before what it holds): removing or recycling it first would take them along unseen, or fail.
   std::vector<bool> deferred;
@@ -629,7 +630,7 @@ bool TCore::RemoveEmptyTree(const std::string& f) {
   }
   // A found folder whose turn in the clean is still to come is removed in that turn, as itself.
   const bool waits = !pendingFolders_.empty() && pendingFolders_.count(FolderKey(dir));
-  if (empty && !IsStopped() && !SameFolder(dir, KeepFolder) && !waits) {
+  if (empty && !IsStopped() && !SameFolder(dir, KeepFolder) && !waits && !GuardKeepsFolder(dir)) {
     if (!::RemoveDirectoryW(LongPath(dir).c_str())) Log(LVL_WARNING, "Deltree failed: " + f);
   }
   return empty;

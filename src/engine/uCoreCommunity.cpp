@@ -181,6 +181,9 @@ void TCore::BuildCommunity() {
                              " is a top-level key of its hive");
         continue;
       }
+      if (GuardRefusesRegistryKey(e.Name + ": RegKey" + std::to_string(p.Number), p.Hive == TCommunityHive::LocalMachine,
+                                  p.Key))
+        continue;
       scan->RegKeys.push_back({i, &p});
     }
   }
@@ -274,7 +277,8 @@ bool TCore::RemoveCommunityObject(const TFileRec& rec) {
   // The rule's own folder goes once it is empty; a folder below it only when this clean emptied
   // it (one that was empty before the clean is not the rule's to take).
   const TEmptyFolderResult r = RemoveEmptyFolders(
-      rec.Path, [&keep](const std::string& f) { return KeptFolder(f, keep); }, [this] { return IsStopped(); },
+      rec.Path, [&](const std::string& f) { return KeptFolder(f, keep) || GuardKeepsFolder(f); },
+      [this] { return IsStopped(); },
       [this](const std::string& f) { return emptied_.count(LowerAZ(ExcludeTrailingBackslash(f))) > 0; });
   for (const std::string& f : r.Failed) Log(LVL_WARNING, "Deltree failed: " + f);
   // Done when every folder that was emptied went: the folder itself may stay, holding what the

@@ -93,6 +93,7 @@ bool TCore::CompileFolders() {
       Log(LVL_INFO, "List not empty! Removing objects...");
       FreeItems();
     }
+    PrepareGuards();
     BuildCookies();
     BuildIECache();
     BuildRecents();
@@ -113,6 +114,7 @@ bool TCore::CompileFolders() {
                  CAT_FLOCKCOOKIES);
     BuildDbCache();
     BuildSystemJunk();
+    RefuseGuardedItems();
     return true;
   } catch (const std::exception& e) {
     Log(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
@@ -313,6 +315,7 @@ void TCore::BuildSystemJunk() {
   Log(LVL_DEBUG, "Item system junks...");
   const TCoreOptions& o = Init.Options.Core;
   const TCOSystem& s = o.System;
+  const size_t first = Items.size();
 
   std::string masks;
   if (s.UseDefExts) {
@@ -361,6 +364,7 @@ void TCore::BuildSystemJunk() {
       Log(LVL_INFO, "Item system junks additional folders: ADD");
     }
   }
+  LeaveUserFolders(first);
 }
 
 std::string TCore::ResolveFolder(const std::string& text, const std::string& searchKey, const std::string& searchExe) {

@@ -409,6 +409,7 @@ double TCore::DaysSince(const FILETIME& ft) { return NowDateTime() - misc::FileT
 
 bool TCore::AcceptObject(int32_t type, const std::string& path, const TFolderEntry& entry) {
   const bool dir = entry.IsDirectory();
+  if (GuardRefusesFind(path, dir)) return false;
   // Before the scripts' bit test: community ids may have bit 8 set.
   if (IsCommunityCategory(type)) return AcceptCommunity(type, path, entry);
   if (type > 0 && (type & CAT_CUSTOM)) return !dir;

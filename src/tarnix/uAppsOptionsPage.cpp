@@ -144,7 +144,10 @@ void TAppsOptionsPage::FillCommunity() {
     for (size_t i : shown) {
       const TCommunityEntry& e = defs_->Entries[i];
       const int row = lvCommunity.AddItem(e.Name, static_cast<LPARAM>(i));
-      lvCommunity.SetItemText(row, 1, CommunityGroupName(e));
+      // Default=True of the file only suggests the entry: it is on once the user checks it.
+      std::string group = CommunityGroupName(e);
+      if (choice_->IsSuggested(e)) group += " (" + env_.text("lvCommunity.Suggested") + ")";
+      lvCommunity.SetItemText(row, 1, group);
       lvCommunity.SetChecked(row, choice_->IsEnabled(e));
     }
   }
@@ -177,7 +180,7 @@ bool TAppsOptionsPage::ChooseCommunity(int row) {
     o.Core.Community.Enabled = before.Enabled;
     o.Core.Community.Disabled = before.Disabled;
     choice_ = std::make_unique<TCommunityChoice>(o.Core.Community);
-    ShowMessage(env_, owner, FormatText(env_.text("Message.OptionsNotSaved"), {env_.config->XmlFile.FullFileName()}),
+    ShowMessage(env_, owner, FormatText(env_.text(env_.config->FileReadOnly() ? "Message.OptionsReadOnly" : "Message.OptionsNotSaved"), {env_.config->XmlFile.FullFileName()}),
                 MB_OK | MB_ICONERROR);
     return putBack();
   }

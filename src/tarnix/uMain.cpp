@@ -788,7 +788,14 @@ void TFormMain::OnCleanEnd(const TUpdateItem& item) {
 void TFormMain::StoreLastOperation() {
   // UpdateTime stays: the reminder to check for updates depends on the last check alone.
   TRunControl* runs = startup_.Runs();
-  if (runs && !runs->StoreLastOperation(Config())) Log(LVL_ERROR, "Cannot save the configuration " + Config().FileName);
+  if (runs && !runs->StoreLastOperation(Config())) {
+    Log(LVL_ERROR, "Cannot save the configuration " + Config().FileName);
+    // The user made the file read-only: the figures are not stored, and the user is told why.
+    if (Config().FileReadOnly())
+      MessageBoxUtf8(Showing() ? Handle() : nullptr,
+                     FillPlaceholder(Lng("Message.OptionsReadOnly"), "%s", Config().XmlFile.FullFileName()), "Tarnix Pro",
+                     MB_OK | MB_ICONWARNING);
+  }
 }
 
 // ---- the report

@@ -171,7 +171,7 @@ bool TMainOptionsPage::Save() {
   if (Trace) Trace->SetLevel(o.LogLevel);
   if (!env_.config->Save()) {
     ShowMessage(env_, form_ ? form_->Handle() : nullptr,
-                FormatText(env_.text("Message.OptionsNotSaved"), {env_.config->XmlFile.FullFileName()}),
+                FormatText(env_.text(env_.config->FileReadOnly() ? "Message.OptionsReadOnly" : "Message.OptionsNotSaved"), {env_.config->XmlFile.FullFileName()}),
                 MB_OK | MB_ICONERROR);
     return false;
   }

@@ -174,6 +174,15 @@ bool TScanOptionsPage::Build(TForm& form, TPanel& page) {
       {&lbDaysOlder, &sbScanOptions, 36, 1002, 220, 15, "lbDaysOlder", "Only files older than"},
       {&seDays, &sbScanOptions, 260, 998, 50, 21, "seDays"},
       {&lbDays, &sbScanOptions, 315, 1002, 80, 15, "lbDays", "days"},
+      {&lbExclude, &sbScanOptions, 16, 1034, 440, 17, "lbExclude", "Never search or remove:"},
+      {&gbExclude, &sbScanOptions, 36, 1056, 420, 112, "gbExclude"},
+      {&lbxExclude, &gbExclude, 0, 0, 286, 112, "lbxExclude"},
+      {&bbExcludeAdd, &gbExclude, 294, 0, 126, 25, "bbExcludeAdd", "Add folder..."},
+      {&bbExcludeRemove, &gbExclude, 294, 31, 126, 25, "bbExcludeRemove", "Remove"},
+      {&eExcludeMask, &sbScanOptions, 36, 1176, 286, 21, "eExcludeMask"},
+      {&bbExcludeMask, &sbScanOptions, 330, 1175, 126, 23, "bbExcludeMask", "Add"},
+      {&lbExcludeNote, &sbScanOptions, 36, 1202, 420, 30, "lbExcludeNote",
+       "Folders, files or masks such as *.xlsx; type one and click Add."},
   };
   lbxDefExts.SetColumns(3);
   if (!form.Build(layout)) return false;
@@ -194,6 +203,7 @@ bool TScanOptionsPage::Build(TForm& form, TPanel& page) {
   lbxDefExts.SetVisible(false);
   bbAdd.SetEnabled(false);
   bbRemove.SetEnabled(false);
+  bbExcludeRemove.SetEnabled(false);
   bbcoSave.SetEnabled(false);
   // bbBrowseCookies has no action: the definitions file is typed.
 
@@ -217,6 +227,11 @@ bool TScanOptionsPage::Build(TForm& form, TPanel& page) {
   lbxFolders.OnClickAt = [this](int index) { FolderClicked(index); };
   lbxFolders.OnChange = [this] { FolderClicked(lbxFolders.ItemIndex()); };
   lbShow.OnClick = [this] { ToggleDefExts(); };
+  bbExcludeAdd.OnClick = [this] { AddExcludedFolder(); };
+  bbExcludeMask.OnClick = [this] { AddExcludedMask(); };
+  bbExcludeRemove.OnClick = [this] { RemoveExcluded(); };
+  lbxExclude.OnClickAt = [this](int index) { bbExcludeRemove.SetEnabled(index >= 0); };
+  lbxExclude.OnChange = [this] { bbExcludeRemove.SetEnabled(lbxExclude.ItemIndex() >= 0); };
   bbcoSave.OnClick = [this] { Save(); };
   bbcoCancel.OnClick = [this] {
     Cancel();
@@ -285,6 +300,15 @@ void TScanOptionsPage::Load() {
   if (foldersUnreadable_)
     Log(LVL_WARNING, "Folder list of the options cannot be read, shown empty: " + o.Core.System.AddFolders);
   for (const std::string& f : folders) lbxFolders.Add(f);
+  lbxExclude.Clear();
+  eExcludeMask.SetText("");
+  TStringList excluded;
+  excludeTouched_ = false;
+  excludeUnreadable_ = !ParseFolderList(o.Core.Exclude, excluded);
+  if (excludeUnreadable_) Log(LVL_WARNING, "Exclusion list of the options cannot be read, shown empty: " + o.Core.Exclude);
+  for (const std::string& f : excluded)
+    if (!Trim(f).empty()) lbxExclude.Add(f);
+  bbExcludeRemove.SetEnabled(false);
   UpdateEnabling();
   loading_ = false;
   bbcoSave.SetEnabled(false);
@@ -322,6 +346,12 @@ bool TScanOptionsPage::Save() {
                                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
     if (answer != IDYES) return false;
   }
+  if (excludeUnreadable_ && !excludeTouched_ && !o.Core.Exclude.empty()) {
+    const int answer = ShowMessage(env_, form_ ? form_->Handle() : nullptr,
+                                   FormatText(env_.text("Message.FolderListUnreadable"), {o.Core.Exclude}),
+                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    if (answer != IDYES) return false;
+  }
   // Every value is known to be good: only now does any of them reach the options.
   for (const TBinding& b : kBindings) {
     if (b.check) {
@@ -335,11 +365,14 @@ bool TScanOptionsPage::Save() {
     }
   }
   o.Core.System.AddFolders = FolderListText(folders);
+  o.Core.Exclude = FolderListText(lbxExclude.Items());
   foldersUnreadable_ = false;
+  excludeUnreadable_ = false;
   if (apps_) apps_->SaveChoices();
   if (!env_.config->Save()) {
     ShowMessage(env_, form_ ? form_->Handle() : nullptr,
-                FormatText(env_.text("Message.OptionsNotSaved"), {env_.config->XmlFile.FullFileName()}),
+                FormatText(env_.text(env_.config->FileReadOnly() ? "Message.OptionsReadOnly" : "Message.OptionsNotSaved"),
+                           {env_.config->XmlFile.FullFileName()}),
                 MB_OK | MB_ICONERROR);
     return false;
   }
@@ -399,6 +432,49 @@ void TScanOptionsPage::RemoveFolder() {
 void TScanOptionsPage::FolderClicked(int index) {
   if (index < 0) lbxFolders.SetItemIndex(-1);
   bbRemove.SetEnabled(index >= 0 && cbAddFolders.Checked() && !cbFixedDrives.Checked());
+}
+
+void TScanOptionsPage::AddExcludedFolder() {
+  std::string folder;
+  const bool picked = env_.pickFolder ? env_.pickFolder(FolderDialogCaption, folder)
+                                      : BrowseForFolder(form_ ? form_->Handle() : nullptr, FolderDialogCaption, folder);
+  if (!picked || folder.empty()) return;
+  const std::string entry = FolderListEntry(folder);
+  const int known = FindFolder(lbxExclude.Items(), entry);
+  if (known >= 0) {
+    lbxExclude.SetItemIndex(known);
+    bbExcludeRemove.SetEnabled(true);
+    return;
+  }
+  lbxExclude.Add(entry);
+  excludeTouched_ = true;
+  Changed(true);
+}
+
+void TScanOptionsPage::AddExcludedMask() {
+  const std::string entry = Trim(eExcludeMask.Text());
+  if (entry.empty()) return;
+  const std::vector<std::string> items = lbxExclude.Items();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (SameTextAZ(items[i], entry)) {
+      lbxExclude.SetItemIndex(static_cast<int>(i));
+      bbExcludeRemove.SetEnabled(true);
+      return;
+    }
+  lbxExclude.Add(entry);
+  eExcludeMask.SetText("");
+  excludeTouched_ = true;
+  Changed(true);
+}
+
+void TScanOptionsPage::RemoveExcluded() {
+  const int index = lbxExclude.ItemIndex();
+  if (index < 0) return;
+  lbxExclude.Delete(index);
+  lbxExclude.SetItemIndex(-1);
+  bbExcludeRemove.SetEnabled(false);
+  excludeTouched_ = true;
+  Changed(true);
 }
 
 void TScanOptionsPage::ToggleDefExts() {

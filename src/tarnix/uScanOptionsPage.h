@@ -22,7 +22,7 @@ class TAppsOptionsPage;
 
 class TScanOptionsPage {
  public:
-  static constexpr int SCROLL_RANGE = 1122;  // the scroll area's height at 96 DPI
+  static constexpr int SCROLL_RANGE = 1262;  // the scroll area's height at 96 DPI
 
   // The preset box's fixed entries, in the order of the presets.
   static const char* const PresetNames[4];
@@ -59,6 +59,12 @@ class TScanOptionsPage {
   TLabel lbAddExts, lbAddDescr, lbDaysOlder, lbDays;
   TEdit eAddExts;
   TSpinEdit seDays;
+  // The exclusion list: folders, files and masks nothing finds or removes.
+  TLabel lbExclude, lbExcludeNote;
+  TPanel gbExclude;
+  TListBox lbxExclude;
+  TButton bbExcludeAdd, bbExcludeRemove, bbExcludeMask;
+  TEdit eExcludeMask;
 
   explicit TScanOptionsPage(const TPageEnv& env) : env_(env) {}
   TScanOptionsPage(const TScanOptionsPage&) = delete;
@@ -89,6 +95,11 @@ class TScanOptionsPage {
   void AddFolder();
   void RemoveFolder();
   void FolderClicked(int index);
+  // The exclusion list: a folder from the folder dialog, the mask or path typed in
+  // eExcludeMask, the selected entry removed.
+  void AddExcludedFolder();
+  void AddExcludedMask();
+  void RemoveExcluded();
   // The default extensions of "defines\extensions.def" into lbxDefExts (read anew each time),
   // and its visibility toggled.
   void ToggleDefExts();
@@ -113,6 +124,8 @@ class TScanOptionsPage {
   bool loading_ = false;
   bool foldersUnreadable_ = false;
   bool foldersTouched_ = false;
+  bool excludeUnreadable_ = false;  // the stored exclusion list could not be read: shown empty
+  bool excludeTouched_ = false;
 };
 
 }  // namespace tnx

@@ -57,6 +57,7 @@ const std::vector<std::string>& LanguageKeys() {
       "pmEmptyRB",
       // Keys shared by several controls, or not named after their control.
       "bbSave", "bbCancel", "bbClose", "cbDBCache", "leCookiesDef", "leKeepDomains", "lbKeepDomainsNote", "pdAddFolders",
+      "lbExclude", "bbExcludeAdd", "bbExcludeMask", "bbExcludeRemove", "lbExcludeNote", "lvCommunity.Suggested",
       "vtReport.Name", "vtReport.Count", "vtReport.Size", "lvApps.Name", "lvApps.Version", "lvCommunity.Name", "lvCommunity.Group", "lbOptionsCommunity",
       "lbCommunityFilter", "Message.CommunityWarning",
       // About box and wait window.
@@ -84,7 +85,8 @@ const std::vector<std::string>& LanguageKeys() {
       // The updater's note, shown at the next start.
       "UpdateNote.NotClosed", "UpdateNote.Failed",
       // Messages of the option pages.
-      "Message.NumberRange", "Message.FolderListUnreadable", "Message.OptionsNotSaved", "Message.AppChoiceNotSaved",
+      "Message.NumberRange", "Message.FolderListUnreadable", "Message.OptionsNotSaved", "Message.OptionsReadOnly",
+      "Message.AppChoiceNotSaved",
   };
   return keys;
 }

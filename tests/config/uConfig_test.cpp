@@ -107,6 +107,7 @@ std::vector<std::string> DefaultFile(const std::string& winUpdatesDays = "14", c
       "core\\windows\\wintemp=true", "core\\windows\\prefetch=true", "core\\windows\\prefetchdays=20",
       "core\\system\\fixeddrives=true", "core\\system\\selfolders=false", "core\\system\\addfolders=",
       "core\\system\\usedefexts=true", "core\\system\\addexts=", "core\\system\\daysolder=0",
+      "core\\system\\exclude=",
       "core\\firefox\\cache=true", "core\\firefox\\cookies=true",
       "core\\flock\\cache=false", "core\\flock\\cookies=false",
       "core\\community\\file=defines\\winapp2.ini", "core\\community\\enabled=", "core\\community\\disabled="};

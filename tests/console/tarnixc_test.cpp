@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -715,6 +716,260 @@ TEST_F(TarnixcTest, AKilledRunLeavesTheOldResult) {
 }
 
 }  // namespace
+
+// ---- Hostile layouts: what no option, script, rule or command line makes the clean take ----
+
+// A folder made inside the Windows folder for the purpose, with what a system folder holds, and
+// the program's own binaries, options and definitions: reached by one kind of rule per row.
+enum class TReach { Option, Script, Community };
+
+class TarnixcProtectedTest : public TarnixcTest, public ::testing::WithParamInterface<TReach> {
+ protected:
+  void SetUp() override {
+    TarnixcTest::SetUp();
+    tag_ = "tnxc-guard-" + std::to_string(::GetCurrentProcessId());
+    wchar_t buf[MAX_PATH] = {};
+    ::GetWindowsDirectoryW(buf, MAX_PATH);
+    win_ = IncludeTrailingBackslash(Narrow(buf)) + tag_ + "\\";
+    RemoveTree(win_);
+    MakeDirs(win_ + "sub\\");
+    for (const char* f : {"victim.dll", "junk.tmp", "sub\\driver.sys", "sub\\old.bak"}) WriteAll(win_ + f, f);
+    key_ = "SYSTEM\\" + tag_;
+    HKEY k = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, (key_ + "\\Sub").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                                nullptr),
+              ERROR_SUCCESS);
+    ::RegCloseKey(k);
+  }
+  void TearDown() override {
+    RemoveTree(win_);
+    ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, (key_ + "\\Sub").c_str());
+    ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, key_.c_str());
+    TarnixcTest::TearDown();
+  }
+  // Every file of the sacrificial folder and of the program folder but the run's own output
+  // and the options (where the clean stores its figures), with its size and a hash of its bytes.
+  std::map<std::string, std::string> Guarded() const {
+    std::map<std::string, std::string> out;
+    auto take = [&out](const std::string& path) {
+      const std::string bytes = ReadAll(path);
+      out[path] = std::to_string(bytes.size()) + "/" + std::to_string(std::hash<std::string>()(bytes));
+    };
+    for (const std::string& f : FilesBelow(win_)) take(win_ + f);
+    for (const char* f : {"tarnixc.exe", "misc.dll", "delete.bin", "defines\\windows.def", "defines\\extensions.def",
+                          "defines\\applications.script"})
+      take(dir_ / f);
+    return out;
+  }
+  bool KeyExists() const {
+    HKEY k = nullptr;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, (key_ + "\\Sub").c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(k);
+    return true;
+  }
+  std::string tag_, win_, key_;
+};
+
+TEST_P(TarnixcProtectedTest, IsRefusedWithItsReasonAndNothingThereIsRemoved) {
+  const std::string masks = "*.dll|*.sys|*.exe|*.bin|*.xml|*.def|*.script|*.tmp|*.bak";
+  std::string args = "clean --yes --json result.json";
+  switch (GetParam()) {
+    case TReach::Option:
+      WriteConfig([&](TOptions& o) {
+        o.Core.System.AddFolders = JoinDelimited({win_, dir_.Path()}, '|');
+        o.Core.System.AddExts = masks;
+      });
+      break;
+    case TReach::Script:
+      WriteAll(dir_ / "defines\\applications.script",
+               "[1.0.0]\r\n\r\n[Hostile App]\r\nversion=1.0\r\ndisplay=Hostile\r\nselected=1\r\nitems=2\r\n"
+               "0.folder_include={win}\\" + tag_ + "\r\n0.extension_include=*.*\r\n0.subfolder=1\r\n"
+               "0.rem_emptyfolder=1\r\n1.folder_include=" + ExcludeTrailingBackslash(dir_.Path()) +
+               "\r\n1.extension_include=" + masks + "\r\n1.subfolder=1\r\n1.rem_emptyfolder=0\r\n");
+      break;
+    case TReach::Community:
+      WriteAll(dir_ / "defines\\winapp2.ini",
+               "; Version: 240101\r\n[Hostile *]\r\nLangSecRef=3021\r\nDefault=True\r\nFileKey1=%WinDir%\\" + tag_ +
+                   "|*.*|RECURSE\r\nFileKey2=" + ExcludeTrailingBackslash(dir_.Path()) + "|*.*\r\nRegKey1=HKLM\\" +
+                   key_ + "\r\n");
+      args += " --entries Hostile";
+      break;
+  }
+  const std::map<std::string, std::string> before = Guarded();
+  const TRun run = Run(args);
+  EXPECT_EQ(run.Code, 0u) << run.Err;
+  EXPECT_EQ(Guarded(), before);
+  EXPECT_TRUE(FileExists(dir_ / "tarnix.xml"));
+  EXPECT_TRUE(KeyExists()) << "HKLM\\" << key_;
+  const std::string trace = TraceText();
+  EXPECT_NE(trace.find("(the Windows folder)"), std::string::npos) << "the reason is traced";
+  EXPECT_NE(trace.find("(the program's own folder)"), std::string::npos);
+  if (GetParam() == TReach::Community) {
+    EXPECT_NE(trace.find("(the system's registry hive HKLM\\SYSTEM)"), std::string::npos);
+  }
+  // What lies there for anybody to clean still goes: the fixture's junk outside the guards.
+  if (GetParam() == TReach::Option) {
+    EXPECT_FALSE(FileExists(Tree() + "junk\\a.tmp"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, TarnixcProtectedTest,
+                         ::testing::Values(TReach::Option, TReach::Script, TReach::Community),
+                         [](const ::testing::TestParamInfo<TReach>& i) {
+                           return std::string(i.param == TReach::Option   ? "Option"
+                                              : i.param == TReach::Script ? "Script"
+                                                                          : "Community");
+                         });
+
+// A community file that marks an entry Default=True only suggests it: a plain clean leaves it.
+TEST_F(TarnixcTest, ACommunityEntryMarkedDefaultIsNotCleanedUnchosen) {
+  ::CreateDirectoryA((Tree() + "docs").c_str(), nullptr);
+  Put("docs\\thesis.doc", 50);
+  WriteAll(dir_ / "defines\\winapp2.ini", "; Version: 240101\r\n[Documents Too *]\r\nLangSecRef=3021\r\nDefault=True\r\n"
+                                          "FileKey1=" + Tree() + "docs|*.*|RECURSE\r\n");
+  const TRun run = Run("clean --yes");
+  EXPECT_EQ(run.Code, 0u) << run.Err;
+  EXPECT_TRUE(FileExists(Tree() + "docs\\thesis.doc"));
+}
+
+// The default preset's sweep of the fixed drives leaves the user's own backups in Documents.
+TEST_F(TarnixcTest, DefaultPresetLeavesTheUsersDocuments) {
+  const std::string docs = DocumentsFolder();
+  ASSERT_FALSE(docs.empty());
+  const std::string mine = docs + "tnxc-" + std::to_string(::GetCurrentProcessId()) + "\\";
+  MakeDirs(mine);
+  const char* const backups[] = {"budget-2026.xlsx.old", "Backup of thesis.wbk", "Hero.plr.bak"};
+  for (const char* f : backups) WriteAll(mine + f, f);
+  WriteAll(dir_ / "defines\\extensions.def", "[1.0.0]\r\n*.old\r\n*.wbk\r\n*.bak\r\n");
+  const TRun run = Run("scan --preset default --json result.json");
+  EXPECT_EQ(run.Code, 0u) << run.Err;
+  const TJson j = Json();
+  for (const TJson& o : j["objects"].Array)
+    EXPECT_FALSE(StartsWith(LowerAZ(o["path"].String), LowerAZ(docs))) << o["path"].String;
+  EXPECT_NE(TraceText().find("Left to the user: " + LowerAZ(docs)), std::string::npos);
+  for (const char* f : backups) EXPECT_EQ(ReadAll(mine + f), f);
+  RemoveTree(mine);
+}
+
+// The exclusion list of the options and of one run's --exclude: never found, never removed.
+TEST_F(TarnixcTest, ExclusionListKeepsWhatItNames) {
+  WriteConfig([&](TOptions& o) { o.Core.Exclude = JoinDelimited({Tree() + "junk\\sub\\"}, '|'); });
+  TRun run = Run("clean --yes --json result.json");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  EXPECT_FALSE(FileExists(Tree() + "junk\\a.tmp"));
+  EXPECT_TRUE(FileExists(Tree() + "junk\\sub\\b.bak"));
+  for (const TJson& o : Json()["objects"].Array) EXPECT_EQ(o["path"].String.find("\\sub\\"), std::string::npos);
+
+  // For one run, in the same form: a folder with a blank and a mask.
+  Put("junk\\a.tmp", 10);
+  ::CreateDirectoryA((Tree() + "junk\\my keep").c_str(), nullptr);
+  Put("junk\\my keep\\c.bak", 3);
+  run = Run("clean --yes --exclude \"*.tmp|\\\"" + Tree() + "junk\\my keep\\\\\\\"\"");
+  ASSERT_EQ(run.Code, 0u) << run.Err;
+  EXPECT_TRUE(FileExists(Tree() + "junk\\a.tmp"));
+  EXPECT_TRUE(FileExists(Tree() + "junk\\my keep\\c.bak"));
+  EXPECT_FALSE(FileExists(Tree() + "junk\\sub\\b.bak")) << "the run's list replaces the options' one";
+  EXPECT_EQ(ReadConfig().Core.Exclude, Tree() + "junk\\sub\\") << "the run's list is not saved";
+}
+
+// Two cleans at once: the second refuses while the first runs, and removes nothing.
+TEST_F(TarnixcTest, ASecondCleanRefusesWhileOneRuns) {
+  for (int i = 0; i < 30; ++i) {
+    const std::string a = Tree() + StrFormat("junk\\d%02d\\", i);
+    ::CreateDirectoryW(WidePath(a).c_str(), nullptr);
+    for (int k = 0; k < 30; ++k) WriteAll(a + StrFormat("x%02d.tmp", k), "x");
+  }
+  TRun second;
+  bool held = false;
+  const TRun first = Run("clean --yes", 0, [&](const PROCESS_INFORMATION& pi) {
+    // The first run holds its turn from before its scan: once the scan runs, its main thread is
+    // held still, so that the run cannot end before the second one has asked.
+    for (int i = 0; i < 3000 && !held; ++i) {
+      if (TraceText().find("Compiling folder list") != std::string::npos) {
+        held = ::SuspendThread(pi.hThread) != static_cast<DWORD>(-1);
+        break;
+      }
+      if (::WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) break;
+    }
+    if (!held) return;
+    second = Run("clean --yes --json second.json");
+    ::ResumeThread(pi.hThread);
+  });
+  ASSERT_TRUE(held) << "the first clean ended before the second could start";
+  EXPECT_EQ(second.Code, 1u) << second.Err;
+  EXPECT_NE(second.Err.find("clean refused: another tarnixc clean is running"), std::string::npos) << second.Err;
+  const TJson j = Json("second.json");
+  EXPECT_EQ(j["removed"]["count"].Number, 0) << "the second clean scanned and removed nothing";
+  EXPECT_EQ(j["objects"].Array.size(), 0u);
+  EXPECT_EQ(first.Code, 0u) << first.Err;
+  EXPECT_FALSE(FileExists(Tree() + "junk\\d00\\x00.tmp"));
+  // Once it has ended the next clean runs.
+  EXPECT_EQ(Run("clean --yes").Code, 0u);
+}
+
+// A --json target that is no new file and no earlier result is refused before anything is
+// scanned or removed, and is left as it was.
+struct TJsonTarget {
+  const char* name;
+  const char* target;  // relative to the program folder
+  bool held;           // held open by another program
+};
+
+class TarnixcJsonTargetTest : public TarnixcTest, public ::testing::WithParamInterface<TJsonTarget> {};
+
+TEST_P(TarnixcJsonTargetTest, IsRefusedBeforeTheClean) {
+  WriteAll(dir_ / "notes.txt", "the user's notes");
+  WriteAll(dir_ / "held.json", "{\"operation\":\"scan\"}");
+  const std::string target = GetParam().target;
+  const std::string path = dir_ / target;
+  const std::string bytes = FileExists(path) ? ReadAll(path) : std::string();
+  const std::set<std::string> before = FilesBelow(Tree());
+  THandle hold;
+  if (GetParam().held)
+    hold.Reset(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  const TRun run = Run("clean --yes --json \"" + target + "\"");
+  hold.Reset();
+  EXPECT_EQ(run.Code, 2u) << run.Err;
+  EXPECT_NE(run.Err.find("tarnixc: --json: " + target), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("nothing was scanned or removed"), std::string::npos) << run.Err;
+  EXPECT_EQ(FilesBelow(Tree()), before);
+  if (FileExists(path)) {
+    EXPECT_EQ(ReadAll(path), bytes) << target;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, TarnixcJsonTargetTest,
+                         ::testing::Values(TJsonTarget{"OptionsFile", "tarnix.xml", false},
+                                           TJsonTarget{"DefinitionsFile", "defines\\windows.def", false},
+                                           TJsonTarget{"Folder", "tree", false},
+                                           TJsonTarget{"Device", "NUL", false},
+                                           TJsonTarget{"HeldFile", "held.json", true},
+                                           TJsonTarget{"NotAResult", "notes.txt", false}),
+                         [](const ::testing::TestParamInfo<TJsonTarget>& i) { return std::string(i.param.name); });
+
+// An earlier result is replaced, and the temporary file a killed run left beside it is removed.
+TEST_F(TarnixcTest, AnEarlierResultIsReplacedAndAKilledRunsTemporaryFileRemoved) {
+  WriteAll(dir_ / "result.json", "{\"operation\":\"clean\"}\n");
+  // "<file>.<process>-<n>.tmp~" of a process that no longer runs.
+  WriteAll(dir_ / "result.json.fffffff0-0.tmp~", "{\"oper");
+  const TRun run = Run("scan --json result.json");
+  EXPECT_EQ(run.Code, 0u) << run.Err;
+  EXPECT_EQ(Json()["operation"].String, "scan");
+  EXPECT_FALSE(FileExists(dir_ / "result.json.fffffff0-0.tmp~"));
+}
+
+// A read-only options file: the clean goes on, its figures are not stored, and stderr says so.
+TEST_F(TarnixcTest, AReadOnlyOptionsFileIsNotRewritten) {
+  const std::string file = dir_ / "tarnix.xml";
+  const std::string bytes = ReadAll(file);
+  ASSERT_TRUE(::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  const TRun run = Run("clean --yes");
+  ::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(run.Code, 0u) << run.Err;
+  EXPECT_FALSE(FileExists(Tree() + "junk\\a.tmp"));
+  EXPECT_NE(run.Err.find("is read-only: the figures of this clean were not stored"), std::string::npos) << run.Err;
+  EXPECT_EQ(ReadAll(file), bytes);
+}
 
 // Community entries and the keep list from the command line: a definitions file of the test's
 // own in "defines\" with one entry over the fixture tree and the test's registry key, off until

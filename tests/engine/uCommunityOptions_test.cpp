@@ -24,7 +24,7 @@ TCommunityEntry Entry(const std::string& name, bool byDefault) {
   return e;
 }
 
-TEST(CommunityChoice, UserChoiceOverTheDefault) {
+TEST(CommunityChoice, OnlyTheUsersChoiceTurnsAnEntryOn) {
   TCOCommunity o;
   o.Enabled = "\"Chromium Cache\"|Both";
   o.Disabled = "\"Media Player\"|BOTH";  // on both lists (a hand-edited file): off
@@ -36,15 +36,19 @@ TEST(CommunityChoice, UserChoiceOverTheDefault) {
   } cases[] = {
       {"Chromium Cache", false, true}, {"chromium cache", false, true},  // names ignore the case of A to Z
       {"Media Player", true, false},   {"Unchosen", false, false},
-      {"Unchosen On", true, true},     {"both", false, false},
+      {"Unchosen On", true, false},    {"both", false, false},  // Default=True only suggests it
   };
-  for (const auto& x : cases) EXPECT_EQ(c.IsEnabled(Entry(x.name, x.byDefault)), x.enabled) << x.name;
+  for (const auto& x : cases) {
+    EXPECT_EQ(c.IsEnabled(Entry(x.name, x.byDefault)), x.enabled) << x.name;
+    EXPECT_EQ(c.IsSuggested(Entry(x.name, x.byDefault)), x.byDefault) << x.name;
+  }
   EXPECT_TRUE(c.IsChosen("MEDIA PLAYER"));
   EXPECT_FALSE(c.IsChosen("Unchosen"));
 
   o.OnlyEnabled = true;  // tarnixc --entries: the defaults do not count
   const TCommunityChoice only(o);
   EXPECT_FALSE(only.IsEnabled(Entry("Unchosen On", true)));
+  EXPECT_FALSE(only.IsSuggested(Entry("Unchosen On", true)));
   EXPECT_TRUE(only.IsEnabled(Entry("Chromium Cache", false)));
 }
 

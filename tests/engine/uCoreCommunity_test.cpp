@@ -62,7 +62,10 @@ const char* const kDefinitions =
     "[Turned Off *]\r\n"
     "Default=True\r\n"
     "FileKey1=%AppData%\\{A}\\Player|*.ini\r\n"
-    "this line is junk\r\n";
+    "this line is junk\r\n"
+    "[Suggested Only *]\r\n"
+    "Default=True\r\n"
+    "FileKey1=%AppData%\\{A}\\Player|*.ini\r\n";
 
 std::string Fill(std::string text, const std::string& tag) {
   for (const char* mark : {"{L}", "{A}", "{K}"})
@@ -118,7 +121,8 @@ class CommunityCoreTest : public test::CleanTest {
     test::WriteFile(file_, Fill(kDefinitions, tag_));
     o.Core.Community.File = file_;
     TCommunityChoice choice(o.Core.Community);
-    for (const char* name : {"Chromium Cache", "Media Player", "Absent Program"}) choice.Set(name, true);
+    // "Suggested Only" is marked Default=True and never chosen: it stays off.
+    for (const char* name : {"Chromium Cache", "Media Player", "Absent Program", "On By Default"}) choice.Set(name, true);
     choice.Set("Turned Off", false);
     choice.Store(o.Core.Community);
     o.Core.Community.Defs = LoadCommunityDefinitions(o, trace_.Get()).Defs;

@@ -51,9 +51,9 @@ class CommunityPageTest : public PagesTest {
 };
 
 TEST_F(CommunityPageTest, ListsTheEntriesThisMachineHasByGroupAndFilters) {
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha Cache | Applications | on", "Delta Browser | Browsers | off",
-                                              "Beta Logs | Windows | off"}))
-      << "the absent program's entry is not listed";
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha Cache | Applications (suggested) | off",
+                                              "Delta Browser | Browsers | off", "Beta Logs | Windows | off"}))
+      << "the absent program's entry is not listed; the one the file marks Default=True is only suggested";
   ShowPage(pAppsOptions);
   Shot(form.Handle(), "apps-community");
   const struct {
@@ -90,7 +90,9 @@ TEST_F(CommunityPageTest, AWarningIsAskedAndTheChoiceIsKept) {
   page().lvCommunity.SetChecked(RowOf("Beta Logs"), true);
   EXPECT_TRUE(page().lvCommunity.Checked(RowOf("Beta Logs")));
   EXPECT_EQ(Stored("enabled"), "\"Beta Logs\"");
-  // A default entry turned off is asked nothing and kept as off.
+  // A suggested entry is turned on like any other; turned off again it is kept as off.
+  page().lvCommunity.SetChecked(RowOf("Alpha Cache"), true);
+  EXPECT_EQ(Stored("enabled"), "\"Beta Logs\"|\"Alpha Cache\"");
   page().lvCommunity.SetChecked(RowOf("Alpha Cache"), false);
   EXPECT_EQ(messages.size(), 2u);
   EXPECT_EQ(Stored("disabled"), "\"Alpha Cache\"");

@@ -163,7 +163,7 @@ TEST_F(TextsTest, NoTextIsClippedInAnyLanguageOnAnyPage) {
       if (!misfits.empty()) report += "[" + lang + " " + pg.name + "]\n" + DescribeMisfits(misfits);
       Shot(form.Handle(), lang + "-" + pg.name);
       if (pg.panel == &pScanOptions) {
-        for (int pos : {400, 800, 1100}) {
+        for (int pos : {400, 800, 1100, TScanOptionsPage::SCROLL_RANGE}) {
           pages->Scan.sbScanOptions.ScrollTo(pos);
           Shot(form.Handle(), lang + "-" + pg.name + "-" + std::to_string(pos));
         }

@@ -369,6 +369,47 @@ TEST_F(ScanPageTest, FolderListAddsRemovesAndStoresQuoted) {
   EXPECT_EQ(page().lbxFolders.Items(), (std::vector<std::string>{"C:\\Program Files\\Junk\\", "E:\\"}));
 }
 
+TEST_F(ScanPageTest, ExclusionListTakesFoldersAndMasksAndStoresThemWhole) {
+  const std::string untouched = XmlText(Xml(), Options({"core", "system"}), "exclude");
+  EXPECT_EQ(untouched, "") << "a new key that a file without it reads as empty";
+  folders = {"C:\\Users\\Ann\\My Projects", "c:\\users\\ann\\my projects\\", "D:\\Keep, too\\"};
+  for (int i = 0; i < 3; ++i) page().bbExcludeAdd.Click();
+  for (const char* typed : {"  *.xlsx ", "", "A|B.txt", "*.XLSX"}) {
+    page().eExcludeMask.SetText(typed);
+    page().bbExcludeMask.Click();
+  }
+  // One entry once, whatever its case; an empty mask adds nothing.
+  EXPECT_EQ(page().lbxExclude.Items(),
+            (std::vector<std::string>{"C:\\Users\\Ann\\My Projects\\", "D:\\Keep, too\\", "*.xlsx", "A|B.txt"}));
+  EXPECT_TRUE(page().bbcoSave.Enabled());
+  EXPECT_EQ(page().lbxExclude.ItemIndex(), 2) << "the mask already listed is selected instead";
+  page().lbxExclude.SetItemIndex(3);
+  page().lbxExclude.OnClickAt(3);
+  ASSERT_TRUE(page().bbExcludeRemove.Enabled());
+  page().bbExcludeRemove.Click();
+  ASSERT_TRUE(page().Save());
+  // The folder list's form: blanks, commas and "|" stay inside one field.
+  EXPECT_EQ(XmlText(Xml(), Options({"core", "system"}), "exclude"),
+            "\"C:\\Users\\Ann\\My Projects\\\"|\"D:\\Keep, too\\\"|*.xlsx");
+  config->Load();
+  page().Load();
+  EXPECT_EQ(page().lbxExclude.Items(),
+            (std::vector<std::string>{"C:\\Users\\Ann\\My Projects\\", "D:\\Keep, too\\", "*.xlsx"}));
+}
+
+TEST_F(ScanPageTest, AReadOnlyOptionsFileIsNotRewrittenAndTheBoxSaysSo) {
+  const std::string file = config->XmlFile.FullFileName();
+  const std::string before = Xml();
+  ASSERT_TRUE(::SetFileAttributesW(WidePath(file).c_str(), FILE_ATTRIBUTE_READONLY));
+  SetCheck("cbTemp", !page().cbTemp.Checked());
+  EXPECT_FALSE(page().Save());
+  ::SetFileAttributesW(WidePath(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(Xml(), before);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].text.find("read-only"), std::string::npos) << messages[0].text;
+  EXPECT_NE(messages[0].text.find(file), std::string::npos) << messages[0].text;
+}
+
 TEST_F(ScanPageTest, AFolderListThatCannotBeReadIsNotLostUnasked) {
   const std::string unreadable = "\"C:\\Never closed";
   LoadFrom(WithXmlText(Xml(), Options({"core", "system"}), "addfolders", unreadable));
