@@ -207,14 +207,15 @@ INSTANTIATE_TEST_SUITE_P(
                          {"sub\\y.b", CAT_CUSTOM + 3},
                          {"own\\z.a", CAT_CUSTOM},
                          {"own\\z.b", CAT_CUSTOM + 3}}},
-        // A folder with an item of its own is handled by that item alone, whichever walk reaches
-        // it.
+        // A folder's item of its own does not hide the recursive items above it: there too each
+        // name is the first rule's, in the scripts' order.
         TSameFolderCase{"FolderWithAnItemOfItsOwn",
                         {{CAT_CUSTOM, "*.a", true, false}, {CAT_CUSTOM + 1, "*.b", true, true}},
                         true,
                         {{"x.a", CAT_CUSTOM},
                          {"x.b", CAT_CUSTOM + 1},
-                         {"own\\z.b", CAT_CUSTOM + 2},
+                         {"own\\z.a", CAT_CUSTOM},
+                         {"own\\z.b", CAT_CUSTOM + 1},
                          {"sub\\y.a", CAT_CUSTOM},
                          {"sub\\y.b", CAT_CUSTOM + 1}}},
         // Without subfolders first, as before: the items one after the other, each name once.
