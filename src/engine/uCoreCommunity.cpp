@@ -196,7 +196,10 @@ void TCore::BuildCommunity() {
     for (const TCommunityRegPath& p : e.RegKeys) {
       // A key right below the hive ("HKCU\Software") holds every program's settings: never one
       // entry's to remove whole, as a drive root is no entry's folder.
-      if (!p.HasValue && p.Key.find('\\') == std::string::npos) {
+      // Below HKU, the first key is a whole user's hive and the one below it (HKU\sid\Software)
+      // what HKCU\Software is.
+      const size_t depth = static_cast<size_t>(std::count(p.Key.begin(), p.Key.end(), '\\')) + 1;
+      if (!p.HasValue && depth < (p.Hive == TCommunityHive::Users ? 3u : 2u)) {
         Log(LVL_WARNING, e.Name + ": RegKey" + std::to_string(p.Number) + " refused: " + p.Key +
                              " is a top-level key of its hive");
         continue;
@@ -266,7 +269,7 @@ void TCore::ScanCommunity() {
     }
     int32_t regId = 0;
     CommunityRegistryCategory(w.Entry, regId);
-    for (const TCommunityRegObject& o : FindCommunityRegObjects(*w.Path)) {
+    for (const TCommunityRegObject& o : FindCommunityRegObjects(*w.Path, scan.Defs->Entries[w.Entry].RegExcludes)) {
       auto rec = std::make_unique<TFileRec>();
       rec->Checked = checked;
       rec->Type = regId;
