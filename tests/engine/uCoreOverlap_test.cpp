@@ -238,6 +238,12 @@ TEST_P(OverlapTest, EveryRuleReachesEveryFileItNames) {
   std::vector<std::string> expected(c.found.begin(), c.found.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(found, expected);
+  // One walk: every folder of this test is entered once, however many rules apply there.
+  std::vector<std::string> entered;
+  for (const std::string& t : sink_.Texts(WM_CORE_PROGRESS))
+    if (t.find(tag_) != std::string::npos && !t.empty() && t.back() == '\\') entered.push_back(LowerAZ(t));
+  std::sort(entered.begin(), entered.end());
+  EXPECT_EQ(std::adjacent_find(entered.begin(), entered.end()), entered.end()) << "a folder walked twice";
   std::vector<std::string> builtIn;
   for (const std::string& f : found)
     if (f[0] == 'c') builtIn.push_back(f);
