@@ -96,6 +96,9 @@ class OverlapTest : public test::CleanTest, public ::testing::WithParamInterface
     ::RegDeleteKeyW(HKEY_USERS, users.c_str());
   }
 
+  // Whether a path or a key name is one of this test's (the walk lower-cases folder names).
+  bool Ours(const std::string& text) const { return LowerAZ(text).find(LowerAZ(tag_)) != std::string::npos; }
+
   std::string Fill(std::string text) const {
     text = Replace(text, "{L}", tag_);
     text = Replace(text, "{T}", tag_);
@@ -203,7 +206,7 @@ class OverlapTest : public test::CleanTest, public ::testing::WithParamInterface
       const std::string who = CommunityEntryIndex(r->Type, entry) ? "e" + std::to_string(entry) : "c" + std::to_string(r->Type);
       std::string what;
       if (IsCommunityRegistryCategory(r->Type)) {
-        if (r->Name.str().find(tag_) == std::string::npos) continue;
+        if (!Ours(r->Name)) continue;
         what = "R:" + Replace(r->Name, tag_, "{K}");
       } else {
         const std::string lower = LowerAZ(r->Path);
@@ -241,7 +244,7 @@ TEST_P(OverlapTest, EveryRuleReachesEveryFileItNames) {
   // One walk: every folder of this test is entered once, however many rules apply there.
   std::vector<std::string> entered;
   for (const std::string& t : sink_.Texts(WM_CORE_PROGRESS))
-    if (t.find(tag_) != std::string::npos && !t.empty() && t.back() == '\\') entered.push_back(LowerAZ(t));
+    if (Ours(t) && t.back() == '\\') entered.push_back(LowerAZ(t));
   std::sort(entered.begin(), entered.end());
   EXPECT_EQ(std::adjacent_find(entered.begin(), entered.end()), entered.end()) << "a folder walked twice";
   std::vector<std::string> builtIn;
@@ -257,16 +260,19 @@ TEST_P(OverlapTest, EveryRuleReachesEveryFileItNames) {
   for (const TFileRec* r : FoundObjects) {
     if (!r) continue;
     if (IsCommunityRegistryCategory(r->Type)) {
-      if (r->Name.str().find(tag_) != std::string::npos) keys.push_back(r->Name);
-    } else if (r->Path.find(tag_) != std::string::npos) {
+      if (Ours(r->Name)) keys.push_back(r->Name);
+    } else if (Ours(r->Path)) {
       paths.push_back(r->Path);
     }
   }
+  // Only this test's objects are checked: the user's temp folder and the drive are shared.
+  for (TFileRec* r : FoundObjects)
+    if (r && !Ours(r->Path.empty() ? r->Name.str() : r->Path)) r->Checked = false;
   EXPECT_TRUE(RunClean());
   for (const TFileRec* r : FoundObjects) {
     if (!r) continue;
     const std::string shown = r->Path.empty() ? std::string(r->Name) : r->Path;
-    EXPECT_EQ(shown.find(tag_), std::string::npos) << "not removed: " << shown;
+    EXPECT_FALSE(Ours(shown)) << "not removed: " << shown;
   }
   for (const std::string& p : paths) EXPECT_FALSE(test::Exists(ExcludeTrailingBackslash(p))) << p;
   for (const std::string& k : keys) EXPECT_FALSE(KeyOrValueExists(k)) << k;
@@ -336,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"c4 T:old.tmp", "c4 T:sub\\old.log", "e0 T:new.tmp", "e0 T:sub\\new.tmp"},
                      {"T:sub\\new.log"},
                      true},
-        // A rule on a folder of the user's profile inside the junk sweep's folder: the sweep
+        // A rule on a folder of the user's profile with the junk sweep on the drive: the sweep
         // still finds its junk there and below.
         TOverlapCase{"ProfileRuleBesideTheSweep",
                      "[AMD *]\nFileKey1=%UserProfile%\\{P}\\home|*.log\n",
@@ -345,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"c7 P:home\\deep\\y.tnxjunk", "c7 P:home\\x.tnxjunk", "c7 P:top.tnxjunk", "e0 P:home\\a.log"},
                      {"P:home\\deep\\b.log"},
                      false,
-                     "P:"},
+                     "C:\\"},
         // The 64-bit system folder of a 32-bit process, with an item on the drive root: reached
         // through Sysnative, which no listing of the Windows folder shows.
         TOverlapCase{"SystemLogFilesWithADriveRootItem",
