@@ -246,6 +246,65 @@ TEST_F(WalkTest, SecondRecursiveItemOfOneFolderIsWalkedAndSharedFilesAreTakenOnc
   for (const auto& item : core_.Items) EXPECT_TRUE(item->Done);
 }
 
+// An application script's folder inside the junk sweep's folder: the sweep still finds its
+// junk there and below, exactly what it finds without the script, and the script takes what is
+// left to it. The folder holds a.tmp; app\ holds b.tmp and c.log; app\sub\ e.tmp and f.log.
+struct TScriptBesideSweepCase {
+  const char* name;
+  bool recursive;  // the script's item walks its subfolders
+  std::vector<std::pair<const char*, int32_t>> found;
+};
+
+void PrintTo(const TScriptBesideSweepCase& c, std::ostream* os) { *os << c.name; }
+
+class ScriptBesideSweepTest : public CoreTest, public ::testing::WithParamInterface<TScriptBesideSweepCase> {};
+
+TEST_P(ScriptBesideSweepTest, TheSweepFindsTheSameWithOrWithoutTheScript) {
+  const TScriptBesideSweepCase& c = GetParam();
+  TScratch d("scriptsweep", TScratch::DRIVE_C);
+  for (const char* f : {"a.tmp", "app\\b.tmp", "app\\c.log", "app\\sub\\e.tmp", "app\\sub\\f.log"}) WriteFile(d / f, "1");
+  auto walk = [&](bool script) {
+    FoundObjects.Clear();
+    sink_.Clear();
+    core_.FreeItems();
+    core_.Roots.clear();
+    if (script) AddItem(d / "app\\", CAT_CUSTOM, "*.log|*.tmp", c.recursive);
+    AddItem(d.Path(), CAT_SYSJUNK, "*.tmp", true);
+    Walk();
+    std::vector<std::pair<std::string, int32_t>> found;
+    for (const TFileRec* r : FoundObjects) found.emplace_back(LowerAZ(r->Path.substr(d.Path().size())), r->Type);
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::vector<std::pair<std::string, int32_t>> sweep = walk(false);
+  const std::vector<std::pair<std::string, int32_t>> found = walk(true);
+  std::vector<std::pair<std::string, int32_t>> expected;
+  for (const auto& f : c.found) expected.emplace_back(f.first, f.second);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected);
+  std::vector<std::pair<std::string, int32_t>> sweepWithScript;
+  for (const auto& f : found)
+    if (f.second == CAT_SYSJUNK) sweepWithScript.push_back(f);
+  EXPECT_EQ(sweepWithScript, sweep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ScriptBesideSweepTest,
+    ::testing::Values(TScriptBesideSweepCase{"FlatScript",
+                                             false,
+                                             {{"a.tmp", CAT_SYSJUNK},
+                                              {"app\\b.tmp", CAT_SYSJUNK},
+                                              {"app\\c.log", CAT_CUSTOM},
+                                              {"app\\sub\\e.tmp", CAT_SYSJUNK}}},
+                      TScriptBesideSweepCase{"RecursiveScript",
+                                             true,
+                                             {{"a.tmp", CAT_SYSJUNK},
+                                              {"app\\b.tmp", CAT_SYSJUNK},
+                                              {"app\\c.log", CAT_CUSTOM},
+                                              {"app\\sub\\e.tmp", CAT_SYSJUNK},
+                                              {"app\\sub\\f.log", CAT_CUSTOM}}}),
+    [](const ::testing::TestParamInfo<TScriptBesideSweepCase>& info) { return std::string(info.param.name); });
+
 // The plain walk that reaches nested items enters only the folders on the way to them.
 TEST_F(WalkTest, PlainWalkEntersOnlyFoldersOnTheWay) {
   TScratch d("plain", TScratch::DRIVE_C);
