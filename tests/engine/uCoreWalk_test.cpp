@@ -563,6 +563,28 @@ TEST_F(WalkTest, LinksAreNeverEnteredNorFound) {
   ExpectFoundSumsMatch();
 }
 
+// An item that only a link leads to is not walked through it, whether the folder above has a
+// recursive item or a flat one.
+TEST_F(WalkTest, ItemBehindALinkIsNotWalkedThroughIt) {
+  const std::string tree = "c:\\tnx-core-links\\tree\\";
+  ASSERT_TRUE(DirectoryExists(tree)) << "link fixture";
+  for (bool recursive : {true, false}) {
+    FoundObjects.Clear();
+    sink_.Clear();
+    core_.FreeItems();
+    core_.Roots.clear();
+    AddItem(tree, CAT_CUSTOM, "*.tmp", recursive);
+    TFolderItem* behind = AddItem(tree + "out\\deep\\", CAT_CUSTOM + 1, "*.tmp");
+    Walk();
+    std::vector<std::string> names = Names(FoundBelow("c:\\tnx-core-links\\"));
+    std::sort(names.begin(), names.end());
+    const TStringList expected = recursive ? TStringList{"a.tmp", "b.tmp"} : TStringList{"a.tmp"};
+    EXPECT_EQ(names, expected) << recursive;
+    EXPECT_TRUE(behind->Done);
+    EXPECT_TRUE(trace_.Has(LVL_DEBUG, "Link skipped: " + tree + "out\\"));
+  }
+}
+
 TEST_F(WalkTest, LinkAsAnItemsOwnFolderIsNotWalked) {
   const std::string out = "c:\\tnx-core-links\\tree\\out\\";
   AddItem(out, CAT_CUSTOM, "*", true);
