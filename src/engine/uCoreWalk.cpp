@@ -1,6 +1,7 @@
 // Stages 3 and 4 of a scan: the reduction of the folder list to roots, the folder walk with one
-// listing per folder, the matching of names against the items' masks, the generic acceptance
-// tests and completions, and the link rule (no reparse point is entered or taken).
+// listing per folder and every rule that applies there (src/engine/README.md says which takes a
+// file), the matching of names against the items' masks, the generic acceptance tests and
+// completions, and the link rule (no reparse point is entered or taken).
 #include <windows.h>
 
 #include <algorithm>
