@@ -3,8 +3,12 @@
 // profile), then times reading it and resolving every entry against this user's profile
 // (variables, wildcards, detection) as a ratio to reading the shipped "applications.script"
 // through the application list; then the engine's stage 2 with every entry turned on, which is
-// what a scan pays for them (detection, resolution and folder items).
-//   community_bench [--keep]     --keep leaves the generated file and profile folders
+// what a scan pays for them (detection, resolution and folder items); then a whole in-process
+// scan with every entry on beside one item of 20 masks over the 100,000-file tree of the scan
+// benchmark, against the bare one-thread walk of that tree. About one entry in four nests its
+// rules (a recursive rule on the program's folder around its other rules, as browser cache
+// entries do), and one in a hundred has rules on the tree itself, recursive and flat.
+//   community_bench [--keep]     --keep leaves the generated file, profile folders and tree
 #include <windows.h>
 
 #include <algorithm>
@@ -54,8 +58,16 @@ std::string Generate() {
     for (int k = 1; k <= keys; ++k, ++fileKeys) {
       if (k == 1) s += StrFormat("FileKey%d=%s\\Logs|*.log;*.txt%s\r\n", k, base.c_str(), i % 7 == 0 ? "|REMOVESELF" : "");
       else if (k == 2) s += StrFormat("FileKey%d=%s\\User Data\\*\\Cache|*|RECURSE\r\n", k, base.c_str());
+      else if (k == 3 && i % 4 == 0) s += StrFormat("FileKey%d=%s|*-journal;*.tmp|RECURSE\r\n", k, base.c_str());
       else if (k == 3) s += StrFormat("FileKey%d=%s|*.tmp;*.bak;crash*.dmp\r\n", k, base.c_str());
       else s += StrFormat("FileKey%d=%s\\Temp|*|RECURSE\r\n", k, base.c_str());
+    }
+    if (i % 100 == 0) {
+      // Rules over the scan tree: a recursive one on a parent folder, a flat one inside it.
+      const int p = (i / 100) % bench::kScanTree.Parents;
+      s += StrFormat("FileKey5=%%SystemDrive%%\\tnx-bench\\p%.2d|*.e%.2d;*.zz|RECURSE\r\n", p, (i / 100) % 20);
+      s += StrFormat("FileKey6=%%SystemDrive%%\\tnx-bench\\p%.2d\\f000|*.e%.2d\r\n", p, (i / 100 + 1) % 20);
+      fileKeys += 2;
     }
     if (i % 5 == 0) s += "ExcludeKey1=FILE|" + base + "\\Logs\\|keep.log\r\n";
     if (i < 3700) {
@@ -148,6 +160,48 @@ double RunStage2(const std::string& file, size_t& items) {
   return t;
 }
 
+// A whole scan with every entry on and the tree item beside them (an application's item of
+// 20 masks, as the scan benchmark has it): stages 2 to 4 in this process. `walk` is the time of
+// stages 3 and 4 alone, `stage3` that of the roots; `roots` the folders stage 4 walks.
+double RunScan(const std::string& file, bench::TSink& sink, double& walk, double& stage3, TStringList& roots,
+               size_t& items, size_t& objects) {
+  FoundObjects.Clear();
+  TCore core;
+  TOptions& o = core.Init.Options;
+  o.Main.ProgramFolder = ProgramFolder();
+  o.SelFoundObjs = true;
+  core.Init.Wnd = sink.Wnd();
+  o.Core.Community.File = file;
+  o.Core.Community.Defs = LoadCommunityDefinitions(o, nullptr).Defs;
+  if (!o.Core.Community.Defs) return -1;
+  TCommunityChoice all(o.Core.Community);
+  for (const TCommunityEntry& e : o.Core.Community.Defs->Entries) all.Set(e.Name, true);
+  all.Store(o.Core.Community);
+  const double t0 = bench::Seconds();
+  if (!core.CompileFolders()) return -1;
+  auto item = std::make_unique<TFolderItem>();
+  item->Folder = item->Root = LowerAZ(bench::kScanTree.Root);
+  item->Type = CAT_CUSTOM;
+  item->Nested = true;
+  item->SubFolders = true;
+  item->ExtInclude = std::make_unique<TStringList>(bench::kScanTree.AllMasks());
+  core.Items.push_back(std::move(item));
+  const double t1 = bench::Seconds();
+  if (!core.CompileRoots()) return -1;
+  const double tr = bench::Seconds();
+  roots = core.Roots;
+  if (!core.ProcessRoots()) return -1;
+  const double t2 = bench::Seconds();
+  stage3 = tr - t1;
+  walk = t2 - t1;
+  items = core.Items.size();
+  objects = FoundObjects.Count();
+  long long found = 0;
+  sink.Drain(WM_CORE_FOUND, found);
+  FoundObjects.Clear();
+  return t2 - t0;
+}
+
 double RunScripts(const std::string& programFolder, size_t& applications) {
   const double t0 = bench::Seconds();
   TApplicationList list;
@@ -212,6 +266,44 @@ int main(int argc, char** argv) {
     }
     std::printf("scan stage 2, every entry on: %zu folder items in %.4f s, %.1f x the application script\n", items,
                 stage2, stage2 / scripts);
+    const bench::TTree& tree = bench::kScanTree;
+    const bool built = !FileExists(tree.Marker());
+    if (tree.Build()) {
+      bench::TSink sink;
+      const std::wstring root = Widen(tree.Root);
+      bench::BareWalk(root);  // warms the caches for both
+      double bare = 1e9, bareAll = 1e9, scan = 1e9, walk = 1e9, stage3 = 1e9;
+      size_t scanItems = 0, objects = 0;
+      long long files = 0, allFiles = 0;
+      TStringList roots;
+      for (int round = 0; round < kRounds; ++round) {
+        double t0 = bench::Seconds();
+        files = bench::BareWalk(root);
+        bare = std::min(bare, bench::Seconds() - t0);
+        double w = 0, s3 = 0;
+        const double t = RunScan(file, sink, w, s3, roots, scanItems, objects);
+        if (t >= 0 && t < scan) {
+          scan = t;
+          walk = w;
+          stage3 = s3;
+        }
+        // The same bare walk over every folder the scan walks: the tree and the programs' folders.
+        t0 = bench::Seconds();
+        allFiles = 0;
+        for (const std::string& r : roots) allFiles += bench::BareWalk(Widen(r));
+        bareAll = std::min(bareAll, bench::Seconds() - t0);
+      }
+      std::printf("bare listing walk of the tree: %lld files in %.3f s\n", files, bare);
+      std::printf("scan with every entry on and the tree item: %zu folder items, %zu objects in %.3f s, ratio %.2f;"
+                  " stages 3 and 4 %.3f s, ratio %.2f (stage 3, %zu roots: %.3f s)\n",
+                  scanItems, objects, scan, scan / bare, walk, walk / bare, roots.size(), stage3);
+      std::printf("bare listing walk of the scan's %zu roots: %lld files in %.3f s; stage 4 against it: ratio %.2f"
+                  " (goal at most 0.8)\n",
+                  roots.size(), allFiles, bareAll, (walk - stage3) / bareAll);
+      if (built && !keep) tree.Remove();
+    } else {
+      std::printf("cannot build the tree: the scan with every entry on not measured\n");
+    }
     UnloadMisc();
   } else {
     std::printf("misc.dll not bound: stage 2 not measured\n");

@@ -129,6 +129,10 @@ bool ParseRegPath(const std::string& text, bool allowValue, TCommunityRegPath& o
     out.Hive = TCommunityHive::CurrentUser;
   } else if (hive == "HKLM" || hive == "HKEY_LOCAL_MACHINE") {
     out.Hive = TCommunityHive::LocalMachine;
+  } else if (hive == "HKU" || hive == "HKEY_USERS") {
+    out.Hive = TCommunityHive::Users;
+  } else if (hive == "HKCR" || hive == "HKEY_CLASSES_ROOT") {
+    out.Hive = TCommunityHive::ClassesRoot;
   } else {
     why = "registry hive " + hive + " not allowed";
     return false;
@@ -438,6 +442,15 @@ class TReader {
         return;
       }
       case TKey::ExcludeKey: {
+        if (UpperAZ(value.substr(0, 4)) == "REG|") {
+          // A registry key or value that the entry's RegKeys never remove.
+          TCommunityRegPath p;
+          if (!ParseRegPath(value.substr(4), true, p, why)) return BadKey(no, key, why);
+          p.Number = number;
+          p.Line = no;
+          cur_.RegExcludes.push_back(std::move(p));
+          return;
+        }
         TCommunityExcludeKey k;
         if (!ParseExcludeKey(value, k, why)) return BadKey(no, key, why);
         k.Number = number;
@@ -480,6 +493,7 @@ class TReader {
     SortByNumber(cur_.FileKeys);
     SortByNumber(cur_.ExcludeKeys);
     SortByNumber(cur_.RegKeys);
+    SortByNumber(cur_.RegExcludes);
     defs_.Entries.push_back(std::move(cur_));
   }
 

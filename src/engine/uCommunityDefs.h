@@ -9,8 +9,9 @@
 
 namespace tnx {
 
-// The two registry hives an entry may name; nothing else is ever read or removed.
-enum class TCommunityHive : uint8_t { CurrentUser, LocalMachine };
+// The registry hives an entry may name; nothing else is ever read or removed. ClassesRoot is the
+// merged view of HKCR: it is looked up, and removed, as HKCU and HKLM Software\Classes.
+enum class TCommunityHive : uint8_t { CurrentUser, LocalMachine, Users, ClassesRoot };
 
 // A registry key, or one value of it (HKCU\key|value).
 struct TCommunityRegPath {
@@ -93,6 +94,7 @@ struct TCommunityEntry {
   std::vector<TCommunityFileKey> FileKeys;        // in numeric order
   std::vector<TCommunityExcludeKey> ExcludeKeys;  // in numeric order
   std::vector<TCommunityRegPath> RegKeys;         // in numeric order
+  std::vector<TCommunityRegPath> RegExcludes;     // ExcludeKey=REG|key[|value]: never removed
 
   // No Detect, DetectFile or SpecialDetect: the entry applies to every machine (DetectOS aside).
   bool AppliesEverywhere() const {

@@ -16,8 +16,44 @@ namespace tnx {
 
 namespace {
 
-HKEY HiveKey(TCommunityHive h) { return h == TCommunityHive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
-const char* HiveName(TCommunityHive h) { return h == TCommunityHive::LocalMachine ? "HKLM" : "HKCU"; }
+// HKCR is never opened as such: its keys are looked up below the two Software\Classes keys
+// (ConcreteRegPaths), so ClassesRoot never reaches these two.
+HKEY HiveKey(TCommunityHive h) {
+  switch (h) {
+    case TCommunityHive::LocalMachine:
+      return HKEY_LOCAL_MACHINE;
+    case TCommunityHive::Users:
+      return HKEY_USERS;
+    case TCommunityHive::ClassesRoot:
+      return HKEY_CLASSES_ROOT;
+    case TCommunityHive::CurrentUser:
+      break;
+  }
+  return HKEY_CURRENT_USER;
+}
+const char* HiveName(TCommunityHive h) {
+  switch (h) {
+    case TCommunityHive::LocalMachine:
+      return "HKLM";
+    case TCommunityHive::Users:
+      return "HKU";
+    case TCommunityHive::ClassesRoot:
+      return "HKCR";
+    case TCommunityHive::CurrentUser:
+      break;
+  }
+  return "HKCU";
+}
+
+bool SameKeyText(const std::string& a, const std::string& b) { return SameTextAZ(a, b); }
+
+// Whether key `inner` is `outer` or lies below it (same hive, components compared without case).
+bool KeyAtOrBelow(TCommunityHive innerHive, const std::string& inner, TCommunityHive outerHive,
+                  const std::string& outer) {
+  if (innerHive != outerHive || inner.size() < outer.size()) return false;
+  if (!SameKeyText(inner.substr(0, outer.size()), outer)) return false;
+  return inner.size() == outer.size() || inner[outer.size()] == '\\';
+}
 
 constexpr uint32_t kViews[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
 
@@ -95,6 +131,7 @@ bool DecodeCommunityRegObject(const std::string& text, TCommunityRegObject& o) {
   else if (f[0] != "0") return false;
   if (f[1] == "HKCU") r.Hive = TCommunityHive::CurrentUser;
   else if (f[1] == "HKLM") r.Hive = TCommunityHive::LocalMachine;
+  else if (f[1] == "HKU") r.Hive = TCommunityHive::Users;
   else return false;
   r.Key = f[2];
   if (f.size() == 4) {
@@ -106,15 +143,35 @@ bool DecodeCommunityRegObject(const std::string& text, TCommunityRegObject& o) {
   return true;
 }
 
+std::vector<TCommunityRegPath> ConcreteRegPaths(const TCommunityRegPath& path) {
+  if (path.Hive != TCommunityHive::ClassesRoot) return {path};
+  std::vector<TCommunityRegPath> out;
+  for (TCommunityHive h : {TCommunityHive::CurrentUser, TCommunityHive::LocalMachine}) {
+    TCommunityRegPath p = path;
+    p.Hive = h;
+    p.Key = "Software\\Classes\\" + path.Key;
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
 bool CommunityRegKeyExists(TCommunityHive hive, const std::string& key) {
-  for (uint32_t view : kViews) {
-    TRegKey k;
-    if (OpenKey(hive, key, KEY_READ | view, k)) return true;
+  TCommunityRegPath path;
+  path.Hive = hive;
+  path.Key = key;
+  for (const TCommunityRegPath& p : ConcreteRegPaths(path)) {
+    for (uint32_t view : kViews) {
+      TRegKey k;
+      if (OpenKey(p.Hive, p.Key, KEY_READ | view, k)) return true;
+    }
   }
   return false;
 }
 
-std::vector<TCommunityRegObject> FindCommunityRegObjects(const TCommunityRegPath& path) {
+namespace {
+
+// The objects of one concrete path (HKCU, HKLM or HKU), one per distinct key of the two views.
+std::vector<TCommunityRegObject> FindConcrete(const TCommunityRegPath& path) {
   std::vector<TCommunityRegObject> out;
   std::vector<std::wstring> seen;
   for (uint32_t view : kViews) {
@@ -134,6 +191,84 @@ std::vector<TCommunityRegObject> FindCommunityRegObjects(const TCommunityRegPath
     o.Value = path.Value;
     o.View = view;
     out.push_back(std::move(o));
+  }
+  return out;
+}
+
+bool Kept(const TCommunityRegObject& o, const std::vector<TCommunityRegPath>& keep) {
+  for (const TCommunityRegPath& k : keep) {
+    if (k.HasValue) {
+      if (o.HasValue && KeyAtOrBelow(o.Hive, o.Key, k.Hive, k.Key) && o.Key.size() == k.Key.size() &&
+          SameKeyText(o.Value, k.Value))
+        return true;
+    } else if (KeyAtOrBelow(o.Hive, o.Key, k.Hive, k.Key)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether something kept lies inside key `o` (the key itself aside).
+bool HoldsKept(const TCommunityRegObject& o, const std::vector<TCommunityRegPath>& keep) {
+  for (const TCommunityRegPath& k : keep)
+    if (KeyAtOrBelow(k.Hive, k.Key, o.Hive, o.Key) && (k.HasValue || k.Key.size() > o.Key.size())) return true;
+  return false;
+}
+
+// A key that holds something kept is not removed whole: its values and subkeys are, each as an
+// object of its own, but for what is kept.
+void SplitAround(const TCommunityRegObject& key, const std::vector<TCommunityRegPath>& keep, int depth,
+                 std::vector<TCommunityRegObject>& out) {
+  if (depth > 64) return;
+  std::wstring wkey;
+  if (!TryWiden(key.Key, wkey)) return;
+  TRegKey k;
+  if (::RegOpenKeyExW(HiveKey(key.Hive), wkey.c_str(), 0, KEY_READ | key.View, k.Put()) != ERROR_SUCCESS) return;
+  std::vector<std::string> values, subs;
+  wchar_t name[16384];
+  for (DWORD i = 0;; ++i) {
+    DWORD n = 16384;
+    if (::RegEnumValueW(k.Get(), i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    std::string v;
+    // The default value has no name: a RegKey names values by name only.
+    if (n && TryNarrow(name, n, v)) values.push_back(v);
+  }
+  for (DWORD i = 0;; ++i) {
+    DWORD n = 16384;
+    if (::RegEnumKeyExW(k.Get(), i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    std::string sub;
+    if (TryNarrow(name, n, sub)) subs.push_back(sub);
+  }
+  k.Reset();
+  for (const std::string& v : values) {
+    TCommunityRegObject o = key;
+    o.HasValue = true;
+    o.Value = v;
+    if (!Kept(o, keep)) out.push_back(std::move(o));
+  }
+  for (const std::string& sub : subs) {
+    TCommunityRegObject o = key;
+    o.Key = key.Key + "\\" + sub;
+    if (Kept(o, keep)) continue;
+    if (HoldsKept(o, keep)) SplitAround(o, keep, depth + 1, out);
+    else out.push_back(std::move(o));
+  }
+}
+
+}  // namespace
+
+std::vector<TCommunityRegObject> FindCommunityRegObjects(const TCommunityRegPath& path,
+                                                         const std::vector<TCommunityRegPath>& keep) {
+  std::vector<TCommunityRegPath> kept;
+  for (const TCommunityRegPath& k : keep)
+    for (TCommunityRegPath& c : ConcreteRegPaths(k)) kept.push_back(std::move(c));
+  std::vector<TCommunityRegObject> out;
+  for (const TCommunityRegPath& p : ConcreteRegPaths(path)) {
+    for (TCommunityRegObject& o : FindConcrete(p)) {
+      if (Kept(o, kept)) continue;
+      if (!o.HasValue && HoldsKept(o, kept)) SplitAround(o, kept, 0, out);
+      else out.push_back(std::move(o));
+    }
   }
   return out;
 }

@@ -34,9 +34,16 @@ bool DecodeCommunityRegObject(const std::string& text, TCommunityRegObject& o);
 // Whether the key exists in either view.
 bool CommunityRegKeyExists(TCommunityHive hive, const std::string& key);
 
+// The paths a path stands for: itself, or for HKCR\key the two keys of the merged view,
+// HKCU\Software\Classes\key and HKLM\Software\Classes\key.
+std::vector<TCommunityRegPath> ConcreteRegPaths(const TCommunityRegPath& path);
+
 // The objects a RegKey names that exist now: one per distinct key (a key that both views
-// reach, as on 32-bit Windows or for keys Windows does not redirect, counts once).
-std::vector<TCommunityRegObject> FindCommunityRegObjects(const TCommunityRegPath& path);
+// reach, as on 32-bit Windows or for keys Windows does not redirect, counts once); an HKCR key
+// wherever the merged view finds it. What `keep` names is never among them: a key that holds
+// a kept key or value gives its other values and subkeys instead.
+std::vector<TCommunityRegObject> FindCommunityRegObjects(const TCommunityRegPath& path,
+                                                         const std::vector<TCommunityRegPath>& keep = {});
 
 // Removes the key with its subkeys and values, or only the value. True when it is gone
 // afterwards (also when it was gone before); false with the reason in `why`.

@@ -28,6 +28,7 @@ class TCustomDefine;
 class TFolderPin;  // the clean's hold on the folder it removes objects from
 class TReadAhead;
 struct TWalkScope;
+struct TWalkIndex;
 
 // Operations of Run.
 constexpr int32_t OPTYPE_SCAN = 1;
@@ -353,6 +354,8 @@ class TCore {
   void WalkFolder(const std::string& path, const std::vector<TWalkScope>& scopes);
   void WalkSubfolders(const TFolderListing& listing, const std::string& path, const std::vector<TWalkScope>& scopes);
   void ScanFiles(TFolderListing& listing, const std::string& folder, const TWalkScope& scope);
+  // Walks the items below `folder` that its walk did not reach, each from its own folder.
+  void WalkUnreached(const std::string& folder);
   // Whether some item of the folder list, done or not, has `folder` as its own.
   bool HasOwnItem(const std::string& folder);
   // One listing of a folder, links left out (each with its trace line); from the read-ahead when
@@ -435,6 +438,7 @@ class TCore {
   // empty before stays.
   std::unordered_set<std::string> emptied_;
   TReadAhead* readAhead_ = nullptr;  // during stage 4
+  TWalkIndex* walkIndex_ = nullptr;  // during stage 4
 
   // The community entries of the current scan, as stage 2 resolved them (uCoreCommunity.cpp).
   struct TCommunityScan;

@@ -63,19 +63,26 @@ bool KeptFolder(const std::string& folder, const TStringList& keep) {
   return false;
 }
 
-// How many folders the removal of an emptied tree would take once the found files are gone:
-// `folder` itself when nothing is left in it, and each such folder below. A link, a name that
-// is no plain Windows name and a file that was not found are content that stays; so is a folder
-// the entry keeps whole.
-size_t CountEmptied(const std::string& folder, const std::unordered_set<std::string>& found, const TStringList& keep,
-                    int depth, bool& empty) {
-  empty = false;
-  if (depth > kMaxDepth) return 0;
-  size_t n = 0;
+// A folder that the removal of an emptied tree takes, with the folders at or below it that go
+// with it.
+struct TEmptied {
+  std::string Folder;
+  size_t Folders = 0;
+};
+
+// Whether `folder` is left empty once the found objects are gone, and so removed: `n` is then
+// the number of folders that go with it, itself included. When it stays, the outermost folders
+// below it that go are appended to `out`, in listing order. A link, a name that is no plain
+// Windows name and a file that was not found are content that stays; so is a folder the entry
+// keeps whole. A found folder goes with what it holds.
+bool Emptied(const std::string& folder, const std::unordered_set<std::string>& found, const TStringList& keep,
+             int depth, size_t& n, std::vector<TEmptied>& out) {
+  n = 0;
+  if (depth > kMaxDepth) return false;
   bool nothingLeft = true;
   WIN32_FIND_DATAW fd;
   TFindHandle h(::FindFirstFileExW(WidePath(folder + "*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0));
-  if (!h) return 0;
+  if (!h) return false;
   std::vector<std::string> subs;
   do {
     if (IsDots(fd.cFileName)) continue;
@@ -83,23 +90,36 @@ size_t CountEmptied(const std::string& folder, const std::unordered_set<std::str
     if ((fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !TryNarrow(fd.cFileName, wcslen(fd.cFileName), name) ||
         !IsPlainName(name)) {
       nothingLeft = false;
+    } else if (found.count(LowerAZ(folder + name))) {
+      continue;
     } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       subs.push_back(folder + name + "\\");
-    } else if (!found.count(LowerAZ(folder + name))) {
+    } else {
       nothingLeft = false;
     }
   } while (::FindNextFileW(h.Get(), &fd));
   h.Reset();
+  std::vector<TEmptied> below;
+  size_t total = 0;
   for (const std::string& sub : subs) {
-    bool subEmpty = false;
-    n += CountEmptied(sub, found, keep, depth + 1, subEmpty);
-    if (!subEmpty) nothingLeft = false;
+    size_t subN = 0;
+    std::vector<TEmptied> subOut;
+    if (Emptied(sub, found, keep, depth + 1, subN, subOut)) {
+      below.push_back({sub, subN});
+      total += subN;
+    } else {
+      nothingLeft = false;
+      for (TEmptied& e : subOut) below.push_back(std::move(e));
+    }
   }
   if (nothingLeft && !KeptFolder(folder, keep)) {
-    empty = true;
-    ++n;
+    n = total + 1;
+    return true;
   }
-  return n;
+  // What stays is not removed: only the emptied folders inside it are, each an object of its own.
+  for (TEmptied& e : below)
+    if (e.Folders) out.push_back(std::move(e));
+  return false;
 }
 
 }  // namespace
@@ -176,7 +196,10 @@ void TCore::BuildCommunity() {
     for (const TCommunityRegPath& p : e.RegKeys) {
       // A key right below the hive ("HKCU\Software") holds every program's settings: never one
       // entry's to remove whole, as a drive root is no entry's folder.
-      if (!p.HasValue && p.Key.find('\\') == std::string::npos) {
+      // Below HKU, the first key is a whole user's hive and the one below it (HKU\sid\Software)
+      // what HKCU\Software is.
+      const size_t depth = static_cast<size_t>(std::count(p.Key.begin(), p.Key.end(), '\\')) + 1;
+      if (!p.HasValue && depth < (p.Hive == TCommunityHive::Users ? 3u : 2u)) {
         Log(LVL_WARNING, e.Name + ": RegKey" + std::to_string(p.Number) + " refused: " + p.Key +
                              " is a top-level key of its hive");
         continue;
@@ -204,29 +227,37 @@ void TCore::ScanCommunity() {
   const TCommunityScan& scan = *community_;
   const bool checked = Init.Options.SelFoundObjs;
 
-  // The folders that go once their files are removed, after those files.
+  // The folders that go once their files are removed, after those files: each folder that the
+  // removal will take, the outermost ones, so that what is listed is what goes. Every found file
+  // counts, whichever rule took it: the clean removes it all the same.
   if (!scan.RemoveSelf.empty()) {
     std::unordered_set<std::string> found;
     for (const TFileRec* r : FoundObjects)
-      if (r && IsCommunityCategory(r->Type) && !r->Path.empty()) found.insert(LowerAZ(r->Path));
+      if (r && !r->Path.empty() && r->Path.back() != '\\') found.insert(LowerAZ(r->Path));
+    TStringList listed;  // two rules of one tree list its folders once
     for (const TCommunityScan::TFolderWork& w : scan.RemoveSelf) {
       if (IsStopped()) return;
       int32_t filesId = 0;
       CommunityFilesCategory(w.Entry, filesId);
-      bool empty = false;
-      if (CountEmptied(w.Folder, found, w.Keep, 0, empty) == 0) continue;
-      auto rec = std::make_unique<TFileRec>();
-      rec->Checked = checked;
-      rec->Type = filesId;
-      rec->Path = w.Folder;
-      rec->Root = ExtractFilePath(ExcludeTrailingBackslash(w.Folder));
-      rec->Attributes = FILE_ATTRIBUTE_DIRECTORY;
-      rec->Count = -1;
-      rec->Extra = JoinDelimited(w.Keep, LIST_SEP_FOLDERS);
-      if (w.Keep.empty()) rec->Extra.clear();
-      Log(LVL_DEBUG, "FT " + std::to_string(filesId) + " FN " + w.Folder);
-      FoundObjects.Add(rec.release());
-      PostUpdate(WM_CORE_FOUND, "", false, 0, 1);
+      std::vector<TEmptied> gone;
+      size_t n = 0;
+      if (Emptied(w.Folder, found, w.Keep, 0, n, gone)) gone.assign(1, TEmptied{w.Folder, n});
+      for (const TEmptied& e : gone) {
+        if (KeptFolder(e.Folder, listed)) continue;
+        listed.push_back(e.Folder);
+        auto rec = std::make_unique<TFileRec>();
+        rec->Checked = checked;
+        rec->Type = filesId;
+        rec->Path = e.Folder;
+        rec->Root = ExtractFilePath(ExcludeTrailingBackslash(w.Folder));
+        rec->Attributes = FILE_ATTRIBUTE_DIRECTORY;
+        rec->Count = static_cast<int64_t>(e.Folders);
+        rec->Extra = JoinDelimited(w.Keep, LIST_SEP_FOLDERS);
+        if (w.Keep.empty()) rec->Extra.clear();
+        Log(LVL_DEBUG, "FT " + std::to_string(filesId) + " FN " + e.Folder);
+        FoundObjects.Add(rec.release());
+        PostUpdate(WM_CORE_FOUND, "", false, 0, static_cast<int64_t>(e.Folders));
+      }
     }
   }
 
@@ -241,7 +272,7 @@ void TCore::ScanCommunity() {
     }
     int32_t regId = 0;
     CommunityRegistryCategory(w.Entry, regId);
-    for (const TCommunityRegObject& o : FindCommunityRegObjects(*w.Path)) {
+    for (const TCommunityRegObject& o : FindCommunityRegObjects(*w.Path, scan.Defs->Entries[w.Entry].RegExcludes)) {
       auto rec = std::make_unique<TFileRec>();
       rec->Checked = checked;
       rec->Type = regId;
@@ -281,10 +312,10 @@ bool TCore::RemoveCommunityObject(const TFileRec& rec) {
       [this] { return IsStopped(); },
       [this](const std::string& f) { return emptied_.count(LowerAZ(ExcludeTrailingBackslash(f))) > 0; });
   for (const std::string& f : r.Failed) Log(LVL_WARNING, "Deltree failed: " + f);
-  // Done when every folder that was emptied went: the folder itself may stay, holding what the
-  // entry keeps or what the user unchecked. Nothing emptied at all is nothing done.
+  // Removed only when it is gone: a folder that still holds what the user unchecked, or what
+  // appeared since the scan, stays and is reported as not removed.
   if (!r.Failed.empty() || IsStopped()) return false;
-  return r.Removed > 0 || !DirectoryExists(ExcludeTrailingBackslash(rec.Path));
+  return !DirectoryExists(ExcludeTrailingBackslash(rec.Path));
 }
 
 }  // namespace tnx

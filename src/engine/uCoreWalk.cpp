@@ -1,8 +1,10 @@
 // Stages 3 and 4 of a scan: the reduction of the folder list to roots, the folder walk with one
-// listing per folder, the matching of names against the items' masks, the generic acceptance
-// tests and completions, and the link rule (no reparse point is entered or taken).
+// listing per folder and every rule that applies there (src/engine/README.md says which takes a
+// file), the matching of names against the items' masks, the generic acceptance tests and
+// completions, and the link rule (no reparse point is entered or taken).
 #include <windows.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "uCommunityIds.h"
@@ -42,7 +44,57 @@ bool TWalkScope::Of(const TFolderItem& item, TWalkScope& scope) {
   scope.FolderExclude = item.FolderExclude ? std::make_shared<const TMaskSet>(item.FolderExclude.get()) : nullptr;
   scope.Type = item.Type;
   scope.RemEmpty = item.RemEmpty;
+  scope.SubFolders = item.SubFolders;
+  scope.BuiltIn = IsBuiltInCategory(item.Type);
   return true;
+}
+
+bool IsBuiltInCategory(int32_t type) { return type < CAT_CUSTOM && !IsCommunityCategory(type); }
+
+std::string TWalkIndex::Key(const std::string& folder) {
+  std::string k = LowerAZ(folder);
+  while (!k.empty() && k.back() == '\\') k.pop_back();
+  return k;
+}
+
+TWalkIndex::TWalkIndex(const std::vector<std::unique_ptr<TFolderItem>>& items) {
+  // Built-in categories first, then the scripts, then the community entries; within each, the
+  // order of the folder list (the builders' order, the scripts' order, the file's order).
+  for (size_t i = 0; i < items.size(); ++i) {
+    TFolderItem* item = items[i].get();
+    if (!item) continue;
+    const uint64_t group = IsCommunityCategory(item->Type) ? 2 : IsBuiltInCategory(item->Type) ? 0 : 1;
+    Rank[item] = (group << 32) | i;
+    if (item->Root.empty()) continue;
+    std::string key = Key(item->Root);
+    ByFolder[key].push_back(item);
+    if (item->Done) continue;
+    for (;;) {
+      ++Pending[key];
+      const size_t cut = key.rfind('\\');
+      if (cut == std::string::npos) break;
+      key.resize(cut);
+    }
+  }
+}
+
+void TWalkIndex::Done(TFolderItem* item) {
+  if (item->Done) return;
+  item->Done = true;
+  if (item->Root.empty()) return;
+  std::string key = Key(item->Root);
+  for (;;) {
+    const auto it = Pending.find(key);
+    if (it != Pending.end() && it->second > 0) --it->second;
+    const size_t cut = key.rfind('\\');
+    if (cut == std::string::npos) break;
+    key.resize(cut);
+  }
+}
+
+size_t TWalkIndex::PendingAt(const std::string& folder) const {
+  const auto it = Pending.find(Key(folder));
+  return it == Pending.end() ? 0 : it->second;
 }
 
 void TCore::AddRoot(const std::string& folder) {
@@ -146,12 +198,17 @@ bool TCore::ProcessRoots() {
   const size_t workers =
       ReadAheadWorkers < 0 ? ListersFor(ProcessCores()) : static_cast<size_t>(ReadAheadWorkers);
   TReadAhead ahead(workers, Init.Options.ScanLowPriority, [this] { return IsStopped(); });
-  // The walk reaches the read-ahead through readAhead_ only while it exists.
+  TWalkIndex index(Items);
+  // The walk reaches the read-ahead and the index through these only while they exist.
   readAhead_ = &ahead;
+  walkIndex_ = &index;
   struct TUse {
-    TReadAhead*& slot;
-    ~TUse() { slot = nullptr; }
-  } use{readAhead_};
+    TCore& core;
+    ~TUse() {
+      core.readAhead_ = nullptr;
+      core.walkIndex_ = nullptr;
+    }
+  } use{*this};
   const size_t n = Roots.size();
   std::vector<std::string> expected;
   for (size_t i = 0; i < n; ++i)
@@ -193,12 +250,14 @@ TFolderItem* TCore::NextItem(const TFolderItem* prev, bool& nested) {
 }
 
 bool TCore::HasOwnItem(const std::string& folder) {
+  if (walkIndex_) return walkIndex_->ByFolder.count(TWalkIndex::Key(folder)) != 0;
   for (const auto& slot : Items)
     if (slot && SameFolderAZ(slot->Root, folder)) return true;
   return false;
 }
 
 bool TCore::LeadsToItem(const std::string& folder) {
+  if (walkIndex_) return walkIndex_->PendingAt(folder) > 0;
   for (const auto& slot : Items) {
     const TFolderItem* item = slot.get();
     if (!item || item->Done || item->Root.empty()) continue;
@@ -238,7 +297,7 @@ void TCore::WalkFolder(const std::string& path, const TWalkScopes& scopes) {
   if (Logs(LVL_DEBUG)) Log(LVL_DEBUG, path);
   PostUpdate(WM_CORE_PROGRESS, path, false, 0, 0);
 
-  // One listing serves every item of this folder, its masks and its subfolders.
+  // One listing serves every rule of this folder, its masks and its subfolders.
   TFolderListing listing;
   bool listed = false;
   auto here = [&]() -> TFolderListing& {
@@ -249,66 +308,92 @@ void TCore::WalkFolder(const std::string& path, const TWalkScopes& scopes) {
     return listing;
   };
 
-  TFolderItem* item = FindItemByRoot(path);
-  LogItemLine(item);
-  if (!item) {
-    // A folder with items of its own is theirs alone, whichever walk comes by after them: only
-    // the way on to the items below that are not done yet.
-    if (HasOwnItem(path)) {
-      WalkSubfolders(here(), path, TWalkScopes());
-      return;
+  // The items of this folder, in list order.
+  std::vector<TFolderItem*> own;
+  bool anyOwn = false, builtInOwn = false;
+  if (walkIndex_) {
+    const auto it = walkIndex_->ByFolder.find(TWalkIndex::Key(path));
+    if (it != walkIndex_->ByFolder.end()) {
+      for (TFolderItem* item : it->second) {
+        anyOwn = true;
+        builtInOwn = builtInOwn || IsBuiltInCategory(item->Type);
+        if (!item->Done) own.push_back(item);
+      }
     }
-    for (const TWalkScope& scope : scopes) ScanFiles(here(), path, scope);
-    WalkSubfolders(here(), path, scopes);
+  }
+  LogItemLine(own.empty() ? nullptr : own.front());
+  if (own.empty() && anyOwn) {
+    // Its items were done from their own folder already: only the way on to the items below.
+    WalkSubfolders(here(), path, TWalkScopes());
+    WalkUnreached(path);
     return;
   }
-  do {
+
+  // The rules of this folder: its own items' and the recursive ones of every folder above,
+  // whatever their source. A built-in category's own folder is left to the built-in categories
+  // of that folder: the built-in rules above it (the drive's junk-extension sweep among them) do
+  // not go on into it, so a script or a community entry never changes what they find.
+  TWalkScopes rules;
+  rules.reserve(scopes.size() + own.size());
+  for (const TWalkScope& s : scopes)
+    if (!(builtInOwn && s.BuiltIn)) rules.push_back(s);
+  for (TFolderItem* item : own) {
+    if (item != own.front()) LogItemLine(item);
+    walkIndex_->Done(item);
     TWalkScope scope;
-    const bool masks = TWalkScope::Of(*item, scope);
-    // A nested item that the walk could not reach is listed from its own folder.
-    TFolderListing own;
-    TFolderListing* list = &own;
-    if (SameFolderAZ(item->Folder, path)) {
-      list = &here();
-    } else if (PathIsReparsePoint(item->Folder)) {
-      Log(LVL_DEBUG, "Link skipped: " + item->Folder);
-    } else {
-      ListFolder(item->Folder, own);
+    if (!TWalkScope::Of(*item, scope)) continue;
+    scope.Rank = walkIndex_->Rank[item];
+    rules.push_back(std::move(scope));
+  }
+  // Each file goes to the first rule that takes it, in the one fixed order.
+  std::stable_sort(rules.begin(), rules.end(),
+                   [](const TWalkScope& a, const TWalkScope& b) { return a.Rank < b.Rank; });
+  // A folder with an item of its own is named as the item names it (lower-cased), in its
+  // objects and in the paths below it.
+  const std::string& folder = own.empty() ? path : own.front()->Folder;
+  for (const TWalkScope& s : rules) ScanFiles(here(), folder, s);
+  TWalkScopes below;
+  below.reserve(rules.size());
+  for (TWalkScope& s : rules)
+    if (s.SubFolders) below.push_back(std::move(s));
+  WalkSubfolders(here(), folder, below);
+  WalkUnreached(folder);
+}
+
+void TCore::WalkUnreached(const std::string& path) {
+  // Items below this folder that its walk did not reach: a folder that no listing shows (the
+  // 64-bit system folder through "Sysnative", which a 32-bit process can open but never sees
+  // listed), or one behind a folder the walk did not enter. Each is walked from its own folder,
+  // the shallowest first, unless a link lies on the way there.
+  if (!walkIndex_ || walkIndex_->PendingAt(path) == 0) return;
+  const std::string base = TWalkIndex::Key(path);
+  while (!IsStopped()) {
+    TFolderItem* next = nullptr;
+    for (const auto& slot : Items) {
+      TFolderItem* item = slot.get();
+      if (!item || item->Done || item->Root.empty()) continue;
+      if (IsSubFolder(path, item->Root) != FOLDER_B_IN_A) continue;
+      if (!next || IsSubFolder(item->Root, next->Root) == FOLDER_B_IN_A) next = item;
     }
-    if (masks) ScanFiles(*list, item->Folder, scope);
-    if (item->SubFolders) {
-      // The other items of this folder come along: each takes from the folder what those before
-      // it left, and one walk below applies the masks of every one of them with subfolders, so
-      // that none is lost and no name is taken twice.
-      item->Done = true;
-      TWalkScopes below;
-      if (masks) below.push_back(std::move(scope));
-      while (TFolderItem* other = FindItemByRoot(item->Root)) {
-        LogItemLine(other);
-        other->Done = true;
-        TWalkScope more;
-        if (!TWalkScope::Of(*other, more)) continue;
-        ScanFiles(*list, item->Folder, more);
-        if (other->SubFolders) below.push_back(std::move(more));
+    if (!next) break;
+    LogItemLine(next);
+    const std::string key = TWalkIndex::Key(next->Root);
+    bool link = false;
+    for (size_t p = base.size() + 1; p <= key.size() && !link; ++p) {
+      if (p != key.size() && key[p] != '\\') continue;
+      const std::string step = next->Root.substr(0, p) + "\\";
+      if (PathIsReparsePoint(step)) {
+        Log(LVL_DEBUG, "Link skipped: " + step);
+        link = true;
       }
-      WalkSubfolders(*list, item->Folder, below);
-      break;
     }
-    item->Done = true;
-    TFolderItem* prev = item;
-    bool walked = false;
-    for (;;) {
-      bool nested = false;
-      item = NextItem(prev, nested);
-      LogItemLine(item);
-      if (!item || !nested || walked) break;
-      // A plain walk reaches the nested items below; items of this same folder that come after
-      // a nested one in the list still wait, so look again once it is done.
-      WalkSubfolders(*list, prev->Folder, TWalkScopes());
-      walked = true;
-      if (!item->Done) break;  // out of the walk's reach: it is listed from its own folder
+    if (link || !DirectoryExists(next->Root)) {
+      walkIndex_->Done(next);
+      continue;
     }
-  } while (item && !item->Done);
+    WalkFolder(IncludeTrailingBackslash(next->Root), TWalkScopes());
+    walkIndex_->Done(next);
+  }
 }
 
 void TCore::WalkSubfolders(const TFolderListing& listing, const std::string& path, const TWalkScopes& scopes) {

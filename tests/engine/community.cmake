@@ -29,6 +29,6 @@ set_tests_properties(community_test PROPERTIES RESOURCE_LOCK "tnx_community_regi
 # profile folders and registry, misc.dll for the cookie files, delete.bin beside the test.
 tarnix_add_test(community_core_test
   SOURCES ${TARNIX_SOURCE_DIR}/tests/support/uCoreFixture.cpp ${TARNIX_SOURCE_DIR}/tests/support/uMessageSink.cpp
-          uCommunityOptions_test.cpp uCoreCommunity_test.cpp uCoreCookies_test.cpp
+          uCommunityOptions_test.cpp uCoreCommunity_test.cpp uCoreCookies_test.cpp uCoreOverlap_test.cpp
   LIBS tnx_engine
   RUNTIME misc delete)

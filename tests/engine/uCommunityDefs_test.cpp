@@ -11,7 +11,10 @@
 namespace tnx {
 namespace {
 
-std::string Hive(TCommunityHive h) { return h == TCommunityHive::LocalMachine ? "HKLM" : "HKCU"; }
+std::string Hive(TCommunityHive h) {
+  static const char* const kHives[] = {"HKCU", "HKLM", "HKU", "HKCR"};
+  return kHives[static_cast<int>(h)];
+}
 
 std::string Reg(const TCommunityRegPath& r) {
   return std::to_string(r.Number) + ":" + Hive(r.Hive) + "\\" + r.Key + (r.HasValue ? "|" + r.Value : "");
@@ -54,6 +57,7 @@ std::string Dump(const TCommunityEntry& e) {
     s += " ex=" + std::to_string(x.Number) + ":" + kKinds[static_cast<int>(x.Kind)] + ":" + x.Path +
          (x.Patterns.empty() ? "" : "|" + Join(x.Patterns, ";"));
   for (const auto& r : e.RegKeys) s += " rk=" + Reg(r);
+  for (const auto& r : e.RegExcludes) s += " rx=" + Reg(r);
   return s;
 }
 
@@ -176,18 +180,32 @@ const TReadCase kReadCases[] = {
       "7: FileKey needs path|patterns, skipped", "8: key number of FileKey999999 out of range, skipped",
       "9: key FileKey6 without a value, skipped"}},
     {"BadRegKeys",
-     "[A *]\nRegKey1=HKCR\\Software\\A\nRegKey2=HKCU\\\nRegKey3=HKCU\nRegKey4=HKCU\\a|\nRegKey5=HKCU\\a\\\\b\n"
+     "[A *]\nRegKey1=HKCC\\Software\\A\nRegKey2=HKCU\\\nRegKey3=HKCU\nRegKey4=HKCU\\a|\nRegKey5=HKCU\\a\\\\b\n"
      "RegKey6=HKCU\\a|b|c\nRegKey7=HKLM\\Software\\A\n",
      {"A group=Other everywhere rk=7:HKLM\\Software\\A"},
-     {"2: registry hive HKCR not allowed, skipped", "3: registry key names a whole hive, skipped",
+     {"2: registry hive HKCC not allowed, skipped", "3: registry key names a whole hive, skipped",
       "4: registry key names a whole hive, skipped", "5: value name missing or malformed, skipped",
       "6: registry key has an empty component, skipped", "7: value name missing or malformed, skipped"}},
+    // Every hive in its short and long form, and the registry exclusions of a key and of a
+    // value; a registry exclusion that cannot be read drops its entry, as a file one does.
+    {"RegistryForms",
+     "[A *]\nRegKey1=HKU\\.DEFAULT\\Software\\A\nRegKey2=HKEY_USERS\\S-1-5-18\\Software\\B|v\n"
+     "RegKey3=HKCR\\Applications\\a.exe\nRegKey4=HKEY_CLASSES_ROOT\\.abc\\OpenWithList|a\n"
+     "RegKey5=HKEY_CURRENT_USER\\Software\\C\nExcludeKey2=reg|HKCU\\Software\\C|Keep\n"
+     "ExcludeKey1=REG|HKCU\\Software\\C\\Kept\nFileKey1=c:\\a|*\n"
+     "[B *]\nExcludeKey1=REG|HKCC\\Software\\B\nRegKey1=HKCU\\Software\\B\n"
+     "[C *]\nExcludeKey1=REG|\nRegKey1=HKCU\\Software\\C\n",
+     {"A group=Other everywhere fk=1:c:\\a|* rk=1:HKU\\.DEFAULT\\Software\\A rk=2:HKU\\S-1-5-18\\Software\\B|v "
+      "rk=3:HKCR\\Applications\\a.exe rk=4:HKCR\\.abc\\OpenWithList|a rk=5:HKCU\\Software\\C "
+      "rx=1:HKCU\\Software\\C\\Kept rx=2:HKCU\\Software\\C|Keep"},
+     {"11: registry hive HKCC not allowed, skipped", "10: entry B skipped: its exclusion on line 11 cannot be read",
+      "14: registry hive  not allowed, skipped", "13: entry C skipped: its exclusion on line 14 cannot be read"}},
     {"BadDetectionNeverAppliesEverywhere",
-     "[Reg *]\nDetect=HKCR\\x\n[Os *]\nDetectOS=6.x|\n[Sp *]\nSpecialDetect=DET_NETSCAPE\n[Val *]\nDetect=HKCU\\x|v\n"
+     "[Reg *]\nDetect=HKCC\\x\n[Os *]\nDetectOS=6.x|\n[Sp *]\nSpecialDetect=DET_NETSCAPE\n[Val *]\nDetect=HKCU\\x|v\n"
      "[Good *]\nDetect1=HKCU\\bad|x\nDetect2=HKCU\\good\n",
      {"Reg group=Other det-malformed", "Os group=Other det-malformed", "Sp group=Other det-malformed",
       "Val group=Other det-malformed", "Good group=Other det=2:HKCU\\good det-malformed"},
-     {"2: registry hive HKCR not allowed, skipped", "4: DetectOS version 6.x malformed, skipped",
+     {"2: registry hive HKCC not allowed, skipped", "4: DetectOS version 6.x malformed, skipped",
       "6: unknown SpecialDetect DET_NETSCAPE, skipped", "8: a detection key takes no value, skipped",
       "10: a detection key takes no value, skipped"}},
     {"BadSingleValues",

@@ -90,10 +90,10 @@ TEST_F(CommunityDetect, TableOfEntries) {
       {"DetectOS=|6.1\n", true},
       {"DetectOS=6.2|\n", false},
       // A detection that cannot be read never makes the entry apply everywhere.
-      {"Detect=HKCR\\Software\\Present\n", false},
+      {"Detect=HKCC\\Software\\Present\n", false},
       {"SpecialDetect=DET_SOMETHING\n", false},
       {"DetectOS=sometime\n", false},
-      {"Detect1=HKCR\\Software\\Present\nDetect2=HKCU\\Software\\Present\n", true},
+      {"Detect1=HKCC\\Software\\Present\nDetect2=HKCU\\Software\\Present\n", true},
   };
   for (const auto& c : cases) EXPECT_EQ(Detected(c.body), c.detected) << c.body;
 }

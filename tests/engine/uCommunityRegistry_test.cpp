@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "uCommunityRegistry.h"
 #include "uHandles.h"
@@ -159,6 +161,74 @@ TEST(CommunityRegObjectText, RoundTripsAndRefusesOtherText) {
                                  std::string("16\0HKCU\0x", 9), std::string("64\0HKCU\0", 8),
                                  std::string("64\0HKCU\0x\0", 10)})
     EXPECT_FALSE(DecodeCommunityRegObject(bad, ignored)) << bad;
+}
+
+// HKCR is the merged view: a key in either Software\Classes counts for detection and is found
+// where it is; HKU is HKEY_USERS as it is. A registry exclusion keeps a key and a value inside
+// a key that is removed: its other values and subkeys are the objects instead.
+TEST_F(CommunityRegistry, ClassesUsersAndExclusions) {
+  const std::string classes = "Software\\Classes\\TnxCommunityTest";
+  const std::string users = ".DEFAULT\\Software\\TnxCommunityTest";
+  struct TCleanup {
+    std::string classes, users;
+    ~TCleanup() {
+      for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+          TRegKey k;
+          if (::RegOpenKeyExW(hive, Widen(classes).c_str(), 0, KEY_ALL_ACCESS | view, k.Put()) != ERROR_SUCCESS) continue;
+          ::RegDeleteTreeW(k.Get(), nullptr);
+          k.Reset();
+          ::RegDeleteKeyExW(hive, Widen(classes).c_str(), view, 0);
+        }
+      }
+      ::RegDeleteTreeW(HKEY_USERS, Widen(users).c_str());
+      ::RegDeleteKeyW(HKEY_USERS, Widen(users).c_str());
+    }
+  } cleanup{classes, users};
+  CreateKey(HKEY_LOCAL_MACHINE, classes + "\\MachineOnly", KEY_WOW64_64KEY, "v");
+  CreateKey(HKEY_CURRENT_USER, classes + "\\Both", KEY_WOW64_64KEY);
+  CreateKey(HKEY_LOCAL_MACHINE, classes + "\\Both", KEY_WOW64_64KEY);
+  CreateKey(HKEY_USERS, users + "\\Key", KEY_WOW64_64KEY);
+
+  EXPECT_TRUE(CommunityRegKeyExists(TCommunityHive::ClassesRoot, "TnxCommunityTest\\MachineOnly"));
+  EXPECT_FALSE(CommunityRegKeyExists(TCommunityHive::ClassesRoot, "TnxCommunityTest\\Neither"));
+  EXPECT_TRUE(CommunityRegKeyExists(TCommunityHive::Users, users + "\\Key"));
+
+  const auto machine = FindCommunityRegObjects(Path(TCommunityHive::ClassesRoot, "TnxCommunityTest\\MachineOnly", "v"));
+  ASSERT_EQ(machine.size(), 1u);
+  EXPECT_EQ(CommunityRegObjectName(machine[0]), "HKLM\\" + classes + "\\MachineOnly|v");
+  const auto both = FindCommunityRegObjects(Path(TCommunityHive::ClassesRoot, "TnxCommunityTest\\Both"));
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(CommunityRegObjectName(both[0]), "HKCU\\" + classes + "\\Both");
+  EXPECT_EQ(CommunityRegObjectName(both[1]), "HKLM\\" + classes + "\\Both");
+  const auto user = FindCommunityRegObjects(Path(TCommunityHive::Users, users + "\\Key"));
+  ASSERT_EQ(user.size(), 1u);
+  EXPECT_EQ(CommunityRegObjectName(user[0]), "HKU\\" + users + "\\Key");
+  // The found object goes through the record's text and is removed where it was found.
+  TCommunityRegObject back;
+  ASSERT_TRUE(DecodeCommunityRegObject(EncodeCommunityRegObject(user[0]), back));
+  std::string why;
+  EXPECT_TRUE(RemoveCommunityRegObject(back, why)) << why;
+  EXPECT_FALSE(KeyIn(HKEY_USERS, users + "\\Key", KEY_WOW64_64KEY));
+
+  // Exclusions inside a key: a subkey and a value kept, the rest found one by one.
+  const std::string bags = std::string(kUserKey) + "\\Bags";
+  CreateKey(HKEY_CURRENT_USER, bags, KEY_WOW64_64KEY, "Keep");
+  CreateKey(HKEY_CURRENT_USER, bags, KEY_WOW64_64KEY, "Drop");
+  CreateKey(HKEY_CURRENT_USER, bags + "\\1\\Shell", KEY_WOW64_64KEY);
+  CreateKey(HKEY_CURRENT_USER, bags + "\\AllFolders\\Shell", KEY_WOW64_64KEY, "x");
+  CreateKey(HKEY_CURRENT_USER, bags + "\\AllFolders\\Other", KEY_WOW64_64KEY);
+  const std::vector<TCommunityRegPath> keep = {Path(TCommunityHive::CurrentUser, bags + "\\AllFolders\\Shell"),
+                                               Path(TCommunityHive::CurrentUser, bags, "Keep")};
+  std::vector<std::string> names;
+  for (const TCommunityRegObject& o : FindCommunityRegObjects(Path(TCommunityHive::CurrentUser, bags), keep))
+    names.push_back(CommunityRegObjectName(o));
+  std::sort(names.begin(), names.end());
+  const std::string k = "HKCU\\" + bags;
+  EXPECT_EQ(names, (std::vector<std::string>{k + "\\1", k + "\\AllFolders\\Other", k + "|Drop"}));
+  // A key that is kept, or lies inside one that is, finds nothing.
+  EXPECT_TRUE(FindCommunityRegObjects(Path(TCommunityHive::CurrentUser, bags + "\\AllFolders\\Shell"), keep).empty());
+  EXPECT_TRUE(FindCommunityRegObjects(Path(TCommunityHive::CurrentUser, bags, "Keep"), keep).empty());
 }
 
 }  // namespace

@@ -203,8 +203,9 @@ TEST_F(CommunityCoreTest, ScanFindsExactlyTheEnabledDetectedEntriesObjects) {
                          "0 L:chromium\\user data\\profile 1\\cache\\data_0",
                          "0 L:chromium\\user data\\profile 1\\cache\\index\\keep.idx",
                          "0 L:chromium\\user data\\profile 1\\last tabs",
-                         "1 A:player\\cache\\",
                          "1 A:player\\cache\\a.tmp",
+                         "1 A:player\\cache\\empty\\",
+                         "1 A:player\\cache\\old\\",
                          "1 A:player\\cache\\old\\d.dat",
                          "1 A:player\\cache\\sub\\b.tmp",
                          "1 A:player\\cache\\sub\\c.dat",
@@ -287,7 +288,7 @@ TEST_F(CommunityCoreTest, UncheckedFolderObjectKeepsTheEmptiedFolders) {
   Scan();
   TFileRec* thumbs = FindRec(roaming_ + "Player\\Thumbs\\");
   ASSERT_NE(thumbs, nullptr);
-  EXPECT_EQ(thumbs->Count, -1);
+  EXPECT_EQ(thumbs->Count, 2) << "the folder and the one below it";
   thumbs->Checked = false;
   EXPECT_TRUE(RunClean());
   EXPECT_TRUE(test::Exists(roaming_ + "Player\\Thumbs\\deep"));

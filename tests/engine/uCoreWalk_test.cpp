@@ -207,14 +207,15 @@ INSTANTIATE_TEST_SUITE_P(
                          {"sub\\y.b", CAT_CUSTOM + 3},
                          {"own\\z.a", CAT_CUSTOM},
                          {"own\\z.b", CAT_CUSTOM + 3}}},
-        // A folder with an item of its own is handled by that item alone, whichever walk reaches
-        // it.
+        // A folder's item of its own does not hide the recursive items above it: there too each
+        // name is the first rule's, in the scripts' order.
         TSameFolderCase{"FolderWithAnItemOfItsOwn",
                         {{CAT_CUSTOM, "*.a", true, false}, {CAT_CUSTOM + 1, "*.b", true, true}},
                         true,
                         {{"x.a", CAT_CUSTOM},
                          {"x.b", CAT_CUSTOM + 1},
-                         {"own\\z.b", CAT_CUSTOM + 2},
+                         {"own\\z.a", CAT_CUSTOM},
+                         {"own\\z.b", CAT_CUSTOM + 1},
                          {"sub\\y.a", CAT_CUSTOM},
                          {"sub\\y.b", CAT_CUSTOM + 1}}},
         // Without subfolders first, as before: the items one after the other, each name once.
@@ -244,6 +245,65 @@ TEST_F(WalkTest, SecondRecursiveItemOfOneFolderIsWalkedAndSharedFilesAreTakenOnc
   EXPECT_EQ(FoundBelow(d.Path()).size(), 5u);
   for (const auto& item : core_.Items) EXPECT_TRUE(item->Done);
 }
+
+// An application script's folder inside the junk sweep's folder: the sweep still finds its
+// junk there and below, exactly what it finds without the script, and the script takes what is
+// left to it. The folder holds a.tmp; app\ holds b.tmp and c.log; app\sub\ e.tmp and f.log.
+struct TScriptBesideSweepCase {
+  const char* name;
+  bool recursive;  // the script's item walks its subfolders
+  std::vector<std::pair<const char*, int32_t>> found;
+};
+
+void PrintTo(const TScriptBesideSweepCase& c, std::ostream* os) { *os << c.name; }
+
+class ScriptBesideSweepTest : public CoreTest, public ::testing::WithParamInterface<TScriptBesideSweepCase> {};
+
+TEST_P(ScriptBesideSweepTest, TheSweepFindsTheSameWithOrWithoutTheScript) {
+  const TScriptBesideSweepCase& c = GetParam();
+  TScratch d("scriptsweep", TScratch::DRIVE_C);
+  for (const char* f : {"a.tmp", "app\\b.tmp", "app\\c.log", "app\\sub\\e.tmp", "app\\sub\\f.log"}) WriteFile(d / f, "1");
+  auto walk = [&](bool script) {
+    FoundObjects.Clear();
+    sink_.Clear();
+    core_.FreeItems();
+    core_.Roots.clear();
+    if (script) AddItem(d / "app\\", CAT_CUSTOM, "*.log|*.tmp", c.recursive);
+    AddItem(d.Path(), CAT_SYSJUNK, "*.tmp", true);
+    Walk();
+    std::vector<std::pair<std::string, int32_t>> found;
+    for (const TFileRec* r : FoundObjects) found.emplace_back(LowerAZ(r->Path.substr(d.Path().size())), r->Type);
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::vector<std::pair<std::string, int32_t>> sweep = walk(false);
+  const std::vector<std::pair<std::string, int32_t>> found = walk(true);
+  std::vector<std::pair<std::string, int32_t>> expected;
+  for (const auto& f : c.found) expected.emplace_back(f.first, f.second);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected);
+  std::vector<std::pair<std::string, int32_t>> sweepWithScript;
+  for (const auto& f : found)
+    if (f.second == CAT_SYSJUNK) sweepWithScript.push_back(f);
+  EXPECT_EQ(sweepWithScript, sweep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ScriptBesideSweepTest,
+    ::testing::Values(TScriptBesideSweepCase{"FlatScript",
+                                             false,
+                                             {{"a.tmp", CAT_SYSJUNK},
+                                              {"app\\b.tmp", CAT_SYSJUNK},
+                                              {"app\\c.log", CAT_CUSTOM},
+                                              {"app\\sub\\e.tmp", CAT_SYSJUNK}}},
+                      TScriptBesideSweepCase{"RecursiveScript",
+                                             true,
+                                             {{"a.tmp", CAT_SYSJUNK},
+                                              {"app\\b.tmp", CAT_SYSJUNK},
+                                              {"app\\c.log", CAT_CUSTOM},
+                                              {"app\\sub\\e.tmp", CAT_SYSJUNK},
+                                              {"app\\sub\\f.log", CAT_CUSTOM}}}),
+    [](const ::testing::TestParamInfo<TScriptBesideSweepCase>& info) { return std::string(info.param.name); });
 
 // The plain walk that reaches nested items enters only the folders on the way to them.
 TEST_F(WalkTest, PlainWalkEntersOnlyFoldersOnTheWay) {
@@ -501,6 +561,28 @@ TEST_F(WalkTest, LinksAreNeverEnteredNorFound) {
     EXPECT_TRUE(trace_.Has(LVL_DEBUG, std::string("Link skipped: ") + tree + link)) << link;
   EXPECT_EQ(sink_.CountOf(WM_CORE_PROGRESS), 2u) << "the tree and its one real subfolder";
   ExpectFoundSumsMatch();
+}
+
+// An item that only a link leads to is not walked through it, whether the folder above has a
+// recursive item or a flat one.
+TEST_F(WalkTest, ItemBehindALinkIsNotWalkedThroughIt) {
+  const std::string tree = "c:\\tnx-core-links\\tree\\";
+  ASSERT_TRUE(DirectoryExists(tree)) << "link fixture";
+  for (bool recursive : {true, false}) {
+    FoundObjects.Clear();
+    sink_.Clear();
+    core_.FreeItems();
+    core_.Roots.clear();
+    AddItem(tree, CAT_CUSTOM, "*.tmp", recursive);
+    TFolderItem* behind = AddItem(tree + "out\\deep\\", CAT_CUSTOM + 1, "*.tmp");
+    Walk();
+    std::vector<std::string> names = Names(FoundBelow("c:\\tnx-core-links\\"));
+    std::sort(names.begin(), names.end());
+    const TStringList expected = recursive ? TStringList{"a.tmp", "b.tmp"} : TStringList{"a.tmp"};
+    EXPECT_EQ(names, expected) << recursive;
+    EXPECT_TRUE(behind->Done);
+    EXPECT_TRUE(trace_.Has(LVL_DEBUG, "Link skipped: " + tree + "out\\"));
+  }
 }
 
 TEST_F(WalkTest, LinkAsAnItemsOwnFolderIsNotWalked) {
