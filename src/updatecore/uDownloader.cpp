@@ -263,12 +263,9 @@ std::unique_ptr<TDownloadResult> TakeDownloadResult(LPARAM lParam) {
 }
 
 TDownloadCancel::TDownloadCancel() : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-TDownloadCancel::~TDownloadCancel() {
-  if (event_) ::CloseHandle(event_);
-}
 void TDownloadCancel::Cancel() {
   cancelled_.store(true);
-  ::SetEvent(event_);
+  ::SetEvent(event_.Get());
 }
 
 TProgressThrottle::TProgressThrottle(unsigned intervalMs, TClock clock)

@@ -27,6 +27,8 @@
 #include <memory>
 #include <string>
 
+#include "uHandles.h"
+
 namespace tnx {
 
 constexpr UINT WM_DOWNLOAD_DONE = WM_USER + 7;
@@ -79,16 +81,15 @@ std::unique_ptr<TDownloadResult> TakeDownloadResult(LPARAM lParam);
 class TDownloadCancel {
  public:
   TDownloadCancel();
-  ~TDownloadCancel();
   TDownloadCancel(const TDownloadCancel&) = delete;
   TDownloadCancel& operator=(const TDownloadCancel&) = delete;
   void Cancel();
   bool Cancelled() const { return cancelled_.load(); }
-  HANDLE Event() const { return event_; }
+  HANDLE Event() const { return event_.Get(); }
 
  private:
   std::atomic<bool> cancelled_{false};
-  HANDLE event_;
+  THandle event_;  // manual reset: every wait after the cancel returns at once
 };
 
 // Called with the bytes received so far and the announced size (0 when unknown), after every
