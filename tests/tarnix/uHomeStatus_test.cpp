@@ -1,6 +1,7 @@
 // The home page's status over stand-ins of the main window's home controls: the start-up
-// advice, the last-run figures, the definition versions, the Recycle Bin of the prefix seeded
-// with files, and the update command's steps around the dialog.
+// advice, the last-run figures, the definition versions and the Recycle Bin of the prefix seeded
+// with files (the update command's steps around the dialog are the main window's, in
+// tests/updatedlg).
 #include <gtest/gtest.h>
 
 #include "uHomeStatus.h"
@@ -266,66 +267,6 @@ TEST_F(HomeTest, TheBinIsEmptiedOnCloseOnlyWhenAsked) {
   home->EmptyOnClose();
   EXPECT_EQ(BinCount(), 0);
   EXPECT_NE(TraceText().find("Empty Recycle Bin..."), std::string::npos);
-}
-
-TEST_F(HomeTest, UpdateCommandAroundTheDialog) {
-  struct TCase {
-    const char* what;
-    bool fromButton, checked, restart;
-    bool groupHiddenAfter, updaterStarted, appsReloaded;
-  } cases[] = {
-      {"menu, catalogue read", false, true, false, false, false, true},
-      {"button, catalogue read", true, true, false, true, false, true},
-      {"button, dialog closed unread", true, false, false, false, false, true},
-      {"menu, restart needed", false, true, true, false, true, false},
-  };
-  for (const TCase& c : cases) {
-    THomeStatus h(env, THomeControls{&gbStartupStatus, &lbStartupStatus, &btnScanNow, &btnCheckUpdate});
-    RemoveTree(folder + "updates");
-    config->Options.UpdateTime = 0;
-    ASSERT_TRUE(config->Save());
-    const std::string stored = Xml();
-    gbStartupStatus.SetVisible(true);
-    bool cleared = false, reloaded = false, started = false;
-    TUpdateRequest seen;
-    h.ClearApplications = [&] {
-      cleared = true;
-      pages->Apps.Clear();
-    };
-    h.ShowUpdateDialog = [&](const TUpdateRequest& r) {
-      seen = r;
-      EXPECT_TRUE(cleared) << "the scripts are let go before the dialog";
-      EXPECT_TRUE(DirectoryExists(folder + "updates")) << c.what;
-      TUpdateOutcome o;
-      o.CatalogueChecked = c.checked;
-      o.RestartRequested = c.restart;
-      return o;
-    };
-    h.ReloadApplications = [&] {
-      reloaded = true;
-      pages->Apps.Load();
-    };
-    h.StartUpdater = [&] {
-      started = true;
-      return true;
-    };
-    const TDateTime before = NowDateTime();
-    h.RunUpdateCommand(c.fromButton);
-    EXPECT_EQ(seen.CatalogueName, "_tnxwul_dat.zip");
-    EXPECT_EQ(seen.DownloadFolder, folder + "updates\\");
-    EXPECT_EQ(seen.ProgramFolder, folder);
-    if (c.checked) {
-      EXPECT_GE(config->Options.UpdateTime, before - 1.0 / 86400) << c.what;
-      EXPECT_NE(Xml(), stored) << c.what << ": the check time is saved";
-    } else {
-      EXPECT_EQ(config->Options.UpdateTime, 0) << c.what;
-      EXPECT_EQ(Xml(), stored) << c.what;
-    }
-    EXPECT_EQ(gbStartupStatus.Visible(), !c.groupHiddenAfter) << c.what;
-    EXPECT_EQ(started, c.updaterStarted) << c.what;
-    EXPECT_EQ(reloaded, c.appsReloaded) << c.what;
-    EXPECT_EQ(pages->Apps.lvApps.Count() > 0, c.appsReloaded) << c.what;
-  }
 }
 
 }  // namespace
