@@ -140,6 +140,8 @@ bool TFormMain::Make() {
   if (!CreateForm(nullptr, "Tarnix Pro", 697, 514, st)) return false;
   if (!sink_.Make([this](UINT msg, WPARAM wp) { OnEngineMessage(msg, wp); })) return false;
   startup_.CreateEngine(sink_.Handle());
+  // The run control keeps every figure of a run: the window shows what it stores.
+  run_.SetFigures(startup_.Runs() ? &startup_.Runs()->Figures() : nullptr);
   // The about box and the wait window are made at their first showing.
   // The start-up status flags, worked out once.
   WorkOutStartupFlags(Options(), NowDateTime());
@@ -569,7 +571,7 @@ void TFormMain::StartScan() {
   // The tree shows no record while the engine works on them: each end builds it anew.
   report_.Clear();
   vtReport.Reset();
-  run_.ScanStarted(NowDateTime());
+  run_.ScanStarted();
   ShowCurrentStatus();
   ShowPage(pRunning);
   gbStartupStatus.SetVisible(false);
@@ -589,7 +591,7 @@ void TFormMain::StartClean() {
   if (!run_.CanClean() || !runs || !runs->CanClean() || closing_) return;
   report_.Clear();
   vtReport.Reset();
-  run_.CleanStarted(NowDateTime());
+  run_.CleanStarted();
   ShowCurrentStatus();
   currFolder_.clear();
   ShowRunScreen();
@@ -693,28 +695,22 @@ void TFormMain::OnEngineMessage(UINT msg, WPARAM wp) {
       countersDirty_ = true;
       return;
     case WM_CORE_FOUND:
-      run_.Found(item.Count, item.Size);
-      countersDirty_ = true;
-      return;
     case WM_CORE_CLEANED:
-      run_.Cleaned(item.Count, item.Size);
       countersDirty_ = true;
       return;
     case WM_CORE_SCANEND:
     case WM_CORE_CLEANEND:
-      // An end without a record says nothing of success: it counts as a failure and offers
-      // nothing to clean.
-      if (!wp) item.Failed = true;
-      if (msg == WM_CORE_SCANEND && run_.Phase() == TRunPhase::Scanning) OnScanEnd(item);
-      if (msg == WM_CORE_CLEANEND && run_.Phase() == TRunPhase::Cleaning) OnCleanEnd(item);
+      // The run control has taken the end (one without a record as a failure).
+      if (msg == WM_CORE_SCANEND && run_.Phase() == TRunPhase::Scanning) OnScanEnd();
+      if (msg == WM_CORE_CLEANEND && run_.Phase() == TRunPhase::Cleaning) OnCleanEnd();
       return;
     default:
       return;
   }
 }
 
-void TFormMain::OnScanEnd(const TUpdateItem& item) {
-  const bool report = run_.ScanEnded(item.Aborted, item.Failed);
+void TFormMain::OnScanEnd() {
+  const bool report = run_.ScanEnded();
   ShowCurrentStatus();
   if (report) {
     BuildReport();
@@ -729,9 +725,9 @@ void TFormMain::OnScanEnd(const TUpdateItem& item) {
   vScanCurrFolder.SetText("");
 }
 
-void TFormMain::OnCleanEnd(const TUpdateItem& item) {
+void TFormMain::OnCleanEnd() {
   const bool allRemoved = !AnyRecordLeft();
-  const bool report = run_.CleanEnded(item.Aborted, item.Failed, allRemoved);
+  const bool report = run_.CleanEnded(allRemoved);
   ShowRunScreen();
   ShowCounters();
   currFolder_.clear();
@@ -996,6 +992,7 @@ void TFormMain::CloseWindow() {
   pictures_.reset();
   report_.Clear();
   vtReport.Reset();
+  run_.SetFigures(nullptr);
   startup_.FreeEngine();
 }
 

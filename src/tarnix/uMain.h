@@ -213,8 +213,8 @@ class TFormMain : public TForm {
   void ChooseLanguage();
   void ShowStartupNotices();
   void ShowRunScreen();
-  void OnScanEnd(const TUpdateItem& item);
-  void OnCleanEnd(const TUpdateItem& item);
+  void OnScanEnd();
+  void OnCleanEnd();
   void BuildReport();
   void ShowReport(bool visible);
   void ShowElapsed();
