@@ -981,7 +981,8 @@ void TFormMain::CloseWindow() {
   // Gone from the screen at once, whatever the engine still needs.
   if (Exists()) ::ShowWindow(Handle(), SW_HIDE);
   FormMessage.HideText();
-  TDownloader::StopAll(5000);
+  // Every download is cancelled and waited for: a cancel ends one within one read.
+  TDownloader::StopAll();
   // A time-out is traced; the engine is waited for all the same before anything it uses goes.
   startup_.EndCoreThread(shutdownWait_);
   if (made_) ClearApplicationsStep();
