@@ -165,21 +165,14 @@ std::string XmlValueText(const TXmlValue& value) {
 }
 
 TXMLFile::TXMLFile(const std::string& fileName) : fileName_(fileName) {
-  HRESULT hr = ::CoInitialize(nullptr);
-  if (hr != S_OK && hr != S_FALSE) throw EXmlError("CoInitialize failed!");
-  comInitialized_ = true;
-  try {
-    NewDocument();
-  } catch (...) {
-    ::CoUninitialize();
-    throw;
-  }
+  // A thread in another apartment cannot use the DOM here: the caller is told, not given a half file.
+  if (!com_.Joined()) throw EXmlError("CoInitialize failed!");
+  NewDocument();
 }
 
 TXMLFile::~TXMLFile() {
   section_.Reset();
   document_.Reset();
-  if (comInitialized_) ::CoUninitialize();
 }
 
 void TXMLFile::NewDocument() {

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "uComPtr.h"
 #include "uDateTime.h"
 
 struct IXMLDOMDocument;
@@ -35,39 +36,6 @@ using TXmlValue = std::variant<std::monostate, bool, int32_t, int64_t, TXmlDate,
 // The element text a value is written as: "true"/"false", decimal digits, a date-time as the
 // user's locale writes it, a string unchanged; empty for the empty value.
 std::string XmlValueText(const TXmlValue& value);
-
-// Owns one COM interface pointer.
-template <typename T>
-class TComPtr {
- public:
-  TComPtr() = default;
-  explicit TComPtr(T* p) : p_(p) {}
-  ~TComPtr() { Reset(); }
-  TComPtr(const TComPtr&) = delete;
-  TComPtr& operator=(const TComPtr&) = delete;
-  TComPtr(TComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  TComPtr& operator=(TComPtr&& o) noexcept {
-    if (this != &o) {
-      Reset();
-      p_ = std::exchange(o.p_, nullptr);
-    }
-    return *this;
-  }
-  T* Get() const { return p_; }
-  T* operator->() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-  T** Put() {
-    Reset();
-    return &p_;
-  }
-  void Reset() {
-    if (p_) p_->Release();
-    p_ = nullptr;
-  }
-
- private:
-  T* p_ = nullptr;
-};
 
 class TXMLFile {
  public:
@@ -126,12 +94,13 @@ class TXMLFile {
   TComPtr<IXMLDOMNode> AppendElement(IXMLDOMNode* parent, const std::string& name);
   void SetText(IXMLDOMNode* element, const std::string& text);
 
+  // First, so that the thread leaves COM only after the document and the section are released.
+  TComInit com_;
   TComPtr<IXMLDOMDocument> document_;
   char delimiter_ = '\\';
   std::string fileName_;
   TComPtr<IXMLDOMElement> section_;
   bool active_ = false;
-  bool comInitialized_ = false;
   std::string loadError_;
 };
 

@@ -44,9 +44,7 @@ void TCheckBoxEx::SelectGlyph() {
   glyphFrame_ = frame;
   glyph_.Reset();
   if (!strip_) return;
-  HDC screen = ::GetDC(nullptr);
-  glyph_.Reset(::CreateCompatibleBitmap(screen, GLYPH, GLYPH));
-  ::ReleaseDC(nullptr, screen);
+  glyph_.Reset(::CreateCompatibleBitmap(TWindowDC().Get(), GLYPH, GLYPH));
   TMemoryDC src(::CreateCompatibleDC(nullptr)), dst(::CreateCompatibleDC(nullptr));
   TSelect s1(src.Get(), strip_.Get());
   TSelect s2(dst.Get(), glyph_.Get());

@@ -44,9 +44,7 @@ void TImageEx::SetImageIndex(int index) {
   if (!images_) return;
   // A new bitmap of the list's image size, in the background colour, with the image on it.
   const int w = images_->ImageWidth(), h = images_->ImageHeight();
-  HDC screen = ::GetDC(nullptr);
-  TBitmap bmp(::CreateCompatibleBitmap(screen, std::max(w, 1), std::max(h, 1)));
-  ::ReleaseDC(nullptr, screen);
+  TBitmap bmp(::CreateCompatibleBitmap(TWindowDC().Get(), std::max(w, 1), std::max(h, 1)));
   {
     TMemoryDC dc(::CreateCompatibleDC(nullptr));
     TSelect sel(dc.Get(), bmp.Get());

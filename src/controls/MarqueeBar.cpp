@@ -107,17 +107,16 @@ void TMarqueeBar::BuildBlocks(int width, int height, bool themed) {
   }
   const COLORREF bar = ColorToRGB(barColor_);
   TMemoryDC dc(::CreateCompatibleDC(nullptr));
-  HDC screen = ::GetDC(nullptr);
+  TWindowDC screen;
   for (int i = 0; i < BLOCKS; ++i) {
     blockColor_[i] = Lighten(bar, kSteps[gradient_][i]);
-    blocks_[i].Reset(::CreateCompatibleBitmap(screen, std::max(blockW_, 1), std::max(blockH_, 1)));
+    blocks_[i].Reset(::CreateCompatibleBitmap(screen.Get(), std::max(blockW_, 1), std::max(blockH_, 1)));
     TSelect sel(dc.Get(), blocks_[i].Get());
     if (themed)
       FillGlossy(dc.Get(), blockW_, blockH_, blockColor_[i]);
     else
       FillRectColor(dc.Get(), RECT{0, 0, blockW_, blockH_}, blockColor_[i]);
   }
-  ::ReleaseDC(nullptr, screen);
   blockCount_ = RoundHalfEven(width - 4, blockW_ + 2);
   builtW_ = (blockW_ + 2) * blockCount_ + 4;
   builtH_ = height;

@@ -33,9 +33,7 @@ int WindowDpi(HWND hwnd) {
     const UINT d = getDpi(hwnd);
     if (d) return static_cast<int>(d);
   }
-  HDC dc = ::GetDC(nullptr);
-  const int d = ::GetDeviceCaps(dc, LOGPIXELSY);
-  ::ReleaseDC(nullptr, dc);
+  const int d = ::GetDeviceCaps(TWindowDC().Get(), LOGPIXELSY);
   return d > 0 ? d : 96;
 }
 

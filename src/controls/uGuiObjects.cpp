@@ -2,6 +2,7 @@
 #include "uGuiObjects.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tnx {
 namespace gui_detail {
@@ -25,10 +26,11 @@ bool TBufferCanvas::Resize(int width, int height, HDC reference) {
   if (height < 1) height = 1;
   if (dc_ && width == w_ && height == h_) return true;
   Release();
-  HDC screen = reference ? reference : ::GetDC(nullptr);
+  // The screen is asked for its DC only when no reference is given.
+  std::optional<TWindowDC> own;
+  HDC screen = reference ? reference : own.emplace().Get();
   dc_.Reset(::CreateCompatibleDC(screen));
   bmp_.Reset(::CreateCompatibleBitmap(screen, width, height));
-  if (!reference) ::ReleaseDC(nullptr, screen);
   if (!dc_ || !bmp_) {
     Release();
     return false;
@@ -61,10 +63,10 @@ struct TThreadSurface {
     width = std::max(width, w);
     height = std::max(height, h);
     Release();
-    HDC screen = reference ? reference : ::GetDC(nullptr);
+    std::optional<TWindowDC> own;
+    HDC screen = reference ? reference : own.emplace().Get();
     dc = ::CreateCompatibleDC(screen);
     bmp = ::CreateCompatibleBitmap(screen, width, height);
-    if (!reference) ::ReleaseDC(nullptr, screen);
     if (!dc || !bmp) {
       Release();
       return false;

@@ -4,9 +4,12 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <uxtheme.h>
 
 #include <atomic>
-#include <utility>
+#include <cstddef>
+
+#include "uHandles.h"
 
 namespace tnx {
 
@@ -26,68 +29,51 @@ namespace gui_detail {
 extern std::atomic<long> gGdi, gUser, gWindows;
 }
 
-template <typename T, typename Traits>
-class TCountedHandle {
- public:
-  TCountedHandle() noexcept = default;
-  // Takes ownership of a freshly made handle; a null handle is not counted.
-  explicit TCountedHandle(T h) noexcept { Reset(h); }
-  ~TCountedHandle() { Reset(); }
-  TCountedHandle(const TCountedHandle&) = delete;
-  TCountedHandle& operator=(const TCountedHandle&) = delete;
-  TCountedHandle(TCountedHandle&& o) noexcept : h_(std::exchange(o.h_, T())) {}
-  TCountedHandle& operator=(TCountedHandle&& o) noexcept {
-    if (this != &o) {
-      Reset();
-      h_ = std::exchange(o.h_, T());
-    }
-    return *this;
-  }
-  T Get() const noexcept { return h_; }
-  explicit operator bool() const noexcept { return h_ != T(); }
-  void Reset(T h = T()) noexcept {
-    if (h_ != T()) {
-      Traits::Close(h_);
-      --Traits::Counter();
-    }
-    h_ = h;
-    if (h_ != T()) ++Traits::Counter();
-  }
-
- private:
-  T h_ = T();
+// The layer's owners are the shared handle owner (uHandles.h) with traits that count: a null
+// handle is none and is not counted.
+struct TCountedNullTraits {
+  static std::nullptr_t Invalid() { return nullptr; }
+  static bool IsValid(const void* h) { return h != nullptr; }
 };
 
-struct TGdiDeleteTraits {
+struct TGdiDeleteTraits : TCountedNullTraits {
   static void Close(HGDIOBJ h) { ::DeleteObject(h); }
   static std::atomic<long>& Counter() { return gui_detail::gGdi; }
 };
-struct TDcDeleteTraits {
+struct TDcDeleteTraits : TCountedNullTraits {
   static void Close(HDC h) { ::DeleteDC(h); }
   static std::atomic<long>& Counter() { return gui_detail::gGdi; }
 };
-struct TImageListTraits {
+struct TImageListTraits : TCountedNullTraits {
   static void Close(HIMAGELIST h) { ::ImageList_Destroy(h); }
   static std::atomic<long>& Counter() { return gui_detail::gGdi; }
 };
-struct TMenuTraits {
+struct TMenuTraits : TCountedNullTraits {
   static void Close(HMENU h) { ::DestroyMenu(h); }
   static std::atomic<long>& Counter() { return gui_detail::gUser; }
 };
-struct TIconTraits {
+struct TIconTraits : TCountedNullTraits {
   static void Close(HICON h) { ::DestroyIcon(h); }
   static std::atomic<long>& Counter() { return gui_detail::gUser; }
 };
 
-using TBrush = TCountedHandle<HBRUSH, TGdiDeleteTraits>;
-using TPen = TCountedHandle<HPEN, TGdiDeleteTraits>;
-using TFont = TCountedHandle<HFONT, TGdiDeleteTraits>;
-using TBitmap = TCountedHandle<HBITMAP, TGdiDeleteTraits>;
-using TRegion = TCountedHandle<HRGN, TGdiDeleteTraits>;
-using TMemoryDC = TCountedHandle<HDC, TDcDeleteTraits>;
-using TImageListHandle = TCountedHandle<HIMAGELIST, TImageListTraits>;
-using TMenuHandle = TCountedHandle<HMENU, TMenuTraits>;
-using TIconHandle = TCountedHandle<HICON, TIconTraits>;
+using TBrush = TUniqueHandle<HBRUSH, TGdiDeleteTraits>;
+using TPen = TUniqueHandle<HPEN, TGdiDeleteTraits>;
+using TFont = TUniqueHandle<HFONT, TGdiDeleteTraits>;
+using TBitmap = TUniqueHandle<HBITMAP, TGdiDeleteTraits>;
+using TRegion = TUniqueHandle<HRGN, TGdiDeleteTraits>;
+using TMemoryDC = TUniqueHandle<HDC, TDcDeleteTraits>;
+using TImageListHandle = TUniqueHandle<HIMAGELIST, TImageListTraits>;
+using TMenuHandle = TUniqueHandle<HMENU, TMenuTraits>;
+using TIconHandle = TUniqueHandle<HICON, TIconTraits>;
+
+// A visual-styles theme of one window (OpenThemeData), closed with it; not a GDI object.
+struct TThemeTraits {
+  static HTHEME Invalid() { return nullptr; }
+  static bool IsValid(HTHEME h) { return h != nullptr; }
+  static void Close(HTHEME h) { ::CloseThemeData(h); }
+};
+using TThemeHandle = TUniqueHandle<HTHEME, TThemeTraits>;
 
 // Selects an object into a DC for one scope and puts the previous one back.
 class TSelect {

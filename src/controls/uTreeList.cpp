@@ -527,14 +527,14 @@ void TTreeList::InvalidateGroup(int group) {
 
 int TTreeList::CellTextWidth(const TTreeRow& row, int column) {
   if (!source_ || !Exists()) return 0;
-  HDC dc = ::GetDC(Handle());
+  TWindowDC own(Handle());
+  const HDC dc = own.Get();
   const bool bold = row.IsGroup() && column == 0 && boldFont_;
   HGDIOBJ old = ::SelectObject(dc, bold ? boldFont_.Get() : (font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT)));
   const std::wstring text = Widen(source_->CellText(row, column));
   SIZE sz{};
   ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &sz);
   ::SelectObject(dc, old);
-  ::ReleaseDC(Handle(), dc);
   return sz.cx + Scale(8) + (column == 0 ? Indent(row) : 0);
 }
 
@@ -559,11 +559,10 @@ void TTreeList::PaintCheck(HDC dc, const RECT& r, TTreeCheck state, bool hot) {
     return;
   }
   if (VisualStylesOn()) {
-    if (HTHEME theme = ::OpenThemeData(Handle(), L"BUTTON")) {
+    if (HTHEME theme = ButtonTheme()) {
       int part = state == tcChecked ? CBS_CHECKEDNORMAL : state == tcMixed ? CBS_MIXEDNORMAL : CBS_UNCHECKEDNORMAL;
       if (hot) part += 1;
       ::DrawThemeBackground(theme, dc, BP_CHECKBOX, part, &r, nullptr);
-      ::CloseThemeData(theme);
       return;
     }
   }
@@ -792,18 +791,12 @@ LRESULT TTreeList::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg >= TLM_GETROWCOUNT && msg <= TLM_SELECTROW) return RemoteMessage(msg, wp, lp);
   switch (msg) {
     case WM_NOTIFY: {
-      NMHDR* nm = reinterpret_cast<NMHDR*>(lp);
       LRESULT result = 0;
-      if (nm && nm->hwndFrom == header_ && OnHeaderNotify(nm, result)) return result;
+      if (OnHeaderMessage(reinterpret_cast<NMHDR*>(lp), result)) return result;
       break;
     }
     case kReadOrder:
-      if (header_ && !order_.empty()) {
-        std::vector<int> order(order_.size());
-        if (::SendMessageW(header_, HDM_GETORDERARRAY, order.size(), reinterpret_cast<LPARAM>(order.data())))
-          order_ = order;
-        Invalidate();
-      }
+      ReadColumnOrder();
       return 0;
     case WM_SIZE:
       Layout();
@@ -814,147 +807,206 @@ LRESULT TTreeList::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS:
       InvalidateRow(selected_);
       return 0;
-    case WM_VSCROLL: {
-      SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
-      ::GetScrollInfo(Handle(), SB_VERT, &si);
-      int y = scrollY_;
-      switch (LOWORD(wp)) {
-        case SB_LINEUP: y -= itemH_; break;
-        case SB_LINEDOWN: y += itemH_; break;
-        case SB_PAGEUP: y -= static_cast<int>(si.nPage); break;
-        case SB_PAGEDOWN: y += static_cast<int>(si.nPage); break;
-        case SB_TOP: y = 0; break;
-        case SB_BOTTOM: y = ContentHeight(); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: y = si.nTrackPos; break;
-        default: break;
-      }
-      ScrollTo(y);
+    case WM_THEMECHANGED:
+    case WM_DESTROY:
+      CloseButtonTheme();
+      break;
+    case WM_VSCROLL:
+      OnVScroll(LOWORD(wp));
       return 0;
-    }
-    case WM_HSCROLL: {
-      SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
-      ::GetScrollInfo(Handle(), SB_HORZ, &si);
-      int x = scrollX_;
-      switch (LOWORD(wp)) {
-        case SB_LINELEFT: x -= Scale(16); break;
-        case SB_LINERIGHT: x += Scale(16); break;
-        case SB_PAGELEFT: x -= static_cast<int>(si.nPage); break;
-        case SB_PAGERIGHT: x += static_cast<int>(si.nPage); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: x = si.nTrackPos; break;
-        default: break;
-      }
-      scrollX_ = x;
-      UpdateScrollBars();
-      Invalidate();
+    case WM_HSCROLL:
+      OnHScroll(LOWORD(wp));
       return 0;
-    }
-    case WM_MOUSEWHEEL: {
-      wheelRest_ += GET_WHEEL_DELTA_WPARAM(wp);
-      const int notches = wheelRest_ / WHEEL_DELTA;
-      wheelRest_ -= notches * WHEEL_DELTA;
-      UINT lines = 3;
-      ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-      const int step = lines == WHEEL_PAGESCROLL ? PageRows() * itemH_ : static_cast<int>(lines) * itemH_;
-      ScrollTo(scrollY_ - notches * step);
+    case WM_MOUSEWHEEL:
+      OnWheel(GET_WHEEL_DELTA_WPARAM(wp));
       return 0;
-    }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      ::SetFocus(Handle());
-      const TTreeHit hit = HitTest(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-      if (!hit.Row.Valid()) return 0;
-      if (hit.Part == TTreePart::Button) {
-        SetExpanded(hit.Row.Group, !Expanded(hit.Row.Group));
-        return 0;
-      }
-      if (hit.Part == TTreePart::Check) {
-        Select(hit.Row);
-        ToggleCheck(hit.Row);
-        return 0;
-      }
-      Select(hit.Row);
-      if (msg == WM_LBUTTONDBLCLK) {
-        if (hit.Row.IsGroup()) SetExpanded(hit.Row.Group, !Expanded(hit.Row.Group));
-        else if (OnItemDblClick) OnItemDblClick(hit.Row);
-      }
+    case WM_LBUTTONDBLCLK:
+      OnMouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), msg == WM_LBUTTONDBLCLK);
       return 0;
-    }
-    case WM_RBUTTONDOWN: {
-      // A right click does not select: the menu is about the row under the mouse.
-      ::SetFocus(Handle());
-      rightClicked_ = HitTest(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)).Row;
+    case WM_RBUTTONDOWN:
+      OnRightDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
       return 0;
-    }
-    case WM_CONTEXTMENU: {
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      TTreeRow row;
-      if (lp == -1) {
-        // The menu key: the selected row, the menu at its left end.
-        row = selected_;
-        const RECT r = RowRect(row);
-        pt = POINT{r.left + Scale(24), r.bottom};
-        ::ClientToScreen(Handle(), &pt);
-      } else {
-        POINT client = pt;
-        ::ScreenToClient(Handle(), &client);
-        row = HitTest(client.x, client.y).Row;
-      }
-      if (OnContextMenu) OnContextMenu(row, pt);
+    case WM_CONTEXTMENU:
+      OnMenuKeyOrClick(lp);
       return 0;
-    }
-    case WM_MOUSEMOVE: {
-      const TTreeHit hit = HitTest(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-      const TTreeRow hot = hit.Part == TTreePart::Check ? hit.Row : TTreeRow();
-      if (hot != hot_) {
-        InvalidateRow(hot_);
-        hot_ = hot;
-        InvalidateRow(hot_);
-      }
+    case WM_MOUSEMOVE:
+      OnMouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
       break;
-    }
-    case WM_KEYDOWN: {
-      const int current = VisibleIndexOf(selected_);
-      switch (wp) {
-        case VK_UP: MoveSelection(current < 0 ? 0 : current - 1); return 0;
-        case VK_DOWN: MoveSelection(current < 0 ? 0 : current + 1); return 0;
-        case VK_PRIOR: MoveSelection(current - PageRows()); return 0;
-        case VK_NEXT: MoveSelection(current < 0 ? PageRows() : current + PageRows()); return 0;
-        case VK_HOME: MoveSelection(0); return 0;
-        case VK_END: MoveSelection(rows_ - 1); return 0;
-        case VK_SPACE:
-          if (selected_.Valid()) ToggleCheck(selected_);
-          return 0;
-        case VK_LEFT:
-          if (!selected_.Valid()) return 0;
-          if (selected_.IsGroup()) SetExpanded(selected_.Group, false);
-          else Select(TTreeRow{selected_.Group, -1});
-          return 0;
-        case VK_RIGHT:
-          if (!selected_.IsGroup()) return 0;
-          if (!Expanded(selected_.Group)) SetExpanded(selected_.Group, true);
-          else if (ItemCount(selected_.Group) > 0) Select(TTreeRow{selected_.Group, 0});
-          return 0;
-        case VK_ADD:
-          if (selected_.IsGroup()) SetExpanded(selected_.Group, true);
-          return 0;
-        case VK_SUBTRACT:
-          if (selected_.Valid()) SetExpanded(selected_.Group, false);
-          return 0;
-        default:
-          break;
-      }
+    case WM_KEYDOWN:
+      if (OnKeyDown(wp)) return 0;
       break;
-    }
     case WM_CHAR:
-      // Space toggles the check mark (on its key); every other character searches.
-      if (wp != L' ') TypeAhead(static_cast<wchar_t>(wp));
+      OnChar(static_cast<wchar_t>(wp));
       return 0;
     default:
       break;
   }
   return TControl::HandleMessage(msg, wp, lp);
+}
+
+bool TTreeList::OnHeaderMessage(NMHDR* nm, LRESULT& result) {
+  return nm && nm->hwndFrom == header_ && OnHeaderNotify(nm, result);
+}
+
+void TTreeList::ReadColumnOrder() {
+  if (!header_ || order_.empty()) return;
+  std::vector<int> order(order_.size());
+  if (::SendMessageW(header_, HDM_GETORDERARRAY, order.size(), reinterpret_cast<LPARAM>(order.data())))
+    order_ = order;
+  Invalidate();
+}
+
+void TTreeList::OnVScroll(WORD code) {
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  ::GetScrollInfo(Handle(), SB_VERT, &si);
+  int y = scrollY_;
+  switch (code) {
+    case SB_LINEUP: y -= itemH_; break;
+    case SB_LINEDOWN: y += itemH_; break;
+    case SB_PAGEUP: y -= static_cast<int>(si.nPage); break;
+    case SB_PAGEDOWN: y += static_cast<int>(si.nPage); break;
+    case SB_TOP: y = 0; break;
+    case SB_BOTTOM: y = ContentHeight(); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: y = si.nTrackPos; break;
+    default: break;
+  }
+  ScrollTo(y);
+}
+
+void TTreeList::OnHScroll(WORD code) {
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  ::GetScrollInfo(Handle(), SB_HORZ, &si);
+  int x = scrollX_;
+  switch (code) {
+    case SB_LINELEFT: x -= Scale(16); break;
+    case SB_LINERIGHT: x += Scale(16); break;
+    case SB_PAGELEFT: x -= static_cast<int>(si.nPage); break;
+    case SB_PAGERIGHT: x += static_cast<int>(si.nPage); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: x = si.nTrackPos; break;
+    default: break;
+  }
+  scrollX_ = x;
+  UpdateScrollBars();
+  Invalidate();
+}
+
+void TTreeList::OnWheel(int delta) {
+  // A fine-grained wheel sends parts of a notch: they add up until a whole one scrolls.
+  wheelRest_ += delta;
+  const int notches = wheelRest_ / WHEEL_DELTA;
+  wheelRest_ -= notches * WHEEL_DELTA;
+  UINT lines = 3;
+  ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  const int step = lines == WHEEL_PAGESCROLL ? PageRows() * itemH_ : static_cast<int>(lines) * itemH_;
+  ScrollTo(scrollY_ - notches * step);
+}
+
+void TTreeList::OnMouseDown(int x, int y, bool doubleClick) {
+  ::SetFocus(Handle());
+  const TTreeHit hit = HitTest(x, y);
+  if (!hit.Row.Valid()) return;
+  if (hit.Part == TTreePart::Button) {
+    SetExpanded(hit.Row.Group, !Expanded(hit.Row.Group));
+    return;
+  }
+  if (hit.Part == TTreePart::Check) {
+    Select(hit.Row);
+    ToggleCheck(hit.Row);
+    return;
+  }
+  Select(hit.Row);
+  if (doubleClick) {
+    if (hit.Row.IsGroup()) SetExpanded(hit.Row.Group, !Expanded(hit.Row.Group));
+    else if (OnItemDblClick) OnItemDblClick(hit.Row);
+  }
+}
+
+void TTreeList::OnRightDown(int x, int y) {
+  // A right click does not select: the menu is about the row under the mouse.
+  ::SetFocus(Handle());
+  rightClicked_ = HitTest(x, y).Row;
+}
+
+void TTreeList::OnMenuKeyOrClick(LPARAM lp) {
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  TTreeRow row;
+  if (lp == -1) {
+    // The menu key: the selected row, the menu at its left end.
+    row = selected_;
+    const RECT r = RowRect(row);
+    pt = POINT{r.left + Scale(24), r.bottom};
+    ::ClientToScreen(Handle(), &pt);
+  } else {
+    POINT client = pt;
+    ::ScreenToClient(Handle(), &client);
+    row = HitTest(client.x, client.y).Row;
+  }
+  if (OnContextMenu) OnContextMenu(row, pt);
+}
+
+void TTreeList::OnMouseMove(int x, int y) {
+  const TTreeHit hit = HitTest(x, y);
+  const TTreeRow hot = hit.Part == TTreePart::Check ? hit.Row : TTreeRow();
+  if (hot != hot_) {
+    InvalidateRow(hot_);
+    hot_ = hot;
+    InvalidateRow(hot_);
+  }
+}
+
+bool TTreeList::OnKeyDown(WPARAM key) {
+  const int current = VisibleIndexOf(selected_);
+  switch (key) {
+    case VK_UP: MoveSelection(current < 0 ? 0 : current - 1); return true;
+    case VK_DOWN: MoveSelection(current < 0 ? 0 : current + 1); return true;
+    case VK_PRIOR: MoveSelection(current - PageRows()); return true;
+    case VK_NEXT: MoveSelection(current < 0 ? PageRows() : current + PageRows()); return true;
+    case VK_HOME: MoveSelection(0); return true;
+    case VK_END: MoveSelection(rows_ - 1); return true;
+    case VK_SPACE:
+      if (selected_.Valid()) ToggleCheck(selected_);
+      return true;
+    case VK_LEFT:
+      if (!selected_.Valid()) return true;
+      if (selected_.IsGroup()) SetExpanded(selected_.Group, false);
+      else Select(TTreeRow{selected_.Group, -1});
+      return true;
+    case VK_RIGHT:
+      if (!selected_.IsGroup()) return true;
+      if (!Expanded(selected_.Group)) SetExpanded(selected_.Group, true);
+      else if (ItemCount(selected_.Group) > 0) Select(TTreeRow{selected_.Group, 0});
+      return true;
+    case VK_ADD:
+      if (selected_.IsGroup()) SetExpanded(selected_.Group, true);
+      return true;
+    case VK_SUBTRACT:
+      if (selected_.Valid()) SetExpanded(selected_.Group, false);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TTreeList::OnChar(wchar_t ch) {
+  // Space toggles the check mark (on its key); every other character searches.
+  if (ch != L' ') TypeAhead(ch);
+}
+
+HTHEME TTreeList::ButtonTheme() {
+  // Opened once for the window, not for every check box a paint draws; a theme change closes it.
+  if (!themeAsked_) {
+    themeAsked_ = true;
+    buttonTheme_.Reset(::OpenThemeData(Handle(), L"BUTTON"));
+  }
+  return buttonTheme_.Get();
+}
+
+void TTreeList::CloseButtonTheme() {
+  buttonTheme_.Reset();
+  themeAsked_ = false;
 }
 
 }  // namespace tnx

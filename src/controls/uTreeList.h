@@ -223,6 +223,20 @@ class TTreeList : public TControl {
   bool OnHeaderNotify(NMHDR* nm, LRESULT& result);
   LRESULT RemoteMessage(UINT msg, WPARAM wp, LPARAM lp);
   void OnMouseLeave() override;
+  // The handlers HandleMessage dispatches to.
+  bool OnHeaderMessage(NMHDR* nm, LRESULT& result);
+  void ReadColumnOrder();
+  void OnVScroll(WORD code);
+  void OnHScroll(WORD code);
+  void OnWheel(int delta);
+  void OnMouseDown(int x, int y, bool doubleClick);
+  void OnRightDown(int x, int y);
+  void OnMenuKeyOrClick(LPARAM lp);  // WM_CONTEXTMENU: a right click, or -1 for the menu key
+  void OnMouseMove(int x, int y);
+  bool OnKeyDown(WPARAM key);  // false: a key the list leaves to the default handling
+  void OnChar(wchar_t ch);
+  HTHEME ButtonTheme();  // null without visual styles' button part
+  void CloseButtonTheme();
 
   ITreeListSource* source_ = nullptr;
   std::vector<TTreeColumn> columns_;
@@ -251,6 +265,8 @@ class TTreeList : public TControl {
   TFont boldFont_;
   HFONT boldOf_ = nullptr;  // the font boldFont_ was made from
   TBrush background_;
+  TThemeHandle buttonTheme_;
+  bool themeAsked_ = false;
 };
 
 }  // namespace tnx

@@ -2,6 +2,8 @@
 #include "uReportRows.h"
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 #include "uCommunityIds.h"
 #include "uCustomDefine.h"
@@ -121,12 +123,13 @@ std::string DisplayPath(const TFileRec& rec, bool hidePath) {
 }
 
 void TReport::Build(const std::vector<TFileRec*>& records, const TReportSettings& settings) {
-  Rows.clear();
+  Clear();
   Settings = settings;
   records_ = &records;
   const size_t entries = settings.Community ? settings.Community->Entries.size() : 0;
   // Slot -> index into Rows, -1 until the slot's first record is met.
   std::vector<int> rowOf(static_cast<size_t>(kCommunityFirstSlot) + entries, -1);
+  std::vector<std::vector<uint32_t>> mru;  // per row: its MRU records, in the order met
   for (size_t i = 0; i < records.size(); ++i) {
     TFileRec* rec = records[i];
     if (!rec) continue;
@@ -142,35 +145,70 @@ void TReport::Build(const std::vector<TFileRec*>& records, const TReportSettings
       row.RowType = cat.rowType;
       row.Display = cat.text;
       row.Checked = settings.SelFoundObjs;
+      row.ShowsItems = !(cat.rowType == CAT_IECACHE && !settings.IEShowFiles);
       Rows.push_back(std::move(row));
+      mru.emplace_back();
       index = static_cast<int>(Rows.size()) - 1;
     }
     TReportRow& category = Rows[static_cast<size_t>(index)];
-    if (rec->Type != CAT_IECACHE || settings.IEShowFiles) {
-      // The MRU lists go above the temp files of their row.
-      if (rec->Type == CAT_MRU) category.Items.insert(category.Items.begin(), static_cast<uint32_t>(i));
+    if (category.ShowsItems) {
+      if (rec->Type == CAT_MRU) mru[static_cast<size_t>(index)].push_back(static_cast<uint32_t>(i));
       else category.Items.push_back(static_cast<uint32_t>(i));
     }
     // A count of -1 stands for one object, as in every other total.
     category.Count += EffectiveCount(rec->Count);
     category.Size += rec->Size;
   }
+  // The MRU lists go above the temp files of their row, the last one met first.
+  for (size_t k = 0; k < Rows.size(); ++k) {
+    std::vector<uint32_t>& first = mru[k];
+    std::vector<uint32_t>& items = Rows[k].Items;
+    if (!first.empty()) {
+      std::reverse(first.begin(), first.end());
+      first.insert(first.end(), items.begin(), items.end());
+      items.swap(first);
+    }
+    items.shrink_to_fit();
+  }
 }
 
-void TReport::Sort(int column, bool descending) {
-  if (column != REPORT_COL_COUNT && column != REPORT_COL_SIZE) return;
-  StableSortBy(Rows, [&](const TReportRow& a, const TReportRow& b) {
-    return descending ? Less(b, a, column) : Less(a, b, column);
-  });
-  if (column != REPORT_COL_SIZE) return;
-  auto size = [this](uint32_t item) {
-    const TFileRec* r = Record(item);
-    return r ? r->Size : 0;
-  };
-  for (TReportRow& row : Rows)
-    StableSortBy(row.Items, [&](uint32_t a, uint32_t b) {
-      return descending ? size(b) < size(a) : size(a) < size(b);
+void TReport::Clear() {
+  Rows.clear();
+  Rows.shrink_to_fit();
+  records_ = nullptr;
+}
+
+void TReport::Sort(int column, bool descending, std::vector<int>* order) {
+  std::vector<int> perm(Rows.size());
+  std::iota(perm.begin(), perm.end(), 0);
+  if (column == REPORT_COL_COUNT || column == REPORT_COL_SIZE) {
+    StableSortBy(perm, [&](int a, int b) {
+      const TReportRow& ra = Rows[static_cast<size_t>(a)];
+      const TReportRow& rb = Rows[static_cast<size_t>(b)];
+      return descending ? Less(rb, ra, column) : Less(ra, rb, column);
     });
+    std::vector<TReportRow> sorted;
+    sorted.reserve(Rows.size());
+    for (int i : perm) sorted.push_back(std::move(Rows[static_cast<size_t>(i)]));
+    Rows.swap(sorted);
+  }
+  if (column == REPORT_COL_SIZE) {
+    // Sizes side by side with their indices: the sort reads no record twice.
+    std::vector<std::pair<int64_t, uint32_t>> keyed;
+    for (TReportRow& row : Rows) {
+      keyed.clear();
+      keyed.reserve(row.Items.size());
+      for (uint32_t item : row.Items) {
+        const TFileRec* r = Record(item);
+        keyed.emplace_back(r ? r->Size : 0, item);
+      }
+      StableSortBy(keyed, [&](const std::pair<int64_t, uint32_t>& a, const std::pair<int64_t, uint32_t>& b) {
+        return descending ? b.first < a.first : a.first < b.first;
+      });
+      for (size_t k = 0; k < keyed.size(); ++k) row.Items[k] = keyed[k].second;
+    }
+  }
+  if (order) *order = std::move(perm);
 }
 
 TFileRec* TReport::Record(uint32_t item) const {
@@ -183,13 +221,40 @@ void TReport::SetItemChecked(uint32_t item, bool checked) {
 
 void TReport::SetChecked(TReportRow& row, bool checked) {
   row.Checked = checked;
-  if (row.RowType == 2 && !Settings.IEShowFiles) {
+  if (!row.ShowsItems) {
+    // The Internet Explorer cache without item rows stands for every record of its type.
     if (records_)
       for (TFileRec* rec : *records_)
         if (rec && rec->Type == CAT_IECACHE) rec->Checked = checked;
     return;
   }
   for (uint32_t item : row.Items) SetItemChecked(item, checked);
+}
+
+bool TReport::RecordsChecked(const TReportRow& row) const {
+  bool any = false;
+  if (!row.ShowsItems) {
+    if (!records_) return false;
+    for (const TFileRec* rec : *records_) {
+      if (!rec || rec->Type != CAT_IECACHE) continue;
+      if (!rec->Checked) return false;
+      any = true;
+    }
+    return any;
+  }
+  for (uint32_t item : row.Items) {
+    const TFileRec* rec = Record(item);
+    if (!rec) continue;
+    if (!rec->Checked) return false;
+    any = true;
+  }
+  return any;
+}
+
+size_t TReport::MemoryUsed() const {
+  size_t bytes = Rows.capacity() * sizeof(TReportRow);
+  for (const TReportRow& row : Rows) bytes += row.Items.capacity() * sizeof(uint32_t) + row.Display.capacity();
+  return bytes;
 }
 
 std::string TReport::ItemDisplay(uint32_t item) const {

@@ -49,6 +49,9 @@ struct TReportRow {
   int64_t Count = 0;    // its records' EffectiveCount summed
   int64_t Size = 0;
   bool Checked = false;        // the row's check mark as built
+  // False for the Internet Explorer cache without IEShowFiles: the row has no item rows and
+  // stands for its records itself.
+  bool ShowsItems = true;
   std::vector<uint32_t> Items;  // its item rows: the indexes of their records in the report's list
 };
 
@@ -81,18 +84,24 @@ std::string DisplayPath(const TFileRec& rec, bool hidePath);
 
 class TReport {
  public:
-  // Category rows in the order their first record was met, items in record order (the records
-  // of type 21 first in their row). Null slots are skipped. The report refers to `records`.
+  // Category rows in the order their first record was met, items in record order but for the
+  // MRU lists (type 21): each goes above the items of its row met before it, so the last one met
+  // comes first. A record without a row is not shown, and unchecked. Null slots are skipped. The
+  // report refers to `records` (the vector, whose slots may be emptied or added to meanwhile).
   void Build(const std::vector<TFileRec*>& records, const TReportSettings& settings);
+  // No rows, no records; the memory of the rows is given back.
+  void Clear();
   // The order of a header click: column 1 sorts the category rows by count, column 2 sorts the
   // category rows and then the items of each by size; other columns leave the order. Rows that
-  // compare equal keep their order.
-  void Sort(int column, bool descending);
+  // compare equal keep their order. `order` receives for each new row position its old one.
+  void Sort(int column, bool descending, std::vector<int>* order = nullptr);
   // A check mark set on a category row: the records behind it take it (Checked), as the tree's
   // check event does, the Internet Explorer cache row without item rows included.
   void SetChecked(TReportRow& row, bool checked);
   // A check mark set on an item row: its record takes it.
   void SetItemChecked(uint32_t item, bool checked);
+  // Whether every record behind a row is checked (false when it has none).
+  bool RecordsChecked(const TReportRow& row) const;
 
   // The record of an item row; null for a slot a clean emptied.
   TFileRec* Record(uint32_t item) const;
@@ -100,6 +109,9 @@ class TReport {
   // Count, empty when -1; column 2 its size.
   std::string ItemText(uint32_t item, int column) const;
   std::string ItemDisplay(uint32_t item) const;
+
+  // Memory the report keeps beyond the records, in bytes (the benchmark's figure).
+  size_t MemoryUsed() const;
 
   std::vector<TReportRow> Rows;
   TReportSettings Settings;

@@ -14,6 +14,44 @@ bool AnyRecordLeft() {
   return false;
 }
 
+void TRunFigures::ScanStarted(TDateTime now) {
+  fTotObjs = fTotSize = 0;
+  fAborted = fError = false;
+  fStartTime = now;
+  fLastOper.OperTime = now;
+}
+
+void TRunFigures::CleanStarted(TDateTime now) {
+  fAborted = fError = false;
+  fStartTime = now;
+}
+
+void TRunFigures::Found(int64_t count, int64_t size) {
+  fTotObjs += count;
+  fTotSize += size;
+}
+
+void TRunFigures::Cleaned(int64_t count, int64_t size) {
+  fTotObjs -= count;
+  fTotSize -= size;
+}
+
+void TRunFigures::ScanEnded(bool aborted, bool failed) {
+  fAborted = aborted;
+  fError = failed;
+  fLastOper.ObjsFound = fTotObjs;
+  fLastOper.SizeFound = fTotSize;
+  fLastOper.ObjsRem = 0;
+  fLastOper.SizeRem = 0;
+}
+
+void TRunFigures::CleanEnded(bool aborted, bool failed) {
+  fAborted = aborted;
+  fError = failed;
+  fLastOper.ObjsRem = fLastOper.ObjsFound - fTotObjs;
+  fLastOper.SizeRem = fLastOper.SizeFound - fTotSize;
+}
+
 TRunControl::TRunControl(TCoreThread& thread, TTrace* trace) : thread_(thread), trace_(trace) {}
 
 void TRunControl::Log(int32_t level, const std::string& text) {
@@ -26,15 +64,12 @@ bool TRunControl::StartScan(const TOptions& options) {
   TCoreInit init;
   thread_.GetInit(init);
   init.Options = options;
-  fTotObjs = fTotSize = 0;
-  fAborted = fError = false;
+  figures_.ScanStarted(NowDateTime());
   scanUsable_ = false;
   Log(LVL_DEBUG, "Clearing existing list...");
   FoundObjects.Clear();
   thread_.SetInit(init);
   thread_.SetOperation(OPTYPE_SCAN);
-  fStartTime = NowDateTime();
-  fLastOper.OperTime = fStartTime;
   operation_ = OPTYPE_SCAN;
   running_ = true;
   Log(LVL_DEBUG, "Resume thread...");
@@ -54,15 +89,14 @@ bool TRunControl::StartClean(const TOptions& options) {
   thread_.GetInit(init);
   // Options changed since the scan (MoveRemInRB) apply to the clean.
   init.Options = options;
-  fAborted = fError = false;
+  // The last operation keeps the scan's start time.
+  figures_.CleanStarted(NowDateTime());
   thread_.SetInit(init);
   thread_.SetOperation(OPTYPE_CLEAN);
   operation_ = OPTYPE_CLEAN;
   running_ = true;
   thread_.Wake();
   thread_.Start();
-  // The last operation keeps the scan's start time.
-  fStartTime = NowDateTime();
   return true;
 }
 
@@ -80,23 +114,23 @@ bool TRunControl::Handle(UINT message, WPARAM wp, TUpdateItem& item) {
       if (!rec) return false;
       Log(LVL_DEBUG, "Update Scan " + StrFormat("count +%u, size +%u", static_cast<unsigned>(item.Count),
                                                 static_cast<unsigned>(item.Size)));
-      fTotObjs += item.Count;
-      fTotSize += item.Size;
+      figures_.Found(item.Count, item.Size);
       return true;
     case WM_CORE_CLEANED:
       if (!rec) return false;
       Log(LVL_DEBUG, "Update Clean " + StrFormat("count -%u, size -%u", static_cast<unsigned>(item.Count),
                                                  static_cast<unsigned>(item.Size)));
-      fTotObjs -= item.Count;
-      fTotSize -= item.Size;
+      figures_.Cleaned(item.Count, item.Size);
       return true;
     case WM_CORE_SCANEND:
-      // The end messages always carry a record; a bare one still ends the run.
-      if (rec) OnScanEnd(item);
+      // The end messages always carry a record; a bare one still ends the run, as a failure.
+      if (!rec) item.Failed = true;
+      OnScanEnd(item);
       running_ = false;
       return true;
     default:
-      if (rec) OnCleanEnd(item);
+      if (!rec) item.Failed = true;
+      OnCleanEnd(item);
       running_ = false;
       return true;
   }
@@ -104,33 +138,26 @@ bool TRunControl::Handle(UINT message, WPARAM wp, TUpdateItem& item) {
 
 void TRunControl::OnScanEnd(const TUpdateItem& item) {
   Log(LVL_DEBUG, "Scan end...");
-  fAborted = item.Aborted;
-  fError = item.Failed;
-  fLastOper.ObjsFound = fTotObjs;
-  fLastOper.SizeFound = fTotSize;
-  fLastOper.ObjsRem = 0;
-  fLastOper.SizeRem = 0;
+  figures_.ScanEnded(item.Aborted, item.Failed);
   // The window offers its Clean button only for such a scan: a failed one shows its error.
-  scanUsable_ = fTotObjs > 0 && !fError;
+  scanUsable_ = figures_.TotObjs() > 0 && !figures_.Error();
   if (scanUsable_) Log(LVL_NOTICE, "fTotObjs > 0");
 }
 
 void TRunControl::OnCleanEnd(const TUpdateItem& item) {
   Log(LVL_DEBUG, "Clean end...");
-  fAborted = item.Aborted;
-  fError = item.Failed;
-  fLastOper.ObjsRem = fLastOper.ObjsFound - fTotObjs;
-  fLastOper.SizeRem = fLastOper.SizeFound - fTotSize;
+  figures_.CleanEnded(item.Aborted, item.Failed);
   if (AnyRecordLeft()) Log(LVL_NOTICE, "List count > 0");
 }
 
 bool TRunControl::StoreLastOperation(TConfig& config) const {
   TOptions& o = config.Options;
-  o.OperTime = fLastOper.OperTime;
-  o.ObjsFound = fLastOper.ObjsFound;
-  o.SizeFound = fLastOper.SizeFound;
-  o.ObjsRem = fLastOper.ObjsRem;
-  o.SizeRem = fLastOper.SizeRem;
+  const TLastOperation& l = figures_.LastOperation();
+  o.OperTime = l.OperTime;
+  o.ObjsFound = l.ObjsFound;
+  o.SizeFound = l.SizeFound;
+  o.ObjsRem = l.ObjsRem;
+  o.SizeRem = l.SizeRem;
   return config.Save();
 }
 

@@ -30,19 +30,6 @@ TStringList StrList(const char* const* items, int count) {
   return list;
 }
 
-TComInit::TComInit() {
-  HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (SUCCEEDED(hr)) {
-    ok_ = uninit_ = true;
-  } else if (hr == RPC_E_CHANGED_MODE) {
-    ok_ = true;  // the thread runs COM in another mode already; use that
-  }
-}
-
-TComInit::~TComInit() {
-  if (uninit_) ::CoUninitialize();
-}
-
 DWORD PathAttributes(const std::string& path) {
   // GetFileAttributes reports the link itself, not its target; a trailing backslash would make
   // Windows resolve a link to a folder, so it is cut (but not from a drive root).

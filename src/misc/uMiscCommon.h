@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "uComPtr.h"
 #include "uDelimited.h"
 
 namespace tnx {
@@ -31,20 +32,8 @@ R Guard(R failure, F&& body) noexcept {
 inline std::string Str(const char* s) { return s ? std::string(s) : std::string(); }
 TStringList StrList(const char* const* items, int count);
 
-// COM for the calling thread for the length of one operation. The cleaner's worker thread does not
-// initialise COM itself; a thread that already did (in any mode) keeps its own initialisation.
-class TComInit {
- public:
-  TComInit();
-  ~TComInit();
-  TComInit(const TComInit&) = delete;
-  TComInit& operator=(const TComInit&) = delete;
-  bool Ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
-  bool uninit_ = false;
-};
+// COM for the length of one operation comes from TComInit (uComPtr.h): the cleaner's worker thread
+// does not initialise COM itself, and a thread that already did (in any mode) keeps its own.
 
 // Attributes of a path without following it; INVALID_FILE_ATTRIBUTES when it does not exist.
 DWORD PathAttributes(const std::string& path);

@@ -155,13 +155,13 @@ const TRegList kMruLists[] = {
 bool UrlHistoryStats(int64_t& count, int64_t& size) {
   TComInit com;
   if (!com.Ok()) return false;
-  IUrlHistoryStg2* stg = nullptr;
+  TComPtr<IUrlHistoryStg2> stg;
   if (FAILED(::CoCreateInstance(CLSID_CUrlHistory, nullptr, CLSCTX_INPROC_SERVER, IID_IUrlHistoryStg2,
-                                reinterpret_cast<void**>(&stg))) ||
+                                stg.PutVoid())) ||
       !stg)
     return false;
-  IEnumSTATURL* en = nullptr;
-  HRESULT hr = stg->EnumUrls(&en);
+  TComPtr<IEnumSTATURL> en;
+  HRESULT hr = stg->EnumUrls(en.Put());
   bool ok = SUCCEEDED(hr) && en;
   if (ok) {
     STATURL st{};
@@ -177,23 +177,19 @@ bool UrlHistoryStats(int64_t& count, int64_t& size) {
       st = STATURL{};
       st.cbSize = sizeof st;
     }
-    en->Release();
   }
-  stg->Release();
   return ok;
 }
 
 bool UrlHistoryClear() {
   TComInit com;
   if (!com.Ok()) return false;
-  IUrlHistoryStg2* stg = nullptr;
+  TComPtr<IUrlHistoryStg2> stg;
   if (FAILED(::CoCreateInstance(CLSID_CUrlHistory, nullptr, CLSCTX_INPROC_SERVER, IID_IUrlHistoryStg2,
-                                reinterpret_cast<void**>(&stg))) ||
+                                stg.PutVoid())) ||
       !stg)
     return false;
-  HRESULT hr = stg->ClearHistory();
-  stg->Release();
-  return SUCCEEDED(hr);
+  return SUCCEEDED(stg->ClearHistory());
 }
 
 bool HistoryFolder(std::string& folder) {

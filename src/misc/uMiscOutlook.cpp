@@ -20,35 +20,7 @@ const wchar_t kProgId[] = L"Outlook.Application";
 bool IsOutlookFolder(int id) { return id == OL_FOLDER_DELETED || id == OL_FOLDER_JUNK; }
 
 // One owned IDispatch reference.
-class TDisp {
- public:
-  TDisp() = default;
-  explicit TDisp(IDispatch* d) : d_(d) {}
-  ~TDisp() {
-    if (d_) d_->Release();
-  }
-  TDisp(const TDisp&) = delete;
-  TDisp& operator=(const TDisp&) = delete;
-  TDisp(TDisp&& o) noexcept : d_(o.d_) { o.d_ = nullptr; }
-  TDisp& operator=(TDisp&& o) noexcept {
-    if (this != &o) {
-      if (d_) d_->Release();
-      d_ = o.d_;
-      o.d_ = nullptr;
-    }
-    return *this;
-  }
-  IDispatch* Get() const { return d_; }
-  IDispatch** Put() {
-    if (d_) d_->Release();
-    d_ = nullptr;
-    return &d_;
-  }
-  explicit operator bool() const { return d_ != nullptr; }
-
- private:
-  IDispatch* d_ = nullptr;
-};
+using TDisp = TComPtr<IDispatch>;
 
 // One owned VARIANT.
 struct TVariant {
@@ -92,14 +64,15 @@ bool ClassId(CLSID& clsid) { return SUCCEEDED(::CLSIDFromProgID(kProgId, &clsid)
 bool Application(TDisp& app) {
   CLSID clsid;
   if (!ClassId(clsid)) return false;
-  IUnknown* unk = nullptr;
-  if (SUCCEEDED(::GetActiveObject(clsid, nullptr, &unk)) && unk) {
-    HRESULT hr = unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(app.Put()));
-    unk->Release();
-    if (SUCCEEDED(hr) && app) return true;
+  {
+    TComPtr<IUnknown> unk;
+    if (SUCCEEDED(::GetActiveObject(clsid, nullptr, unk.Put())) && unk) {
+      HRESULT hr = unk->QueryInterface(IID_IDispatch, app.PutVoid());
+      if (SUCCEEDED(hr) && app) return true;
+    }
   }
   return SUCCEEDED(::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER, IID_IDispatch,
-                                      reinterpret_cast<void**>(app.Put()))) &&
+                                      app.PutVoid())) &&
          app;
 }
 

@@ -1,4 +1,4 @@
-// The home page's status, figures, definition versions, Recycle Bin and update command.
+// The home page's status, figures, definition versions and Recycle Bin.
 #include "uHomeStatus.h"
 
 #include <cmath>
@@ -47,14 +47,6 @@ std::string FirstSection(const std::string& path) {
   } catch (const std::exception&) {
     return std::string();
   }
-}
-
-bool MakeFolders(const std::string& folder) {
-  const std::string f = ExcludeTrailingBackslash(folder);
-  if (f.empty() || DirectoryExists(f)) return true;
-  const std::string parent = ExtractFilePath(f);
-  if (!parent.empty() && parent != f && !MakeFolders(parent)) return false;
-  return ::CreateDirectoryW(WidePath(f).c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 }  // namespace
@@ -188,29 +180,6 @@ void THomeStatus::EmptyOnClose() {
   if (!calls_.query(count, size) || count < 1) return;
   Log(LVL_DEBUG, "Empty Recycle Bin...");
   if (calls_.empty) calls_.empty(o.AskConfirm, o.ShowProgress, !o.PlaySound);
-}
-
-void THomeStatus::RunUpdateCommand(bool fromButton) {
-  if (fromButton) fCheckUpdateAsked = true;
-  TOptions& o = env_.config->Options;
-  TUpdateRequest request;
-  request.CatalogueName = CATALOGUE_NAME;
-  request.ProgramFolder = o.Main.ProgramFolder;
-  request.DownloadFolder = o.Main.ProgramFolder + "updates\\";
-  if (!MakeFolders(request.DownloadFolder)) Log(LVL_ERROR, "Unable to create the folder " + request.DownloadFolder);
-  // The scripts may be replaced by the update: nothing may hold them meanwhile.
-  if (ClearApplications) ClearApplications();
-  const TUpdateOutcome outcome = ShowUpdateDialog ? ShowUpdateDialog(request) : TUpdateOutcome();
-  if (outcome.CatalogueChecked) {
-    o.UpdateTime = NowDateTime();
-    env_.config->Save();
-    if (fCheckUpdateAsked && c_.gbStartupStatus) c_.gbStartupStatus->SetVisible(false);
-  }
-  // The updater closes the program; the applications stay cleared for it. An updater that
-  // could not be started leaves the program running, which needs its applications again.
-  if (outcome.RestartRequested && StartUpdater && StartUpdater()) return;
-  if (ReloadApplications) ReloadApplications();
-  LoadDefinitionVersions();
 }
 
 }  // namespace tnx

@@ -40,6 +40,29 @@ struct THomeControls {
   TToolTip* hints = nullptr;
 };
 
+// The home controls of `owner` by their names: the main window's, or a test's stand-ins.
+template <typename TOwner>
+THomeControls HomeControlsOf(TOwner& owner, TToolTip* hints) {
+  THomeControls c;
+  c.gbStartupStatus = &owner.gbStartupStatus;
+  c.lbStartupStatus = &owner.lbStartupStatus;
+  c.btnScanNow = &owner.btnScanNow;
+  c.btnCheckUpdate = &owner.btnCheckUpdate;
+  c.lbLastScanVal = &owner.lbLastScanVal;
+  c.lbLastObjsFoundVal = &owner.lbLastObjsFoundVal;
+  c.lbLastObjsRemVal = &owner.lbLastObjsRemVal;
+  c.lbLastObjsRemSizeVal = &owner.lbLastObjsRemSizeVal;
+  c.lbDefExtensions = &owner.lbDefExtensions;
+  c.lbDefCookies = &owner.lbDefCookies;
+  c.lbScriptApps = &owner.lbScriptApps;
+  c.lbDefWindows = &owner.lbDefWindows;
+  c.imgRBin = &owner.imgRBin;
+  c.ilRBin = &owner.ilRBin;
+  c.pmRecycleBin = &owner.pmRecycleBin;
+  c.hints = hints;
+  return c;
+}
+
 // The Recycle Bin calls of the system-services library, replaceable where a test must see
 // that a call was made.
 struct TRecycleBinCalls {
@@ -50,18 +73,6 @@ struct TRecycleBinCalls {
 };
 TRecycleBinCalls MiscRecycleBinCalls();
 
-// What the update dialog reports back when it closes.
-struct TUpdateOutcome {
-  bool CatalogueChecked = false;
-  bool RestartRequested = false;
-};
-// What the update command hands the dialog.
-struct TUpdateRequest {
-  std::string CatalogueName;   // "_tnxwul_dat.zip"
-  std::string DownloadFolder;  // the program folder's "updates\", made first
-  std::string ProgramFolder;
-};
-
 // Start-up flags of the main options from the last scan and update check, against `now`.
 void WorkOutStartupFlags(TOptions& options, TDateTime now);
 // A date-time as "yyyy/mm/dd hh:nn" with the user's date and time separators; "0" for 0.
@@ -69,8 +80,6 @@ std::string LastScanText(TDateTime when);
 
 class THomeStatus {
  public:
-  static constexpr const char* CATALOGUE_NAME = "_tnxwul_dat.zip";
-
   THomeStatus(const TPageEnv& env, const THomeControls& controls, TRecycleBinCalls calls = MiscRecycleBinCalls());
 
   // The start-up advice: the first rule that holds decides the text, the button in front and
@@ -93,15 +102,6 @@ class THomeStatus {
   int64_t BinCount() const { return binCount_; }
   const std::string& BinHint() const { return binHint_; }
 
-  // The update command (the help menu's entry, and the start-up button with `fromButton`).
-  // The window supplies the dialog and what follows it.
-  std::function<TUpdateOutcome(const TUpdateRequest&)> ShowUpdateDialog;
-  std::function<void()> ClearApplications;
-  std::function<void()> ReloadApplications;  // loads and registers them again
-  std::function<bool()> StartUpdater;         // false: the updater could not be started
-  void RunUpdateCommand(bool fromButton);
-  bool CheckUpdateAsked() const { return fCheckUpdateAsked; }
-
  private:
   void SetVersion(TLabel* label, const std::string& version);
 
@@ -110,7 +110,6 @@ class THomeStatus {
   TRecycleBinCalls calls_;
   int64_t binCount_ = 0;
   std::string binHint_;
-  bool fCheckUpdateAsked = false;
 };
 
 }  // namespace tnx

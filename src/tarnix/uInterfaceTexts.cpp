@@ -79,13 +79,13 @@ int SpinWidth(TSpinEdit& spin) {
 }
 
 int TextWidth(HFONT font, const std::string& text) {
-  HDC dc = ::GetDC(nullptr);
+  TWindowDC screen;
+  const HDC dc = screen.Get();
   HGDIOBJ old = ::SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT));
   const std::wstring w = Widen(text);
   SIZE sz{};
   ::GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &sz);
   ::SelectObject(dc, old);
-  ::ReleaseDC(nullptr, dc);
   return sz.cx;
 }
 

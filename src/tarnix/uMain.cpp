@@ -48,7 +48,6 @@ const COLORREF kOkBorder = RGB(0x22, 0x99, 0x00);
 const COLORREF kOkCaption = RGB(0x22, 0xBB, 0x00);
 const char kNoLanguageCaption[] = "Tarnix - Error";
 const char kNoLanguageText[] = "Cannot load language files! Contact support team!";
-const char kScanNeededFallback[] = "%d days are elapsed from the last system analysis.";
 
 // Captions keyed by their control's own name, in the order they are set.
 const char* const kPlainKeys[] = {
@@ -92,22 +91,6 @@ std::string TwoDigits(int v) { return StrFormat("%02d", v); }
 std::string ClockText(TDateTime dt, bool seconds) {
   const TDateTimeParts p = DecodeDateTime(dt);
   return TwoDigits(p.hour) + "." + TwoDigits(p.minute) + (seconds ? "." + TwoDigits(p.second) : std::string());
-}
-
-std::string LocaleText(LCTYPE type, const char* fallback) {
-  wchar_t buf[16] = {};
-  if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buf, 16) <= 0) return fallback;
-  return Narrow(buf);
-}
-
-// The first section's name of an INI-style definition file, empty when it has none.
-std::string FirstSection(const std::string& file) {
-  try {
-    const TStringList sections = TIniText(TextFileToUtf8(ReadTextFile(file))).Sections();
-    return sections.empty() ? std::string() : sections[0];
-  } catch (const std::exception&) {
-    return std::string();
-  }
 }
 
 }  // namespace
@@ -157,18 +140,14 @@ bool TFormMain::Make() {
   if (!CreateForm(nullptr, "Tarnix Pro", 697, 514, st)) return false;
   if (!sink_.Make([this](UINT msg, WPARAM wp) { OnEngineMessage(msg, wp); })) return false;
   startup_.CreateEngine(sink_.Handle());
+  // The run control keeps every figure of a run: the window shows what it stores.
+  run_.SetFigures(startup_.Runs() ? &startup_.Runs()->Figures() : nullptr);
   // The about box and the wait window are made at their first showing.
   // The start-up status flags, worked out once.
-  {
-    TOptions& o = Options();
-    const TDateTime now = NowDateTime();
-    o.Main.DaysSinceScan = static_cast<int32_t>(std::trunc(now - o.OperTime));
-    o.Main.ScanOverdue = o.Main.DaysSinceScan > 8;
-    o.Main.NeverScanned = o.OperTime == 0;
-    o.Main.UpdateCheckDue = static_cast<int32_t>(std::trunc(now - o.UpdateTime)) > 15;
-  }
+  WorkOutStartupFlags(Options(), NowDateTime());
   pictures_ = std::make_unique<TResHandler>();
   if (!BuildLayout()) return false;
+  MakeHome();
   if (hooks_.BuildOptionPages && !hooks_.BuildOptionPages(*this)) return false;
 
   if (!LoadLanguages()) {
@@ -181,23 +160,19 @@ bool TFormMain::Make() {
   Log(LVL_DEBUG, "Set default interface...");
   ShowPage(pDefault);
   LoadPictures();
-  if (hooks_.RefreshRecycleBin) hooks_.RefreshRecycleBin(*this);
-  else DefaultRecycleBin();
-  if (hooks_.ShowStartupStatus) hooks_.ShowStartupStatus(*this);
-  else DefaultStartupStatus();
+  home_->RefreshRecycleBin();
+  home_->ShowStartupStatus();
 
   if (hooks_.LoadMainOptionsPage) {
     hooks_.LoadMainOptionsPage(*this);
   } else {
     startup_.ApplyLogOptions();
-    if (hooks_.ShowLastScanValues) hooks_.ShowLastScanValues(*this);
-    else DefaultLastScanValues();
+    home_->ShowLastScan();
   }
   if (hooks_.LoadScanOptionsPage) hooks_.LoadScanOptionsPage(*this);
   else Log(LVL_DEBUG, "Setting core options...");
   LoadApplicationsStep();
-  if (hooks_.LoadDefinitionVersions) hooks_.LoadDefinitionVersions(*this);
-  else DefaultDefinitionVersions();
+  ShowDefinitionVersions();
   if (Options().DelSaveLog) PruneSavedLists();
   made_ = true;
   return true;
@@ -343,20 +318,9 @@ bool TFormMain::BuildLayout() {
     HideWaitText();
   });
   pmVirtualTree.Add("pmSaveList", "Save list", [this] { SaveList(); });
-  auto rbin = [this](TRecycleBinCommand c) {
-    if (hooks_.RecycleBinCommand) {
-      hooks_.RecycleBinCommand(*this, c);
-      return;
-    }
-    if (c == TRecycleBinCommand::Open) misc::OpenRecycleBin();
-    if (c == TRecycleBinCommand::Empty)
-      misc::EmptyRecycleBin(Options().AskConfirm, Options().ShowProgress, !Options().PlaySound);
-    if (hooks_.RefreshRecycleBin) hooks_.RefreshRecycleBin(*this);
-    else DefaultRecycleBin();
-  };
-  pmRecycleBin.Add("pmOpenRB", "Open Recycle Bin", [rbin] { rbin(TRecycleBinCommand::Open); });
-  pmRecycleBin.Add("pmUpdateRB", "Refresh", [rbin] { rbin(TRecycleBinCommand::Refresh); });
-  pmRecycleBin.Add("pmEmptyRB", "Empty Recycle Bin", [rbin] { rbin(TRecycleBinCommand::Empty); });
+  pmRecycleBin.Add("pmOpenRB", "Open Recycle Bin", [this] { home_->OpenRecycleBin(); });
+  pmRecycleBin.Add("pmUpdateRB", "Refresh", [this] { home_->RefreshRecycleBin(); });
+  pmRecycleBin.Add("pmEmptyRB", "Empty Recycle Bin", [this] { home_->EmptyRecycleBin(); });
 
   // The start state: the home page without a report; the running part is made at the first run.
   gbStartupStatus.SetVisible(false);
@@ -531,6 +495,10 @@ void TFormMain::ApplyTexts() {
   updaterTexts_ = {Lng("FormUpdater.Caption"), Lng("Update.Close"), Lng("Update.Update"), Lng("Update.Restart")};
   if (hooks_.ApplyMoreTexts) hooks_.ApplyMoreTexts(*this);
   // What the home page shows in words follows the language at once.
+  if (made_) {
+    if (gbStartupStatus.Visible()) home_->ShowStartupStatus();
+    home_->RefreshRecycleBin();
+  }
   if (made_ && run_.HomeContent() == THomeContent::Final) ShowFinalStatus();
 }
 
@@ -603,7 +571,7 @@ void TFormMain::StartScan() {
   // The tree shows no record while the engine works on them: each end builds it anew.
   report_.Clear();
   vtReport.Reset();
-  run_.ScanStarted(NowDateTime());
+  run_.ScanStarted();
   ShowCurrentStatus();
   ShowPage(pRunning);
   gbStartupStatus.SetVisible(false);
@@ -623,7 +591,7 @@ void TFormMain::StartClean() {
   if (!run_.CanClean() || !runs || !runs->CanClean() || closing_) return;
   report_.Clear();
   vtReport.Reset();
-  run_.CleanStarted(NowDateTime());
+  run_.CleanStarted();
   ShowCurrentStatus();
   currFolder_.clear();
   ShowRunScreen();
@@ -727,28 +695,22 @@ void TFormMain::OnEngineMessage(UINT msg, WPARAM wp) {
       countersDirty_ = true;
       return;
     case WM_CORE_FOUND:
-      run_.Found(item.Count, item.Size);
-      countersDirty_ = true;
-      return;
     case WM_CORE_CLEANED:
-      run_.Cleaned(item.Count, item.Size);
       countersDirty_ = true;
       return;
     case WM_CORE_SCANEND:
     case WM_CORE_CLEANEND:
-      // An end without a record says nothing of success: it counts as a failure and offers
-      // nothing to clean.
-      if (!wp) item.Failed = true;
-      if (msg == WM_CORE_SCANEND && run_.Phase() == TRunPhase::Scanning) OnScanEnd(item);
-      if (msg == WM_CORE_CLEANEND && run_.Phase() == TRunPhase::Cleaning) OnCleanEnd(item);
+      // The run control has taken the end (one without a record as a failure).
+      if (msg == WM_CORE_SCANEND && run_.Phase() == TRunPhase::Scanning) OnScanEnd();
+      if (msg == WM_CORE_CLEANEND && run_.Phase() == TRunPhase::Cleaning) OnCleanEnd();
       return;
     default:
       return;
   }
 }
 
-void TFormMain::OnScanEnd(const TUpdateItem& item) {
-  const bool report = run_.ScanEnded(item.Aborted, item.Failed);
+void TFormMain::OnScanEnd() {
+  const bool report = run_.ScanEnded();
   ShowCurrentStatus();
   if (report) {
     BuildReport();
@@ -763,9 +725,9 @@ void TFormMain::OnScanEnd(const TUpdateItem& item) {
   vScanCurrFolder.SetText("");
 }
 
-void TFormMain::OnCleanEnd(const TUpdateItem& item) {
+void TFormMain::OnCleanEnd() {
   const bool allRemoved = !AnyRecordLeft();
-  const bool report = run_.CleanEnded(item.Aborted, item.Failed, allRemoved);
+  const bool report = run_.CleanEnded(allRemoved);
   ShowRunScreen();
   ShowCounters();
   currFolder_.clear();
@@ -778,11 +740,9 @@ void TFormMain::OnCleanEnd(const TUpdateItem& item) {
     ShowReport(false);
     ShowFinalStatus();
   }
-  if (hooks_.RefreshRecycleBin) hooks_.RefreshRecycleBin(*this);
-  else DefaultRecycleBin();
+  home_->RefreshRecycleBin();
   StoreLastOperation();
-  if (hooks_.ShowLastScanValues) hooks_.ShowLastScanValues(*this);
-  else DefaultLastScanValues();
+  home_->ShowLastScan();
 }
 
 void TFormMain::StoreLastOperation() {
@@ -894,72 +854,19 @@ void TFormMain::ShowAbout() {
   ::SetActiveWindow(Handle());
 }
 
-// ---- the home page's defaults
+// ---- the home page
 
-void TFormMain::DefaultStartupStatus() {
-  const TMainOptions& m = Options().Main;
-  std::string text;
-  bool scanButton = true;
-  COLORREF caption = kWarnCaption, border = kWarnBorder;
-  if (m.NeverScanned) {
-    text = Lng("StartupStatus.FirstScan");
-  } else if (m.ScanOverdue) {
-    std::string t = Lng("StartupStatus.ScanNeeded");
-    if (t.find("%d") == std::string::npos) t = kScanNeededFallback;
-    text = FillPlaceholder(t, "%d", StrFormat("%d", static_cast<int>(m.DaysSinceScan)));
-  } else if (m.UpdateCheckDue) {
-    text = Lng("StartupStatus.CheckUpdate");
-    scanButton = false;
-    caption = RGB(0x4B, 0x80, 0xBF);
-    border = RGB(0x10, 0x1D, 0x2C);
-  } else {
-    gbStartupStatus.SetVisible(false);
-    return;
-  }
-  lbStartupStatus.SetText(text);
-  btnScanNow.SetVisible(scanButton);
-  btnCheckUpdate.SetVisible(!scanButton);
-  gbStartupStatus.SetCaptionColor(caption);
-  gbStartupStatus.SetBorderColor(border);
-  gbStartupStatus.SetVisible(true);
+void TFormMain::MakeHome() {
+  TPageEnv env;
+  env.config = &Config();
+  env.text = [this](const std::string& key) { return Lng(key); };
+  home_ = std::make_unique<THomeStatus>(env, HomeControlsOf(*this, &hints_));
+  hints_.CreateWhenNeeded(Handle());
 }
 
-void TFormMain::DefaultLastScanValues() {
-  const TOptions& o = Options();
-  if (o.OperTime == 0) {
-    lbLastScanVal.SetText("0");
-  } else {
-    const TDateTimeParts p = DecodeDateTime(o.OperTime);
-    const std::string ds = LocaleText(LOCALE_SDATE, "/"), ts = LocaleText(LOCALE_STIME, ":");
-    lbLastScanVal.SetText(StrFormat("%04d", p.year) + ds + TwoDigits(p.month) + ds + TwoDigits(p.day) + " " +
-                          TwoDigits(p.hour) + ts + TwoDigits(p.minute));
-  }
-  lbLastObjsFoundVal.SetText(StrFormat("%lld", static_cast<long long>(o.ObjsFound)));
-  lbLastObjsRemVal.SetText(StrFormat("%lld", static_cast<long long>(o.ObjsRem)));
-  lbLastObjsRemSizeVal.SetText(misc::FormatSize(o.SizeRem));
-}
-
-void TFormMain::DefaultDefinitionVersions() {
-  const std::string defines = Options().Main.ProgramFolder + DEFINES_FOLDER;
-  const struct {
-    const char* file;
-    TLabel* label;
-  } files[] = {{"cookies.def", &lbDefCookies}, {"extensions.def", &lbDefExtensions}, {"windows.def", &lbDefWindows}};
-  for (const auto& f : files) {
-    Log(LVL_DEBUG, std::string("Loading define ") + f.file + "...");
-    const std::string version = FirstSection(defines + f.file);
-    Log(LVL_DEBUG, version);
-    f.label->SetText(": v" + version);
-  }
-  lbScriptApps.SetText(": v" + startup_.Applications().Version());
-}
-
-void TFormMain::DefaultRecycleBin() {
-  Log(LVL_DEBUG, "Update Recycle Bin Status...");
-  int64_t count = 0, size = 0;
-  misc::QueryRecycleBin(count, size);
-  imgRBin.SetImageIndex(count == 0 ? 0 : 1);
-  pmRecycleBin.SetEnabled(pmRecycleBin.IdOf("pmEmptyRB"), count != 0);
+void TFormMain::ShowDefinitionVersions() {
+  home_->LoadDefinitionVersions();
+  home_->ShowScriptsVersion(startup_.Applications().Version());
 }
 
 // ---- applications and updates
@@ -1008,8 +915,7 @@ void TFormMain::UpdateCommand() {
     ErrorBox(reason);
   }
   LoadApplicationsStep();
-  if (hooks_.LoadDefinitionVersions) hooks_.LoadDefinitionVersions(*this);
-  else DefaultDefinitionVersions();
+  ShowDefinitionVersions();
 }
 
 // ---- start-up notices, messages, close
@@ -1060,20 +966,13 @@ void TFormMain::CloseWindow() {
   tScan.SetEnabled(false);
   counters_.SetEnabled(false);
   if (made_) {
-    if (hooks_.EmptyRecycleBinOnClose) {
-      hooks_.EmptyRecycleBinOnClose(*this);
-    } else if (Options().EmptyRBin) {
-      int64_t count = 0, size = 0;
-      if (misc::QueryRecycleBin(count, size) && count > 0) {
-        Log(LVL_DEBUG, "Empty Recycle Bin...");
-        misc::EmptyRecycleBin(Options().AskConfirm, Options().ShowProgress, !Options().PlaySound);
-      }
-    }
+    home_->EmptyOnClose();
   }
   // Gone from the screen at once, whatever the engine still needs.
   if (Exists()) ::ShowWindow(Handle(), SW_HIDE);
   FormMessage.HideText();
-  TDownloader::StopAll(5000);
+  // Every download is cancelled and waited for: a cancel ends one within one read.
+  TDownloader::StopAll();
   // A time-out is traced; the engine is waited for all the same before anything it uses goes.
   startup_.EndCoreThread(shutdownWait_);
   if (made_) ClearApplicationsStep();
@@ -1084,6 +983,7 @@ void TFormMain::CloseWindow() {
   pictures_.reset();
   report_.Clear();
   vtReport.Reset();
+  run_.SetFigures(nullptr);
   startup_.FreeEngine();
 }
 

@@ -1,38 +1,17 @@
 // TFormMain: the cleaner's one window. Its birth in the order of the start-up (configuration,
-// engine asleep, languages, texts, pictures, pages), the top bar with the help menu, the scan and
-// clean run control over the engine's messages, the report tree with its check rules, sorting,
-// context menu and saved lists, the wait window and the about box, and its death (the engine
-// stopped and waited for, everything freed, nothing saved).
+// engine asleep, languages, texts, pictures, home page, pages), the top bar with the help menu,
+// the scan and clean run control over the engine's messages, the report tree, the wait window
+// and the about box, and its death (the engine stopped and waited for, everything freed).
 //
-// SEAMS for the other pieces of the window:
-// - Option pages. pSettings, pMainOptions, pScanOptions and pAppsOptions are empty 681 x 427
-//   panels made here. Hooks().BuildOptionPages runs once while the window is made, after this
-//   form's own controls exist and before the texts are applied: it creates the pages' controls
-//   (Build() with the panels as parents, names as in the layout tables, so that FindControl, the
-//   driver and ApplyTexts find them). Hooks().LoadMainOptionsPage and LoadScanOptionsPage are the
-//   "Setting options..." and "Setting core options..." steps of the start-up; PageButton(settings)
-//   runs after bbHome (false) or bbSettings (true) showed its page, for the pages' reload rule;
-//   PageShowing runs before any page panel shows (a page may make its controls then).
-//   Without the hooks the log options are applied here and nothing else happens.
-// - Applications. Hooks().LoadApplications replaces the start-up's "Loading custom defines..."
-//   step (default: the application list of the start-up unit, all of it registered);
-//   ClearApplications runs before the update dialog and at close.
-// - Texts. ApplyTexts() sets every interface text whose control exists, by key =
-//   control name (the exceptions by their own key), then calls Hooks().ApplyMoreTexts for what
-//   only the option pages know (the log-level list, the layout adjustments, the applications'
-//   columns). Lng(key) is the one lookup (UTF-8, in the current language's code page);
-//   SetCurrentLanguage(index) switches the language and applies the texts again at once.
-// - Home page status: every control is made here on pDefault. Hooks
-//   ShowStartupStatus (once at start), ShowLastScanValues (at start and after each clean),
-//   LoadDefinitionVersions (at start and after an update check), RefreshRecycleBin (at start,
-//   after a clean) and EmptyRecycleBinOnClose replace the plain defaults of this unit, which
-//   follow the home page's rules without its menu: pmRecycleBin's items call Hooks().RecycleBinCommand.
-// - Wheel. Hooks().RouteWheel sees each mouse-wheel message first (the option pages' rule).
-// - Updates. pmUpdates and btnCheckUpdate (after fCheckUpdateAsked) run UpdateCommand(): the
-//   "updates\" folder made, the applications cleared, Hooks().ShowUpdateDialog (default: traced,
-//   nothing checked), then UpdateTime stored and saved for a checked catalogue, and the updater
-//   started with the kept texts (StartUpdater) when the dialog asks for a restart, else the
-//   applications and definition versions loaded again. The updater's note is shown at start.
+// The home page's status (start-up advice, last run, definition versions, Recycle Bin) is
+// THomeStatus over this form's controls. The option pages, the applications and the update
+// dialog are plugged in by the program through Hooks() (TMainPages, TUpdateDialogHook): the pages
+// are made on the panels pSettings, pMainOptions, pScanOptions and pAppsOptions, and without the
+// hooks the log options are applied here and nothing else happens. Lng(key) is the one text
+// lookup; ApplyTexts() sets every text whose control exists and then the pages' (ApplyMoreTexts).
+// UpdateCommand() (pmUpdates, btnCheckUpdate) makes "updates", lets the applications go, shows
+// the dialog (ShowUpdateDialog), stores a check's time, and starts the updater on a restart or
+// loads the applications and definition versions again.
 #pragma once
 
 #include <functional>
@@ -47,6 +26,7 @@
 #include "MarqueeBar.h"
 #include "uAbout.h"
 #include "uForm.h"
+#include "uHomeStatus.h"
 #include "uImageList.h"
 #include "uLanguage.h"
 #include "uMenus.h"
@@ -57,6 +37,7 @@
 #include "uRunState.h"
 #include "uStdControls.h"
 #include "uTimer.h"
+#include "uToolTip.h"
 #include "uTreeList.h"
 #include "uStartup.h"
 
@@ -75,8 +56,6 @@ struct TUpdateDialogResult {
   bool RestartRequested = false;
 };
 
-enum class TRecycleBinCommand { Open, Refresh, Empty };
-
 struct TMainWindowHooks {
   std::function<bool(TFormMain&)> BuildOptionPages;
   std::function<void(TFormMain&)> LoadMainOptionsPage;
@@ -87,12 +66,6 @@ struct TMainWindowHooks {
   std::function<void(TFormMain&)> LoadApplications;
   std::function<void(TFormMain&)> ClearApplications;
   std::function<void(TFormMain&)> ApplyMoreTexts;
-  std::function<void(TFormMain&)> ShowStartupStatus;
-  std::function<void(TFormMain&)> ShowLastScanValues;
-  std::function<void(TFormMain&)> LoadDefinitionVersions;
-  std::function<void(TFormMain&)> RefreshRecycleBin;
-  std::function<void(TFormMain&)> EmptyRecycleBinOnClose;
-  std::function<void(TFormMain&, TRecycleBinCommand)> RecycleBinCommand;
   std::function<TUpdateDialogResult(TFormMain&, const TUpdateDialogRequest&)> ShowUpdateDialog;
   // A mouse-wheel message before the form's own rule; true when the pages scrolled.
   std::function<bool(TFormMain&, const MSG&)> RouteWheel;
@@ -175,6 +148,10 @@ class TFormMain : public TForm {
   TResHandler* Pictures() { return pictures_.get(); }
   const TRunState& Runs() const { return run_; }
   TReportTree& Report() { return report_; }
+  // The home page's status, made with the window's controls.
+  THomeStatus& Home() { return *home_; }
+  // The window's hints (the Recycle Bin's, the help button's).
+  TToolTip& Hints() { return hints_; }
   HWND EngineWindow() const { return sink_.Handle(); }
 
   // Texts.
@@ -211,11 +188,6 @@ class TFormMain : public TForm {
   // The current and final status shown from the run state.
   void ShowCurrentStatus();
   void ShowFinalStatus();
-  // The defaults of the home-page hooks.
-  void DefaultLastScanValues();
-  void DefaultDefinitionVersions();
-  void DefaultRecycleBin();
-  void DefaultStartupStatus();
   // Engine messages, as the sink hands them on (tests post to EngineWindow()).
   void OnEngineMessage(UINT msg, WPARAM wp);
   // The wait for the engine at close before its time-out is traced (10000 ms; tests shorten it);
@@ -241,8 +213,8 @@ class TFormMain : public TForm {
   void ChooseLanguage();
   void ShowStartupNotices();
   void ShowRunScreen();
-  void OnScanEnd(const TUpdateItem& item);
-  void OnCleanEnd(const TUpdateItem& item);
+  void OnScanEnd();
+  void OnCleanEnd();
   void BuildReport();
   void ShowReport(bool visible);
   void ShowElapsed();
@@ -253,6 +225,8 @@ class TFormMain : public TForm {
   void Log(int32_t level, const std::string& text);
   void LoadApplicationsStep();
   void ClearApplicationsStep();
+  void MakeHome();
+  void ShowDefinitionVersions();
 
   TStartup& startup_;
   TMainWindowHooks hooks_;
@@ -264,6 +238,8 @@ class TFormMain : public TForm {
   std::unique_ptr<TResHandler> pictures_;
   TRunState run_;
   TReportTree report_;
+  TToolTip hints_;
+  std::unique_ptr<THomeStatus> home_;
   TTimer counters_{100};  // the running totals painted at most this often
   bool countersDirty_ = false;
   std::string currFolder_;
@@ -273,7 +249,6 @@ class TFormMain : public TForm {
   bool made_ = false;
   bool runPartsTried_ = false, runPartsMade_ = false;
   DWORD shutdownWait_ = CORE_THREAD_SHUTDOWN_MS;
-  std::vector<TBitmap> ownBitmaps_;
 };
 
 }  // namespace tnx

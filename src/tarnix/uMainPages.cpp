@@ -1,4 +1,4 @@
-// The main window's pages and home status, through the window's hooks; each option page is made
+// The main window's option pages and applications, through the window's hooks; each option page is made
 // at its first showing, in the language of that moment.
 #include "uMainPages.h"
 
@@ -20,7 +20,7 @@ TMainPages::TMainPages(TFormMain& form, TPageEnv env) : form_(form), env_(std::m
       // What the page's load does beyond its controls: the log options and the home page's
       // last-scan values. The controls are loaded when the page is made.
       form_.Startup().ApplyLogOptions();
-      home_->ShowLastScan();
+      form_.Home().ShowLastScan();
     }
   };
   h.LoadScanOptionsPage = [this](TFormMain&) {
@@ -44,22 +44,6 @@ TMainPages::TMainPages(TFormMain& form, TPageEnv env) : form_(form), env_(std::m
   };
   h.ClearApplications = [this](TFormMain&) { pages_->Apps.Clear(); };
   h.ApplyMoreTexts = [this](TFormMain&) { ApplyTexts(); };
-  h.ShowStartupStatus = [this](TFormMain&) { home_->ShowStartupStatus(); };
-  h.ShowLastScanValues = [this](TFormMain&) { home_->ShowLastScan(); };
-  h.LoadDefinitionVersions = [this](TFormMain&) {
-    home_->LoadDefinitionVersions();
-    home_->ShowScriptsVersion(pages_->Apps.ScriptsVersion());
-    started_ = true;
-  };
-  h.RefreshRecycleBin = [this](TFormMain&) { home_->RefreshRecycleBin(); };
-  h.EmptyRecycleBinOnClose = [this](TFormMain&) { home_->EmptyOnClose(); };
-  h.RecycleBinCommand = [this](TFormMain&, TRecycleBinCommand c) {
-    switch (c) {
-      case TRecycleBinCommand::Open: home_->OpenRecycleBin(); break;
-      case TRecycleBinCommand::Refresh: home_->RefreshRecycleBin(); break;
-      case TRecycleBinCommand::Empty: home_->EmptyRecycleBin(); break;
-    }
-  };
   h.RouteWheel = [this](TFormMain&, const MSG& msg) { return pages_->RouteWheel(msg); };
 }
 
@@ -72,28 +56,9 @@ bool TMainPages::Build() {
                        [this](TPanel& p) { form_.ShowPage(p); }))
     return false;
   pages_->Main.OnLanguageChanged = [this] { form_.SetCurrentLanguage(texts_.Index()); };
-  pages_->Main.OnShowLastScan = [this] { home_->ShowLastScan(); };
-  hints_.CreateWhenNeeded(form_.Handle());
+  pages_->Main.OnShowLastScan = [this] { form_.Home().ShowLastScan(); };
   // The help button is a picture: its caption names it and shows as its hint.
   form_.bbHelp.SetCaptionShown(false);
-  THomeControls c;
-  c.gbStartupStatus = &form_.gbStartupStatus;
-  c.lbStartupStatus = &form_.lbStartupStatus;
-  c.btnScanNow = &form_.btnScanNow;
-  c.btnCheckUpdate = &form_.btnCheckUpdate;
-  c.lbLastScanVal = &form_.lbLastScanVal;
-  c.lbLastObjsFoundVal = &form_.lbLastObjsFoundVal;
-  c.lbLastObjsRemVal = &form_.lbLastObjsRemVal;
-  c.lbLastObjsRemSizeVal = &form_.lbLastObjsRemSizeVal;
-  c.lbDefExtensions = &form_.lbDefExtensions;
-  c.lbDefCookies = &form_.lbDefCookies;
-  c.lbScriptApps = &form_.lbScriptApps;
-  c.lbDefWindows = &form_.lbDefWindows;
-  c.imgRBin = &form_.imgRBin;
-  c.ilRBin = &form_.ilRBin;
-  c.pmRecycleBin = &form_.pmRecycleBin;
-  c.hints = &hints_;
-  home_ = std::make_unique<THomeStatus>(env_, c);
   return true;
 }
 
@@ -133,11 +98,6 @@ void TMainPages::PageMade(TOptionsPages::TPage page) {
 void TMainPages::ApplyTexts() {
   if (!pages_) return;
   ApplyPageTexts();
-  // What the home page says in words follows the language at once.
-  if (started_) {
-    if (form_.gbStartupStatus.Visible()) home_->ShowStartupStatus();
-    home_->RefreshRecycleBin();
-  }
 }
 
 void TMainPages::ApplyPageTexts() {
@@ -157,7 +117,7 @@ void TMainPages::ApplyPageTexts() {
   w.languageVersion = [this] { return texts_.VersionOf(form_.CurrentLanguage()); };
   missing_.clear();
   ApplyInterfaceTexts(w, env_.text, &missing_);
-  hints_.SetHint(form_.bbHelp, form_.bbHelp.Text());
+  form_.Hints().SetHint(form_.bbHelp, form_.bbHelp.Text());
 }
 
 }  // namespace tnx

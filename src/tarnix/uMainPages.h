@@ -1,10 +1,9 @@
-// The option pages, the home page's status and the interface texts plugged into the main
-// window: what its hooks run at start, on the page buttons, on a language switch and at close.
+// The option pages, the applications and the interface texts plugged into the main window: what
+// its hooks run at start, on the page buttons, on a language switch and at close.
 #pragma once
 
 #include <memory>
 
-#include "uHomeStatus.h"
 #include "uLanguageTexts.h"
 #include "uMain.h"
 #include "uOptionsPages.h"
@@ -21,9 +20,8 @@ class TMainPages {
   TMainPages& operator=(const TMainPages&) = delete;
 
   TOptionsPages& Pages() { return *pages_; }
-  THomeStatus& Home() { return *home_; }
   TLanguageTexts& Texts() { return texts_; }
-  TToolTip& Hints() { return hints_; }
+  TToolTip& Hints() { return form_.Hints(); }
   // The rules whose control was missing at the last application of the texts (the controls of
   // a page not made yet among them).
   const std::vector<std::string>& MissingTexts() const { return missing_; }
@@ -37,11 +35,8 @@ class TMainPages {
   TFormMain& form_;
   TPageEnv env_;
   TLanguageTexts texts_;
-  TToolTip hints_;
   std::unique_ptr<TOptionsPages> pages_;
-  std::unique_ptr<THomeStatus> home_;
   std::vector<std::string> missing_;
-  bool started_ = false;
 };
 
 }  // namespace tnx

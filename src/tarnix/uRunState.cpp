@@ -3,52 +3,36 @@
 
 namespace tnx {
 
-void TRunState::ClearEndFlags() {
-  fAborted = fError = fFreeSpace = fNoFound = fMajorObjs = false;
+const TRunFigures& TRunState::Figures() const {
+  static const TRunFigures kNone;
+  return figures_ ? *figures_ : kNone;
 }
 
-void TRunState::ScanStarted(TDateTime now) {
+void TRunState::ClearEndFlags() {
+  fFreeSpace = fNoFound = fMajorObjs = false;
+}
+
+void TRunState::ScanStarted() {
   phase_ = TRunPhase::Scanning;
   curr_ = TCurrStatus::ScanRun;
-  fTotObjs = fTotSize = 0;
   ClearEndFlags();
-  fStartTime = now;
-  fLastOper.OperTime = now;
 }
 
-void TRunState::CleanStarted(TDateTime now) {
+void TRunState::CleanStarted() {
   phase_ = TRunPhase::Cleaning;
   curr_ = TCurrStatus::CleanRun;
-  // The totals go on from the scan's and go down while the clean runs.
   ClearEndFlags();
-  fStartTime = now;
-}
-
-void TRunState::Found(int64_t count, int64_t size) {
-  fTotObjs += count;
-  fTotSize += size;
-}
-
-void TRunState::Cleaned(int64_t count, int64_t size) {
-  fTotObjs -= count;
-  fTotSize -= size;
 }
 
 static TCurrStatus EndStatus(bool aborted, bool failed) {
   return failed ? TCurrStatus::OperError : aborted ? TCurrStatus::OperAbort : TCurrStatus::OperOk;
 }
 
-bool TRunState::ScanEnded(bool aborted, bool failed) {
-  fAborted = aborted;
-  fError = failed;
-  curr_ = EndStatus(aborted, failed);
-  fLastOper.ObjsFound = fTotObjs;
-  fLastOper.SizeFound = fTotSize;
-  fLastOper.ObjsRem = 0;
-  fLastOper.SizeRem = 0;
+bool TRunState::ScanEnded() {
+  curr_ = EndStatus(Aborted(), Error());
   phase_ = TRunPhase::ScanEnded;
   // A failed scan shows its error, whatever it counted: nothing of it is offered for a clean.
-  if (fTotObjs <= 0 || fError) {
+  if (TotObjs() <= 0 || Error()) {
     fNoFound = true;
     home_ = THomeContent::Final;
     return false;
@@ -57,12 +41,8 @@ bool TRunState::ScanEnded(bool aborted, bool failed) {
   return true;
 }
 
-bool TRunState::CleanEnded(bool aborted, bool failed, bool allRemoved) {
-  fAborted = aborted;
-  fError = failed;
-  curr_ = EndStatus(aborted, failed);
-  fLastOper.ObjsRem = fLastOper.ObjsFound - fTotObjs;
-  fLastOper.SizeRem = fLastOper.SizeFound - fTotSize;
+bool TRunState::CleanEnded(bool allRemoved) {
+  curr_ = EndStatus(Aborted(), Error());
   phase_ = TRunPhase::CleanEnded;
   home_ = allRemoved ? THomeContent::Final : THomeContent::Report;
   return !allRemoved;
@@ -74,8 +54,9 @@ void TRunState::LeaveRunningPage() {
 }
 
 int TRunState::RemovedPercent() const {
-  if (fLastOper.SizeFound <= 0) return 99;
-  return static_cast<int>((fLastOper.SizeRem * 100) / fLastOper.SizeFound);
+  const TLastOperation& l = LastOperation();
+  if (l.SizeFound <= 0) return 99;
+  return static_cast<int>((l.SizeRem * 100) / l.SizeFound);
 }
 
 void TRunState::Finish() {
@@ -89,9 +70,9 @@ void TRunState::Finish() {
 }
 
 TFinalStatus TRunState::FinalStatus() const {
-  if (fError) return TFinalStatus::OperError;
+  if (Error()) return TFinalStatus::OperError;
   if (fFreeSpace) return TFinalStatus::FreeSpace;
-  if (fAborted) return TFinalStatus::OperAbort;
+  if (Aborted()) return TFinalStatus::OperAbort;
   if (fNoFound) return TFinalStatus::NoFound;
   if (fMajorObjs) return TFinalStatus::MajorObjs;
   return TFinalStatus::AllRem;

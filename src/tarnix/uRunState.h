@@ -1,8 +1,9 @@
-// The run state the main window keeps for one scan-and-clean cycle: the totals the engine's
-// messages raise and lower (as the shared run control counts them), the end flags, the
-// final-status rules, the figures of the last operation, and what the window shows in each state (which page is in front, which buttons
-// are usable, which of Stop and Next is on top, the report or the final status). No window
-// code: the form applies the screen it describes, and the tests drive it with synthetic events.
+// The run state the main window keeps for one scan-and-clean cycle: the phase, the final-status
+// rules and what the window shows in each state (which page is in front, which buttons are
+// usable, which of Stop and Next is on top, the report or the final status). Every figure (the
+// totals, the end flags, the start time, the last operation) is the shared run control's
+// (TRunFigures), so that the window shows what it stores. No window code: the form applies the
+// screen it describes, and the tests drive it with synthetic events.
 #pragma once
 
 #include <cstdint>
@@ -33,16 +34,17 @@ enum class THomeContent { Status, Report, Final };
 
 class TRunState {
  public:
-  // Events, in the order a cycle meets them.
-  void ScanStarted(TDateTime now);
-  void CleanStarted(TDateTime now);
-  void Found(int64_t count, int64_t size);    // WM_CORE_FOUND
-  void Cleaned(int64_t count, int64_t size);  // WM_CORE_CLEANED
+  // The figures read (null: none, every figure 0); they must outlive their use here.
+  void SetFigures(const TRunFigures* figures) { figures_ = figures; }
+
+  // Events, in the order a cycle meets them; the figures have taken each one already.
+  void ScanStarted();
+  void CleanStarted();
   // WM_CORE_SCANEND. True when the report is to be built (objects found, no failure).
-  bool ScanEnded(bool aborted, bool failed);
+  bool ScanEnded();
   // WM_CORE_CLEANEND; `allRemoved`: no record of FoundObjects is left. True when the report of
   // the remaining records is to be built.
-  bool CleanEnded(bool aborted, bool failed, bool allRemoved);
+  bool CleanEnded(bool allRemoved);
   // bbNext, or a top button pressed on the running page after an end: the home page.
   void LeaveRunningPage();
   // bbFinish: the final status by the removed share of the found size.
@@ -68,31 +70,27 @@ class TRunState {
   bool StopOnTop() const { return Running(); }           // else bbNext
   bool MarqueeActive() const { return Running(); }       // mbMain shown and moving, tScan on
 
-  int64_t TotObjs() const { return fTotObjs; }
-  int64_t TotSize() const { return fTotSize; }
-  bool Aborted() const { return fAborted; }
-  bool Error() const { return fError; }
+  int64_t TotObjs() const { return Figures().TotObjs(); }
+  int64_t TotSize() const { return Figures().TotSize(); }
+  bool Aborted() const { return Figures().Aborted(); }
+  bool Error() const { return Figures().Error(); }
   bool FreeSpace() const { return fFreeSpace; }
   bool MajorObjs() const { return fMajorObjs; }
   bool NoFound() const { return fNoFound; }
-  TDateTime StartTime() const { return fStartTime; }
-  const TLastOperation& LastOperation() const { return fLastOper; }
+  TDateTime StartTime() const { return Figures().StartTime(); }
+  const TLastOperation& LastOperation() const { return Figures().LastOperation(); }
 
  private:
+  const TRunFigures& Figures() const;
   void ClearEndFlags();
+  const TRunFigures* figures_ = nullptr;
   TRunPhase phase_ = TRunPhase::Idle;
   TCurrStatus curr_ = TCurrStatus::OperOk;
   THomeContent home_ = THomeContent::Status;
 
-  int64_t fTotObjs = 0;
-  int64_t fTotSize = 0;
-  bool fAborted = false;
-  bool fError = false;
   bool fFreeSpace = false;
   bool fMajorObjs = false;
   bool fNoFound = false;
-  TDateTime fStartTime = 0;
-  TLastOperation fLastOper;
 };
 
 }  // namespace tnx

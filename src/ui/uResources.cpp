@@ -50,10 +50,8 @@ HBITMAP LoadAs24BitSection(HMODULE library, const std::wstring& name) {
   void* bits = nullptr;
   HBITMAP section = ::CreateDIBSection(nullptr, &out, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!section) return nullptr;
-  HDC screen = ::GetDC(nullptr);
-  const int lines = ::SetDIBits(screen, section, 0, static_cast<UINT>(std::abs(h.biHeight)),
+  const int lines = ::SetDIBits(TWindowDC().Get(), section, 0, static_cast<UINT>(std::abs(h.biHeight)),
                                 reinterpret_cast<const BYTE*>(info) + bitsOffset, info, DIB_RGB_COLORS);
-  ::ReleaseDC(nullptr, screen);
   if (lines <= 0) {
     ::DeleteObject(section);
     return nullptr;

@@ -98,12 +98,10 @@ bool RestartMainProgram(const std::string& programFolder) {
   std::wstring cmd = L"\"" + Widen(IncludeTrailingBackslash(programFolder) + UpdateFiles[FILEID_TARNIX_EXE].FileName) + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
+  TProcessInfo pi;
   if (!::CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS,
-                        nullptr, nullptr, &si, &pi))
+                        nullptr, nullptr, &si, pi.Put()))
     return false;
-  ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
   return true;
 }
 

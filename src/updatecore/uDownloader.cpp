@@ -263,12 +263,9 @@ std::unique_ptr<TDownloadResult> TakeDownloadResult(LPARAM lParam) {
 }
 
 TDownloadCancel::TDownloadCancel() : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-TDownloadCancel::~TDownloadCancel() {
-  if (event_) ::CloseHandle(event_);
-}
 void TDownloadCancel::Cancel() {
   cancelled_.store(true);
-  ::SetEvent(event_);
+  ::SetEvent(event_.Get());
 }
 
 TProgressThrottle::TProgressThrottle(unsigned intervalMs, TClock clock)
@@ -385,17 +382,21 @@ TRunningDownloads& Running() {
 
 TDownloader::TDownloader() : cancel_(std::make_shared<TDownloadCancel>()) {}
 
+TDownloader::~TDownloader() {
+  if (!thread_.joinable()) return;
+  cancel_->Cancel();
+  thread_.join();
+}
+
 void TDownloader::Resume() {
+  if (thread_.joinable()) return;
   TRunningDownloads& running = Running();
   {
     std::lock_guard<std::mutex> g(running.lock);
     running.tokens.insert(cancel_);
   }
   try {
-    std::thread([this] {
-      Run();
-      delete this;
-    }).detach();
+    thread_ = std::thread([this] { Run(); });
   } catch (const std::exception& e) {
     {
       std::lock_guard<std::mutex> g(running.lock);
@@ -407,7 +408,6 @@ void TDownloader::Resume() {
     r->Outcome = TDownloadOutcome::ConnectFailed;
     r->Reason = std::string("cannot start the download thread: ") + e.what();
     if (!Window || !::PostMessageW(Window, WM_DOWNLOAD_DONE, 0, reinterpret_cast<LPARAM>(r))) delete r;
-    delete this;
   }
 }
 
@@ -429,11 +429,11 @@ void TDownloader::Run() {
   running.changed.notify_all();
 }
 
-bool TDownloader::StopAll(DWORD timeoutMs) {
+void TDownloader::StopAll() {
   TRunningDownloads& running = Running();
   std::unique_lock<std::mutex> g(running.lock);
   for (const auto& token : running.tokens) token->Cancel();
-  return running.changed.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return running.tokens.empty(); });
+  running.changed.wait(g, [&] { return running.tokens.empty(); });
 }
 
 size_t TDownloader::RunningCount() {

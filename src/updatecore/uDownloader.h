@@ -26,6 +26,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+
+#include "uHandles.h"
 
 namespace tnx {
 
@@ -79,16 +82,15 @@ std::unique_ptr<TDownloadResult> TakeDownloadResult(LPARAM lParam);
 class TDownloadCancel {
  public:
   TDownloadCancel();
-  ~TDownloadCancel();
   TDownloadCancel(const TDownloadCancel&) = delete;
   TDownloadCancel& operator=(const TDownloadCancel&) = delete;
   void Cancel();
   bool Cancelled() const { return cancelled_.load(); }
-  HANDLE Event() const { return event_; }
+  HANDLE Event() const { return event_.Get(); }
 
  private:
   std::atomic<bool> cancelled_{false};
-  HANDLE event_;
+  THandle event_;  // manual reset: every wait after the cancel returns at once
 };
 
 // Called with the bytes received so far and the announced size (0 when unknown), after every
@@ -114,9 +116,10 @@ class TProgressThrottle {
   uint64_t last_ = 0;
 };
 
-// The download thread. Set the fields, then Resume: from then on the object belongs to its
-// thread, which posts WM_DOWNLOAD_DONE to Window and frees the object. The caller keeps no
-// reference to it; it may keep the cancel token.
+// The download thread. Set the fields, then Resume: the thread posts WM_DOWNLOAD_DONE to Window
+// once and ends. The object owns its thread and outlives it: destroying the object cancels the
+// download and joins the thread, which a cancel ends within one read (every wait of a download
+// also waits on the cancel's event).
 class TDownloader {
  public:
   static constexpr unsigned DEFAULT_PROGRESS_INTERVAL_MS = 100;
@@ -129,26 +132,27 @@ class TDownloader {
   unsigned ProgressIntervalMs = DEFAULT_PROGRESS_INTERVAL_MS;
 
   TDownloader();
+  ~TDownloader();
   TDownloader(const TDownloader&) = delete;
   TDownloader& operator=(const TDownloader&) = delete;
 
   std::shared_ptr<TDownloadCancel> CancelToken() const { return cancel_; }
 
-  // Starts the thread. When no thread can be started the failure is posted all the same and
-  // the object is freed here, so the window always gets its done message.
+  // Starts the thread, once. When no thread can be started the failure is posted all the same,
+  // so the window always gets its done message.
   void Resume();
 
-  // Cancels every download thread that runs and waits up to timeoutMs for all of them to end
-  // (each removes its partial file and posts its end first). True when none runs any more.
-  // The main window calls it before it closes, so no download outlives the program's windows.
-  static bool StopAll(DWORD timeoutMs);
+  // Cancels every download thread that runs and waits until all of them have ended (each removes
+  // its partial file and posts its end first). The main window calls it before it closes, so no
+  // download outlives the program's windows.
+  static void StopAll();
   static size_t RunningCount();
 
  private:
-  ~TDownloader() = default;
   void Run();
 
   std::shared_ptr<TDownloadCancel> cancel_;
+  std::thread thread_;
 };
 
 }  // namespace tnx

@@ -37,10 +37,10 @@ TUpdateClient::TUpdateClient(const TUpdateClientSetup& setup, IUpdateClientView&
 }
 
 TUpdateClient::~TUpdateClient() {
-  // A download still running reports to a window that may outlive this object: the window
-  // must still take over (and so free) the record of its end, and the next check or pass
-  // removes whatever file it left.
-  if (cancel_) cancel_->Cancel();
+  // A download still running is cancelled and waited for (the downloader joins its thread). Its
+  // end may still be posted to the window, which must take over (and so free) the record, and
+  // the next check or pass removes whatever file it left.
+  download_.reset();
 }
 
 void TUpdateClient::SetTicked(size_t row, bool ticked) {
@@ -76,7 +76,7 @@ void TUpdateClient::RemoveCatalogueFiles() {
 }
 
 void TUpdateClient::StartDownload(const std::string& remoteName, const std::string& shownName, uint64_t maxBytes) {
-  TDownloader* d = new TDownloader();
+  auto d = std::make_unique<TDownloader>();
   d->RemoteName = remoteName;
   d->BaseUrl = setup_.BaseUrl;
   d->DestFolder = setup_.DownloadFolder;
@@ -86,7 +86,9 @@ void TUpdateClient::StartDownload(const std::string& remoteName, const std::stri
   cancel_ = d->CancelToken();
   expectedRemote_ = remoteName;
   view_.DownloadStarted(shownName);
-  d->Resume();
+  // The download before has posted its end: its thread is at its end, and is joined here.
+  download_ = std::move(d);
+  download_->Resume();
 }
 
 bool TUpdateClient::StartCheck() {

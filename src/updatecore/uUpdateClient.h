@@ -146,6 +146,7 @@ class TUpdateClient {
   TPhase phase_ = TPhase::Idle;
   std::string expectedRemote_;    // the download whose end is awaited
   std::shared_ptr<TDownloadCancel> cancel_;
+  std::unique_ptr<TDownloader> download_;  // the one running or the last one
   bool cancelled_ = false;
   size_t currentRow_ = 0;
   size_t filesDone_ = 0, filesTotal_ = 0;

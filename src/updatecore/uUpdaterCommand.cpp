@@ -53,15 +53,13 @@ bool StartUpdater(const std::string& programFolder, const std::string& title, co
                                              closingText, copyingText, restartingText, mainWindow);
   STARTUPINFOW si{};
   si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
+  TProcessInfo pi;
   if (!::CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS,
-                        nullptr, nullptr, &si, &pi)) {
+                        nullptr, nullptr, &si, pi.Put())) {
     reason = "Cannot start " + IncludeTrailingBackslash(programFolder) + UPDATER_FILE_NAME + ". " +
              SysErrorMessage(::GetLastError());
     return false;
   }
-  ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
   return true;
 }
 

@@ -267,6 +267,21 @@ TEST_F(StartupTest, ScanThenCleanThroughTheRunControl) {
   EXPECT_EQ(IndexOf(t, "List count > 0"), -1);
 }
 
+// An end message without its record ends the run as a failure, for the window and the console
+// alike: nothing of that scan is offered for a clean.
+TEST_F(StartupTest, AnEndWithoutItsRecordIsAFailure) {
+  StartAsTheWindow();
+  TRunControl& runs = *startup_.Runs();
+  for (UINT end : {WM_CORE_SCANEND, WM_CORE_CLEANEND}) {
+    TUpdateItem item;
+    ASSERT_TRUE(runs.Handle(end, 0, item)) << end;
+    EXPECT_TRUE(item.Failed) << end;
+    EXPECT_TRUE(runs.Error()) << end;
+    EXPECT_FALSE(runs.Running()) << end;
+    EXPECT_FALSE(runs.CanClean()) << end;
+  }
+}
+
 // Only a scan that ended without failure and found something may be cleaned; a stopped one may
 // (the window shows its partial report), a failed or an empty one may not.
 struct TRuleCase {

@@ -1,6 +1,7 @@
 // The home page's status over stand-ins of the main window's home controls: the start-up
-// advice, the last-run figures, the definition versions, the Recycle Bin of the prefix seeded
-// with files, and the update command's steps around the dialog.
+// advice, the last-run figures, the definition versions and the Recycle Bin of the prefix seeded
+// with files (the update command's steps around the dialog are the main window's, in
+// tests/updatedlg).
 #include <gtest/gtest.h>
 
 #include "uHomeStatus.h"
@@ -40,23 +41,6 @@ class HomeTest : public PagesTest {
     pmRecycleBin.Add("pmOpenRB", "Open Recycle Bin", [this] { home->OpenRecycleBin(); });
     pmRecycleBin.Add("pmUpdateRB", "Refresh", [this] { home->RefreshRecycleBin(); });
     pmRecycleBin.Add("pmEmptyRB", "Empty Recycle Bin", [this] { home->EmptyRecycleBin(); });
-    THomeControls c;
-    c.gbStartupStatus = &gbStartupStatus;
-    c.lbStartupStatus = &lbStartupStatus;
-    c.btnScanNow = &btnScanNow;
-    c.btnCheckUpdate = &btnCheckUpdate;
-    c.lbLastScanVal = &lbLastScanVal;
-    c.lbLastObjsFoundVal = &lbLastObjsFoundVal;
-    c.lbLastObjsRemVal = &lbLastObjsRemVal;
-    c.lbLastObjsRemSizeVal = &lbLastObjsRemSizeVal;
-    c.lbDefExtensions = &lbDefExtensions;
-    c.lbDefCookies = &lbDefCookies;
-    c.lbScriptApps = &lbScriptApps;
-    c.lbDefWindows = &lbDefWindows;
-    c.imgRBin = &imgRBin;
-    c.ilRBin = &ilRBin;
-    c.pmRecycleBin = &pmRecycleBin;
-    c.hints = &hints;
     TRecycleBinCalls calls = MiscRecycleBinCalls();
     // Under Wine the shell has no window for the bin: the call is what can be seen. The real
     // call is not made: Wine's explorer, asked for the bin's folder, fails and takes the
@@ -65,7 +49,7 @@ class HomeTest : public PagesTest {
       ++opened;
       return true;
     };
-    home = std::make_unique<THomeStatus>(env, c, calls);
+    home = std::make_unique<THomeStatus>(env, HomeControlsOf(*this, &hints), calls);
     ShowPage(pDefault);
   }
   void TearDown() override {
@@ -89,6 +73,8 @@ class HomeTest : public PagesTest {
     return count;
   }
 
+  // The stand-ins of the main window's home controls, by the window's names.
+ public:
   TGroupBoxEx gbStartupStatus;
   TLabel lbStartupStatus, lbLastScanVal, lbLastObjsFoundVal, lbLastObjsRemVal, lbLastObjsRemSizeVal;
   TLabel lbDefExtensions, lbDefCookies, lbScriptApps, lbDefWindows;
@@ -96,6 +82,8 @@ class HomeTest : public PagesTest {
   TImageEx imgRBin;
   TImageList ilRBin;
   TPopupMenu pmRecycleBin;
+
+ protected:
   TToolTip hints;
   TResHandler pictures;
   std::unique_ptr<THomeStatus> home;
@@ -266,66 +254,6 @@ TEST_F(HomeTest, TheBinIsEmptiedOnCloseOnlyWhenAsked) {
   home->EmptyOnClose();
   EXPECT_EQ(BinCount(), 0);
   EXPECT_NE(TraceText().find("Empty Recycle Bin..."), std::string::npos);
-}
-
-TEST_F(HomeTest, UpdateCommandAroundTheDialog) {
-  struct TCase {
-    const char* what;
-    bool fromButton, checked, restart;
-    bool groupHiddenAfter, updaterStarted, appsReloaded;
-  } cases[] = {
-      {"menu, catalogue read", false, true, false, false, false, true},
-      {"button, catalogue read", true, true, false, true, false, true},
-      {"button, dialog closed unread", true, false, false, false, false, true},
-      {"menu, restart needed", false, true, true, false, true, false},
-  };
-  for (const TCase& c : cases) {
-    THomeStatus h(env, THomeControls{&gbStartupStatus, &lbStartupStatus, &btnScanNow, &btnCheckUpdate});
-    RemoveTree(folder + "updates");
-    config->Options.UpdateTime = 0;
-    ASSERT_TRUE(config->Save());
-    const std::string stored = Xml();
-    gbStartupStatus.SetVisible(true);
-    bool cleared = false, reloaded = false, started = false;
-    TUpdateRequest seen;
-    h.ClearApplications = [&] {
-      cleared = true;
-      pages->Apps.Clear();
-    };
-    h.ShowUpdateDialog = [&](const TUpdateRequest& r) {
-      seen = r;
-      EXPECT_TRUE(cleared) << "the scripts are let go before the dialog";
-      EXPECT_TRUE(DirectoryExists(folder + "updates")) << c.what;
-      TUpdateOutcome o;
-      o.CatalogueChecked = c.checked;
-      o.RestartRequested = c.restart;
-      return o;
-    };
-    h.ReloadApplications = [&] {
-      reloaded = true;
-      pages->Apps.Load();
-    };
-    h.StartUpdater = [&] {
-      started = true;
-      return true;
-    };
-    const TDateTime before = NowDateTime();
-    h.RunUpdateCommand(c.fromButton);
-    EXPECT_EQ(seen.CatalogueName, "_tnxwul_dat.zip");
-    EXPECT_EQ(seen.DownloadFolder, folder + "updates\\");
-    EXPECT_EQ(seen.ProgramFolder, folder);
-    if (c.checked) {
-      EXPECT_GE(config->Options.UpdateTime, before - 1.0 / 86400) << c.what;
-      EXPECT_NE(Xml(), stored) << c.what << ": the check time is saved";
-    } else {
-      EXPECT_EQ(config->Options.UpdateTime, 0) << c.what;
-      EXPECT_EQ(Xml(), stored) << c.what;
-    }
-    EXPECT_EQ(gbStartupStatus.Visible(), !c.groupHiddenAfter) << c.what;
-    EXPECT_EQ(started, c.updaterStarted) << c.what;
-    EXPECT_EQ(reloaded, c.appsReloaded) << c.what;
-    EXPECT_EQ(pages->Apps.lvApps.Count() > 0, c.appsReloaded) << c.what;
-  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The window's run state over synthetic engine events: every row of the final-status rules and
+// The window's run state over synthetic engine events (taken by the run control's figures
+// first, as the window's messages are): every row of the final-status rules and
 // their order, the removed share's edge cases, Finish right after a scan, cleans that remove all
 // or leave the unchecked records, a stop during a clean, and what each state shows.
 #include "uRunState.h"
@@ -31,16 +32,39 @@ TStep Fin() { return {FinishEv}; }
 
 const TDateTime kScanTime = 46000.25, kCleanTime = 46000.5;
 
-void Play(TRunState& s, const std::vector<TStep>& steps) {
+// The run state over figures of its own, as the window's is over the run control's.
+struct TRun {
+  TRunFigures figures;
+  TRunState state;
+  TRun() { state.SetFigures(&figures); }
+  TRun(const TRun&) = delete;
+  TRun& operator=(const TRun&) = delete;
+};
+
+void Play(TRun& run, const std::vector<TStep>& steps) {
+  TRunFigures& f = run.figures;
+  TRunState& s = run.state;
   for (const TStep& st : steps) {
     switch (st.ev) {
-      case ScanStart: s.ScanStarted(kScanTime); break;
-      case Found: s.Found(st.a, st.b); break;
-      case ScanEnd: s.ScanEnded(st.aborted, st.failed); break;
+      case ScanStart:
+        f.ScanStarted(kScanTime);
+        s.ScanStarted();
+        break;
+      case Found: f.Found(st.a, st.b); break;
+      case ScanEnd:
+        f.ScanEnded(st.aborted, st.failed);
+        s.ScanEnded();
+        break;
       case Leave: s.LeaveRunningPage(); break;
-      case CleanStart: s.CleanStarted(kCleanTime); break;
-      case Cleaned: s.Cleaned(st.a, st.b); break;
-      case CleanEnd: s.CleanEnded(st.aborted, st.failed, st.allRemoved); break;
+      case CleanStart:
+        f.CleanStarted(kCleanTime);
+        s.CleanStarted();
+        break;
+      case Cleaned: f.Cleaned(st.a, st.b); break;
+      case CleanEnd:
+        f.CleanEnded(st.aborted, st.failed);
+        s.CleanEnded(st.allRemoved);
+        break;
       case FinishEv: s.Finish(); break;
     }
   }
@@ -60,8 +84,9 @@ class RunCycle : public ::testing::TestWithParam<TCycle> {};
 
 TEST_P(RunCycle, EndsAsTheRulesSay) {
   const TCycle& c = GetParam();
-  TRunState s;
-  Play(s, c.steps);
+  TRun run;
+  const TRunState& s = run.state;
+  Play(run, c.steps);
   EXPECT_EQ(s.Phase(), c.phase);
   EXPECT_EQ(s.CurrStatus(), c.curr);
   EXPECT_EQ(s.HomeContent(), c.home);
@@ -146,8 +171,9 @@ TEST(RunState, RemovedShareEdges) {
       {40000000000LL, 39999999999LL, 99, TFinalStatus::MajorObjs},
   };
   for (const auto& c : cases) {
-    TRunState s;
-    Play(s, {Scan(), Find(2, c.found), ScanDone(), Next(), Clean(), Remove(1, c.removed), CleanDone(false), Next()});
+    TRun run;
+    TRunState& s = run.state;
+    Play(run, {Scan(), Find(2, c.found), ScanDone(), Next(), Clean(), Remove(1, c.removed), CleanDone(false), Next()});
     EXPECT_EQ(s.RemovedPercent(), c.percent) << c.found << " " << c.removed;
     s.Finish();
     EXPECT_EQ(s.FinalStatus(), c.final) << c.found << " " << c.removed;
@@ -155,22 +181,22 @@ TEST(RunState, RemovedShareEdges) {
 }
 
 TEST(RunState, WhatEachStateShows) {
-  TRunState s;
+  TRun run;
+  TRunState& s = run.state;
   EXPECT_EQ(s.Phase(), TRunPhase::Idle);
   EXPECT_TRUE(s.TopButtonsEnabled());
   EXPECT_FALSE(s.CanClean());
-  s.ScanStarted(kScanTime);
+  Play(run, {Scan()});
   EXPECT_TRUE(s.OnRunningPage());
   EXPECT_FALSE(s.TopButtonsEnabled());
   EXPECT_TRUE(s.StopOnTop());
   EXPECT_TRUE(s.MarqueeActive());
   EXPECT_EQ(s.CurrStatus(), TCurrStatus::ScanRun);
   EXPECT_EQ(s.StartTime(), kScanTime);
-  s.Found(2, 20);
-  s.Found(3, 30);
+  Play(run, {Find(2, 20), Find(3, 30)});
   EXPECT_EQ(s.TotObjs(), 5);
   EXPECT_EQ(s.TotSize(), 50);
-  s.ScanEnded(false, false);
+  Play(run, {ScanDone()});
   EXPECT_TRUE(s.OnRunningPage()) << "the running page stays until Next";
   EXPECT_FALSE(s.StopOnTop());
   EXPECT_TRUE(s.TopButtonsEnabled());
@@ -178,13 +204,12 @@ TEST(RunState, WhatEachStateShows) {
   s.LeaveRunningPage();
   EXPECT_FALSE(s.OnRunningPage());
   EXPECT_TRUE(s.CanClean());
-  s.CleanStarted(kCleanTime);
+  Play(run, {Clean()});
   EXPECT_EQ(s.CurrStatus(), TCurrStatus::CleanRun);
   EXPECT_EQ(s.StartTime(), kCleanTime);
   EXPECT_FALSE(s.CanClean());
   EXPECT_EQ(s.TotObjs(), 5) << "the clean counts down from the scan's totals";
-  s.Cleaned(5, 50);
-  s.CleanEnded(false, false, true);
+  Play(run, {Remove(5, 50), CleanDone(true)});
   s.LeaveRunningPage();
   EXPECT_EQ(s.Phase(), TRunPhase::Final);
   EXPECT_FALSE(s.CanClean());

@@ -189,8 +189,8 @@ class DownloadThread : public Download {
       result = TakeDownloadResult(l);
     }
   }
-  TDownloader* Make(const std::string& name) {
-    TDownloader* d = new TDownloader();
+  std::unique_ptr<TDownloader> Make(const std::string& name) {
+    auto d = std::make_unique<TDownloader>();
     d->RemoteName = name;
     d->BaseUrl = server.BaseUrl();
     d->DestFolder = dest.Path();
@@ -208,7 +208,7 @@ TEST_F(DownloadThread, PostsRateLimitedProgressThenOneDoneAndEnds) {
   const std::string content = Pattern(4 * 1024 * 1024);
   test::WriteAll(served / "misc_dll.zip", content);
   const ULONGLONG start = ::GetTickCount64();
-  TDownloader* d = Make("misc_dll.zip");
+  std::unique_ptr<TDownloader> d = Make("misc_dll.zip");
   d->ProgressIntervalMs = 50;
   d->Resume();
   ASSERT_TRUE(window.PumpUntil([&] { return done > 0; }, 60000));
@@ -229,7 +229,8 @@ TEST_F(DownloadThread, PostsRateLimitedProgressThenOneDoneAndEnds) {
 }
 
 TEST_F(DownloadThread, FailureIsPostedAsZeroWithItsReason) {
-  Make("missing.zip")->Resume();
+  std::unique_ptr<TDownloader> d = Make("missing.zip");
+  d->Resume();
   ASSERT_TRUE(window.PumpUntil([&] { return done > 0; }, 30000));
   EXPECT_EQ(doneOk, 0u);
   ASSERT_TRUE(result);
@@ -239,16 +240,33 @@ TEST_F(DownloadThread, FailureIsPostedAsZeroWithItsReason) {
 
 TEST_F(DownloadThread, StopAllCancelsEveryDownloadAndWaitsForItsEnd) {
   server.Route("/public/updates/v1_0/stalled.zip", {200, Pattern(500000), THttpTestServer::TMode::HoldAfter, 1000});
-  TDownloader* d = Make("stalled.zip");
+  std::unique_ptr<TDownloader> d = Make("stalled.zip");
   std::shared_ptr<TDownloadCancel> token = d->CancelToken();
   d->Resume();
   ASSERT_TRUE(server.WaitHolding(10000));
   EXPECT_EQ(TDownloader::RunningCount(), 1u);
-  EXPECT_TRUE(TDownloader::StopAll(10000));
+  TDownloader::StopAll();
   EXPECT_EQ(TDownloader::RunningCount(), 0u);
   EXPECT_TRUE(token->Cancelled());
   ExpectNothingLeft("stopped");
   // Its end was posted before it stopped.
+  ASSERT_TRUE(window.PumpUntil([&] { return done > 0; }, 1000));
+  EXPECT_EQ(result->Outcome, TDownloadOutcome::Cancelled);
+  server.Release();
+}
+
+// The owner lets go in the middle of a download that waits on the network: the download is
+// cancelled and its thread joined before the object is gone, and it leaves no file.
+TEST_F(DownloadThread, DestroyingTheDownloaderCancelsAndJoinsItsThread) {
+  server.Route("/public/updates/v1_0/stalled.zip", {200, Pattern(500000), THttpTestServer::TMode::HoldAfter, 1000});
+  std::unique_ptr<TDownloader> d = Make("stalled.zip");
+  std::shared_ptr<TDownloadCancel> token = d->CancelToken();
+  d->Resume();
+  ASSERT_TRUE(server.WaitHolding(10000));
+  d.reset();
+  EXPECT_TRUE(token->Cancelled());
+  EXPECT_EQ(TDownloader::RunningCount(), 0u) << "the thread ended before its object went";
+  ExpectNothingLeft("destroyed");
   ASSERT_TRUE(window.PumpUntil([&] { return done > 0; }, 1000));
   EXPECT_EQ(result->Outcome, TDownloadOutcome::Cancelled);
   server.Release();

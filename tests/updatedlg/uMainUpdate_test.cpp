@@ -13,6 +13,8 @@
 
 #include "uApplication.h"
 #include "uConfig.h"
+#include "uDateTime.h"
+#include "uSysUtils.h"
 #include "uStrUtils.h"
 #include "uUpdaterCommand.h"
 #include "updatedlg_test_util.h"
@@ -257,6 +259,63 @@ TEST_F(MainWindowUpdate, AnUpdaterThatCannotStartIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(boxes.Seen(0).Text, english.Text("FormUpdater.RestartNeeded"));
   EXPECT_EQ(boxes.Seen(1).Caption, english.Text("capError"));
   EXPECT_NE(boxes.Seen(1).Text.find("update.bin"), std::string::npos) << boxes.Seen(1).Text;
+}
+
+// The command's steps around the dialog, with a stand-in for the dialog that answers as each case
+// says: the menu's entry or the start-up advice's button, a catalogue read or not, a restart.
+TEST_F(MainWindowUpdate, TheCommandAroundTheDialog) {
+  struct TCase {
+    const char* what;
+    bool fromButton, checked, restart;
+    bool groupHiddenAfter, updaterStarted;
+    std::vector<std::string> calls;
+  } cases[] = {
+      // The menu's cases first: the button's click is remembered for the rest of the run.
+      {"menu, catalogue read", false, true, false, false, false, {"clear", "load"}},
+      {"menu, restart needed", false, true, true, false, true, {"clear"}},
+      {"button, dialog closed unread", true, false, false, false, false, {"clear", "load"}},
+      {"button, catalogue read", true, true, false, true, false, {"clear", "load"}},
+  };
+  PutUpdater();
+  const std::string folder = site.ProgramFolder();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(::RemoveDirectoryW(Widen(ExcludeTrailingBackslash(site.Updates())).c_str()));
+    form->Options().UpdateTime = 0;
+    ASSERT_TRUE(form->Config().Save());
+    const std::string options = ProgramFolder() + "tarnix.xml";
+    const std::string stored = ReadAll(options);
+    ASSERT_NE(stored, MISSING_FILE);
+    form->gbStartupStatus.SetVisible(true);
+    calls.clear();
+    TUpdateDialogRequest seen;
+    form->Hooks().ShowUpdateDialog = [&](TFormMain&, const TUpdateDialogRequest& r) {
+      seen = r;
+      EXPECT_EQ(calls, std::vector<std::string>{"clear"}) << "the scripts are let go before the dialog";
+      EXPECT_TRUE(DirectoryExists(site.Updates())) << "the downloads folder is made first";
+      TUpdateDialogResult result;
+      result.CatalogueChecked = c.checked;
+      result.RestartRequested = c.restart;
+      return result;
+    };
+    const TDateTime before = NowDateTime();
+    if (c.fromButton) form->btnCheckUpdate.Click();
+    else form->UpdateCommand();
+    EXPECT_EQ(seen.CatalogueName, "_tnxwul_dat.zip");
+    EXPECT_EQ(seen.DownloadFolder, folder + "updates\\");
+    EXPECT_EQ(seen.ProgramFolder, folder);
+    if (c.checked) {
+      EXPECT_GE(form->Options().UpdateTime, before - 1.0 / 86400);
+      EXPECT_NE(ReadAll(options), stored) << "the check time is saved";
+    } else {
+      EXPECT_EQ(form->Options().UpdateTime, 0);
+      EXPECT_EQ(ReadAll(options), stored);
+    }
+    EXPECT_EQ(form->gbStartupStatus.Visible(), !c.groupHiddenAfter);
+    EXPECT_EQ(calls, c.calls);
+    if (c.updaterStarted) EXPECT_EQ(ProbedArgs(folder), ExpectedArgs());
+    else EXPECT_EQ(ReadAll(folder + "args.txt"), MISSING_FILE) << "no updater was started";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// COM for the programs and misc.dll: one owned interface pointer, and the calling thread's COM
+// initialisation for the length of a scope.
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <utility>
+
+namespace tnx {
+
+// Owns one COM interface pointer.
+template <typename T>
+class TComPtr {
+ public:
+  TComPtr() = default;
+  // Takes over a reference the caller holds (no AddRef).
+  explicit TComPtr(T* p) : p_(p) {}
+  ~TComPtr() { Reset(); }
+  TComPtr(const TComPtr&) = delete;
+  TComPtr& operator=(const TComPtr&) = delete;
+  TComPtr(TComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  TComPtr& operator=(TComPtr&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      p_ = std::exchange(o.p_, nullptr);
+    }
+    return *this;
+  }
+  T* Get() const { return p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  // For APIs that return an interface through an out parameter; the old one is released first.
+  T** Put() {
+    Reset();
+    return &p_;
+  }
+  // The same for the APIs that take a void** (QueryInterface, CoCreateInstance).
+  void** PutVoid() { return reinterpret_cast<void**>(Put()); }
+  void Reset() {
+    if (p_) p_->Release();
+    p_ = nullptr;
+  }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// COM for the calling thread, in a single-threaded apartment, until the end of the scope.
+class TComInit {
+ public:
+  TComInit() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~TComInit() {
+    if (SUCCEEDED(hr_)) ::CoUninitialize();
+  }
+  TComInit(const TComInit&) = delete;
+  TComInit& operator=(const TComInit&) = delete;
+  // The thread is in a single-threaded apartment (joined here or before), which this object leaves.
+  bool Joined() const { return SUCCEEDED(hr_); }
+  // COM can be used: joined, or the thread runs COM in another mode already and keeps it.
+  bool Ok() const { return Joined() || hr_ == RPC_E_CHANGED_MODE; }
+
+ private:
+  HRESULT hr_;
+};
+
+}  // namespace tnx
