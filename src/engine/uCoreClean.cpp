@@ -223,9 +223,22 @@ class TFolderPin {
     }
     return link.empty();
   }
+  // The volume of the folder held; 0 when unknown. Asked once per folder: the objects in it
+  // are on it, or their final path (which each removal checks) names another folder.
+  uint32_t Volume() {
+    if (!handle_) return 0;
+    if (!volumeKnown_) {
+      BY_HANDLE_FILE_INFORMATION bi;
+      volume_ = ::GetFileInformationByHandle(handle_.Get(), &bi) ? bi.dwVolumeSerialNumber : 0;
+      volumeKnown_ = true;
+    }
+    return volume_;
+  }
   // Lets go, so that the folder itself can be removed.
   void Release() {
     handle_.Reset();
+    volumeKnown_ = false;
+    volume_ = 0;
     folder_.clear();
     root_.clear();
     link_.clear();
@@ -234,6 +247,8 @@ class TFolderPin {
  private:
   THandle handle_;
   std::string folder_, root_, link_;
+  uint32_t volume_ = 0;
+  bool volumeKnown_ = false;
 };
 
 bool TCore::LinkOnTheWay(const std::string& path, const std::string& root) {
@@ -312,11 +327,14 @@ bool TCore::RemoveUpdate(const TFileRec& rec) {
   return ok;
 }
 
-TCheck TCore::CheckShown(const TFileRec& rec, const std::string& path, bool folder, DWORD access, THandle& h) {
+TCheck TCore::CheckShown(const TFileRec& rec, const std::string& path, bool folder, DWORD access, THandle& h,
+                         TFolderPin* pin) {
   const TObjectId id = rec.Id();
-  const TCheck c = (rec.Attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+  // The folder held is checked for the record's volume once; each object then for the rest.
+  const uint32_t held = pin && rec.Identified ? pin->Volume() : 0;
+  const TCheck c = (rec.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) || (held && held != rec.Volume)
                        ? TCheck::Changed
-                       : OpenChecked(LongPath(path).c_str(), &id, folder, access, h);
+                       : OpenChecked(LongPath(path).c_str(), &id, folder, access, h, held == 0);
   if (c == TCheck::Changed) Log(LVL_WARNING, "Changed since the scan, not removed: " + path);
   return c;
 }
@@ -371,7 +389,8 @@ bool TCore::RemovePlain(const TFileRec& rec, TFolderPin& pin) {
   // holder lets nobody else open it for removal, delete.bin waits for that.
   const bool through = direct && !rec.Locked;
   THandle h;
-  if (CheckShown(rec, path, false, through ? REMOVE_ACCESS : FILE_READ_ATTRIBUTES, h) != TCheck::Same) return false;
+  if (CheckShown(rec, path, false, through ? REMOVE_ACCESS : FILE_READ_ATTRIBUTES, h, &pin) != TCheck::Same)
+    return false;
   if (through) {
     const bool ok = RemoveThrough(h.Get());
     h.Reset();  // the removal takes effect as the handle closes

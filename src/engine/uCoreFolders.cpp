@@ -76,9 +76,24 @@ std::string ExpandEnvironment(const std::string& text) {
 
 std::string TCore::WindowsFolder() { return LowerAZ(LibFolder(MF_WINDOWS)); }
 
+// A folder as the walk names what it finds: short names ("C:\\DOCUME~1\\") in their long form, as
+// the system's folders may give them. The clean compares every object's path with the final
+// path of its handle, which has only long names. A folder that does not exist stays as given.
+static std::string LongNames(const std::string& folder) {
+  const std::wstring w = WidePath(folder);
+  const DWORD n = ::GetLongPathNameW(w.c_str(), nullptr, 0);
+  if (n == 0) return folder;
+  std::wstring out(n, L'\0');
+  const DWORD m = ::GetLongPathNameW(w.c_str(), &out[0], n);
+  if (m == 0 || m >= n) return folder;
+  out.resize(m);
+  std::string utf8;
+  return TryNarrow(out.data(), out.size(), utf8) ? utf8 : folder;
+}
+
 TFolderItem* TCore::NewItem(const std::string& folder, int32_t type) {
   auto item = std::make_unique<TFolderItem>();
-  item->Folder = LowerAZ(folder);
+  item->Folder = LowerAZ(LongNames(folder));
   item->Root = item->Folder;
   item->Type = type;
   item->Nested = true;

@@ -90,17 +90,49 @@ inline bool FinalPathIs(HANDLE h, const wchar_t* path) {
 
 }  // namespace checked_detail
 
-// The identity of an open handle, as a listing would record it.
-inline bool HandleIdentity(HANDLE h, TObjectId& id) {
-  BY_HANDLE_FILE_INFORMATION bi;
-  if (!::GetFileInformationByHandle(h, &bi)) return false;
-  id.Volume = bi.dwVolumeSerialNumber;
-  id.Index = (static_cast<uint64_t>(bi.nFileIndexHigh) << 32) | bi.nFileIndexLow;
-  id.Size = (bi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                ? 0
-                : static_cast<int64_t>((static_cast<uint64_t>(bi.nFileSizeHigh) << 32) | bi.nFileSizeLow);
-  id.WrittenLow = bi.ftLastWriteTime.dwLowDateTime;
-  id.Known = true;
+// NtQueryInformationFile, for the file index without the volume query that
+// GetFileInformationByHandle makes (under Wine that query costs more than the whole removal).
+using TNtQueryInformationFile = LONG(NTAPI*)(HANDLE, void*, void*, ULONG, int);
+inline TNtQueryInformationFile ntQueryInformationFile = nullptr;  // looked up once; every thread finds the same
+
+// One class of NtQueryInformationFile into `out`; false when the system does not give it.
+inline bool QueryFile(HANDLE h, void* out, ULONG size, int infoClass) {
+  if (!ntQueryInformationFile) {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll) return false;
+    ntQueryInformationFile =
+        reinterpret_cast<TNtQueryInformationFile>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryInformationFile")));
+    if (!ntQueryInformationFile) return false;
+  }
+  struct {
+    void* status;
+    ULONG_PTR information;
+  } io{};
+  return ntQueryInformationFile(h, &io, out, size, infoClass) >= 0;
+}
+
+// Whether an open handle is the object `id` describes: its index, for a file its size and
+// last-write time (one query gives both), and with `volume` the volume serial as well.
+inline bool SameIdentity(HANDLE h, const TObjectId& id, bool folder, bool volume) {
+  constexpr int kFileInternalInformation = 6;
+  constexpr int kFileNetworkOpenInformation = 34;
+  LARGE_INTEGER internal{};
+  if (!QueryFile(h, &internal, sizeof internal, kFileInternalInformation) ||
+      static_cast<uint64_t>(internal.QuadPart) != id.Index)
+    return false;
+  if (!folder) {
+    struct {
+      LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime, AllocationSize, EndOfFile;
+      ULONG FileAttributes;
+    } open{};
+    if (!QueryFile(h, &open, sizeof open, kFileNetworkOpenInformation) || open.EndOfFile.QuadPart != id.Size ||
+        static_cast<uint32_t>(open.LastWriteTime.QuadPart & 0xFFFFFFFFu) != id.WrittenLow)
+      return false;
+  }
+  if (volume) {
+    BY_HANDLE_FILE_INFORMATION bi;
+    if (!::GetFileInformationByHandle(h, &bi) || bi.dwVolumeSerialNumber != id.Volume) return false;
+  }
   return true;
 }
 
@@ -114,7 +146,10 @@ inline bool HandleIdentity(HANDLE h, TObjectId& id) {
 // - when `id` is known, the handle's volume and index, and for a file its size and last-write
 //   time, are the ones recorded. A folder's time changes as its content goes: not compared.
 // `out` holds the open handle when the answer is Same.
-inline TCheck OpenChecked(const wchar_t* path, const TObjectId* id, bool folder, DWORD access, THandle& out) {
+// `volume` false leaves the volume to a caller that checked it for the object's folder (the
+// volume query is the dearest part of the check under Wine).
+inline TCheck OpenChecked(const wchar_t* path, const TObjectId* id, bool folder, DWORD access, THandle& out,
+                          bool volume = true) {
   using namespace checked_detail;
   out.Reset();
   if (!IsLong(path)) return TCheck::Refused;  // a plain path may name a device ("AUX.tmp")
@@ -126,11 +161,7 @@ inline TCheck OpenChecked(const wchar_t* path, const TObjectId* id, bool folder,
                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!h) return NotFound(::GetLastError()) ? TCheck::Gone : TCheck::Refused;
   if (!FinalPathIs(h.Get(), path)) return TCheck::Changed;
-  if (id && id->Known) {
-    TObjectId now;
-    if (!HandleIdentity(h.Get(), now) || now.Volume != id->Volume || now.Index != id->Index) return TCheck::Changed;
-    if (!folder && (now.Size != id->Size || now.WrittenLow != id->WrittenLow)) return TCheck::Changed;
-  }
+  if (id && id->Known && !SameIdentity(h.Get(), *id, folder, volume)) return TCheck::Changed;
   out = static_cast<THandle&&>(h);
   return TCheck::Same;
 }

@@ -1114,6 +1114,7 @@ struct THostileCase {
   std::vector<std::pair<const char*, const char*>> after;  // what is there afterwards: bytes, kGone, kFolder
   std::vector<const char*> trace;  // lines the trace holds ({} stands for c:\tnx-hostile\)
   bool decoys;  // the devices behind the names still hold their decoys
+  bool shortForm = false;  // the folder list names its folders by their short names
 };
 
 void PrintTo(const THostileCase& c, std::ostream* os) { *os << c.name; }
@@ -1187,7 +1188,16 @@ TEST_P(TarnixcHostileTest, TheCleanRemovesOnlyWhatItShowed) {
     Put("profile\\cache\\x.dat", 6);
   }
   std::string folders;
-  for (const std::string& f : ParseDelimited(c.folders, '|')) folders += (folders.empty() ? "" : "|") + (kHostile + f);
+  for (std::string f : ParseDelimited(c.folders, '|')) {
+    f = kHostile + f;
+    if (c.shortForm) {
+      wchar_t shortName[MAX_PATH] = {};
+      ASSERT_GT(::GetShortPathNameW(Widen(f).c_str(), shortName, MAX_PATH), 0u) << f;
+      ASSERT_NE(Narrow(shortName).find('~'), std::string::npos) << "a short form: " << Narrow(shortName);
+      f = Narrow(shortName);
+    }
+    folders += (folders.empty() ? "" : "|") + f;
+  }
   WriteConfig([&](TOptions& o) {
     if (!folders.empty()) o.Core.System.AddFolders = folders;
     o.MoveRemInRB = c.recycle;
@@ -1259,6 +1269,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"devices\\junk\\AUX.tmp", kGone}, {"devices\\junk\\PRN.bak", kGone},
                       {"devices\\junk\\LPT1.tmp", kGone}, {"devices\\junk\\COM2.bak", kGone}},
                      {}, true},
+        // A folder the options name by its short name ("TNX-HO~1"): what the scan shows there is
+        // still removed, and nothing behind its link.
+        THostileCase{"AShortNameInTheFolderList", "links\\junk", false, false, false, {{"links\\junk\\s.tmp", "junk-s"}},
+                     {{"links\\junk\\s.tmp", kGone}, {"keep\\inner.tmp", "keep-inner"}}, {}, false, true},
         // Folders that were empty before the clean stay; the one it emptied goes.
         THostileCase{"EmptyFoldersBeforeTheClean", "", false, false, true, {},
                      {{"@profile\\junk.dat", kGone}, {"@profile\\cache\\", kGone}, {"@profile\\Desktop\\", kFolder},
