@@ -92,6 +92,33 @@ TEST_F(GuardsTest, AFolderOfTheOptionsInTheWindowsFolderIsRefusedAtTheScanAndAtT
   EXPECT_TRUE(Traced("Protected location, not removed: " + win_ + "victim.dll (the Windows folder)"));
 }
 
+// The short-name form of a program-files folder ("C:\\PROGRA~1\\...") leads to the same programs.
+TEST_F(GuardsTest, AShortNameDoesNotLeadPastTheProgramFilesRule) {
+  std::string pf;
+  ASSERT_TRUE(misc::GetFolder(MF_PROGRAMFILES, pf));
+  const std::string app = IncludeTrailingBackslash(pf) + tag_ + " long name\\";
+  test::RemoveTree(app);
+  test::MakeDirs(app);
+  test::WriteAll(app + "app.exe", "MZ app");
+  test::WriteAll(app + "junk.tmp", "tmp");
+  wchar_t buf[MAX_PATH] = {};
+  ASSERT_GT(::GetShortPathNameW(WidePath(app).c_str(), buf, MAX_PATH), 0u);
+  std::string shortForm;
+  ASSERT_TRUE(TryNarrow(buf, wcslen(buf), shortForm));
+  ASSERT_NE(shortForm.find('~'), std::string::npos) << shortForm;
+  TCOSystem& s = core_.Init.Options.Core.System;
+  s.SelFolders = true;
+  s.AddExts = "*.exe|*.tmp";
+  s.AddFolders = shortForm;
+  Scan();
+  EXPECT_EQ(FoundPaths(), (std::vector<std::string>{LowerAZ(IncludeTrailingBackslash(shortForm) + "junk.tmp")}));
+  AddRec(CAT_SYSJUNK, IncludeTrailingBackslash(shortForm) + "app.exe", shortForm);
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(test::ReadAll(app + "app.exe"), "MZ app");
+  EXPECT_FALSE(test::Exists(app + "junk.tmp"));
+  test::RemoveTree(app);
+}
+
 TEST_F(GuardsTest, TheExclusionListIsHonouredAtTheScanAndAtTheClean) {
   const std::string tree = temp_;
   test::MakeDirs(tree + "keep\\deep\\");
