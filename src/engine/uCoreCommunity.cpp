@@ -211,6 +211,7 @@ void TCore::ScanCommunity() {
       if (r && IsCommunityCategory(r->Type) && !r->Path.empty()) found.insert(LowerAZ(r->Path));
     for (const TCommunityScan::TFolderWork& w : scan.RemoveSelf) {
       if (IsStopped()) return;
+      if (GuardRefusesFind(w.Folder, true)) continue;  // a protected or excluded folder is no object
       int32_t filesId = 0;
       CommunityFilesCategory(w.Entry, filesId);
       bool empty = false;

@@ -155,11 +155,11 @@ TEST_F(GuardsTest, ACommunityRuleOnTheWindowsFolderOrOnHklmSystemIsRefused) {
                                 k.Put(), nullptr),
               ERROR_SUCCESS);
   }
-  test::MakeDirs(win_);
+  test::MakeDirs(win_ + "empty\\");
   test::WriteAll(win_ + "hosts", "127.0.0.1 localhost");
   test::MakeDirs(temp_);
   const std::string file = temp_ + "winapp2.ini";
-  test::WriteAll(file, "[Hostile *]\r\nLangSecRef=3021\r\nFileKey1=%WinDir%\\" + tag_ + "|*.*\r\nRegKey1=HKLM\\" + key +
+  test::WriteAll(file, "[Hostile *]\r\nLangSecRef=3021\r\nFileKey1=%WinDir%\\" + tag_ + "|*.*|REMOVESELF\r\nRegKey1=HKLM\\" + key +
                            "\r\n");
   TCOCommunity& c = core_.Init.Options.Core.Community;
   c.File = file;
@@ -186,6 +186,7 @@ TEST_F(GuardsTest, ACommunityRuleOnTheWindowsFolderOrOnHklmSystemIsRefused) {
   TRegKey k;
   EXPECT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(key + "\\Sub").c_str(), 0, KEY_READ, k.Put()), ERROR_SUCCESS);
   EXPECT_TRUE(test::Exists(win_ + "hosts"));
+  EXPECT_TRUE(test::Exists(win_ + "empty"));
   k.Reset();
   ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, Widen(key + "\\Sub").c_str());
   ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, Widen(key).c_str());
