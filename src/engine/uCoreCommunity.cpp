@@ -237,6 +237,7 @@ void TCore::ScanCommunity() {
     TStringList listed;  // two rules of one tree list its folders once
     for (const TCommunityScan::TFolderWork& w : scan.RemoveSelf) {
       if (IsStopped()) return;
+      if (GuardRefusesFind(w.Folder, true)) continue;  // a protected or excluded folder is no object
       int32_t filesId = 0;
       CommunityFilesCategory(w.Entry, filesId);
       std::vector<TEmptied> gone;

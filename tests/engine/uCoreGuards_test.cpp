@@ -92,6 +92,33 @@ TEST_F(GuardsTest, AFolderOfTheOptionsInTheWindowsFolderIsRefusedAtTheScanAndAtT
   EXPECT_TRUE(Traced("Protected location, not removed: " + win_ + "victim.dll (the Windows folder)"));
 }
 
+// The short-name form of a program-files folder ("C:\\PROGRA~1\\...") leads to the same programs.
+TEST_F(GuardsTest, AShortNameDoesNotLeadPastTheProgramFilesRule) {
+  std::string pf;
+  ASSERT_TRUE(misc::GetFolder(MF_PROGRAMFILES, pf));
+  const std::string app = IncludeTrailingBackslash(pf) + tag_ + " long name\\";
+  test::RemoveTree(app);
+  test::MakeDirs(app);
+  test::WriteAll(app + "app.exe", "MZ app");
+  test::WriteAll(app + "junk.tmp", "tmp");
+  wchar_t buf[MAX_PATH] = {};
+  ASSERT_GT(::GetShortPathNameW(WidePath(app).c_str(), buf, MAX_PATH), 0u);
+  std::string shortForm;
+  ASSERT_TRUE(TryNarrow(buf, wcslen(buf), shortForm));
+  ASSERT_NE(shortForm.find('~'), std::string::npos) << shortForm;
+  TCOSystem& s = core_.Init.Options.Core.System;
+  s.SelFolders = true;
+  s.AddExts = "*.exe|*.tmp";
+  s.AddFolders = shortForm;
+  Scan();
+  EXPECT_EQ(FoundPaths(), (std::vector<std::string>{LowerAZ(IncludeTrailingBackslash(shortForm) + "junk.tmp")}));
+  AddRec(CAT_SYSJUNK, IncludeTrailingBackslash(shortForm) + "app.exe", shortForm);
+  EXPECT_TRUE(RunClean());
+  EXPECT_EQ(test::ReadAll(app + "app.exe"), "MZ app");
+  EXPECT_FALSE(test::Exists(app + "junk.tmp"));
+  test::RemoveTree(app);
+}
+
 TEST_F(GuardsTest, TheExclusionListIsHonouredAtTheScanAndAtTheClean) {
   const std::string tree = temp_;
   test::MakeDirs(tree + "keep\\deep\\");
@@ -128,11 +155,11 @@ TEST_F(GuardsTest, ACommunityRuleOnTheWindowsFolderOrOnHklmSystemIsRefused) {
                                 k.Put(), nullptr),
               ERROR_SUCCESS);
   }
-  test::MakeDirs(win_);
+  test::MakeDirs(win_ + "empty\\");
   test::WriteAll(win_ + "hosts", "127.0.0.1 localhost");
   test::MakeDirs(temp_);
   const std::string file = temp_ + "winapp2.ini";
-  test::WriteAll(file, "[Hostile *]\r\nLangSecRef=3021\r\nFileKey1=%WinDir%\\" + tag_ + "|*.*\r\nRegKey1=HKLM\\" + key +
+  test::WriteAll(file, "[Hostile *]\r\nLangSecRef=3021\r\nFileKey1=%WinDir%\\" + tag_ + "|*.*|REMOVESELF\r\nRegKey1=HKLM\\" + key +
                            "\r\n");
   TCOCommunity& c = core_.Init.Options.Core.Community;
   c.File = file;
@@ -159,6 +186,7 @@ TEST_F(GuardsTest, ACommunityRuleOnTheWindowsFolderOrOnHklmSystemIsRefused) {
   TRegKey k;
   EXPECT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(key + "\\Sub").c_str(), 0, KEY_READ, k.Put()), ERROR_SUCCESS);
   EXPECT_TRUE(test::Exists(win_ + "hosts"));
+  EXPECT_TRUE(test::Exists(win_ + "empty"));
   k.Reset();
   ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, Widen(key + "\\Sub").c_str());
   ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, Widen(key).c_str());
