@@ -40,6 +40,29 @@ struct THomeControls {
   TToolTip* hints = nullptr;
 };
 
+// The home controls of `owner` by their names: the main window's, or a test's stand-ins.
+template <typename TOwner>
+THomeControls HomeControlsOf(TOwner& owner, TToolTip* hints) {
+  THomeControls c;
+  c.gbStartupStatus = &owner.gbStartupStatus;
+  c.lbStartupStatus = &owner.lbStartupStatus;
+  c.btnScanNow = &owner.btnScanNow;
+  c.btnCheckUpdate = &owner.btnCheckUpdate;
+  c.lbLastScanVal = &owner.lbLastScanVal;
+  c.lbLastObjsFoundVal = &owner.lbLastObjsFoundVal;
+  c.lbLastObjsRemVal = &owner.lbLastObjsRemVal;
+  c.lbLastObjsRemSizeVal = &owner.lbLastObjsRemSizeVal;
+  c.lbDefExtensions = &owner.lbDefExtensions;
+  c.lbDefCookies = &owner.lbDefCookies;
+  c.lbScriptApps = &owner.lbScriptApps;
+  c.lbDefWindows = &owner.lbDefWindows;
+  c.imgRBin = &owner.imgRBin;
+  c.ilRBin = &owner.ilRBin;
+  c.pmRecycleBin = &owner.pmRecycleBin;
+  c.hints = hints;
+  return c;
+}
+
 // The Recycle Bin calls of the system-services library, replaceable where a test must see
 // that a call was made.
 struct TRecycleBinCalls {

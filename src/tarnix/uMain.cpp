@@ -853,24 +853,7 @@ void TFormMain::MakeHome() {
   TPageEnv env;
   env.config = &Config();
   env.text = [this](const std::string& key) { return Lng(key); };
-  THomeControls c;
-  c.gbStartupStatus = &gbStartupStatus;
-  c.lbStartupStatus = &lbStartupStatus;
-  c.btnScanNow = &btnScanNow;
-  c.btnCheckUpdate = &btnCheckUpdate;
-  c.lbLastScanVal = &lbLastScanVal;
-  c.lbLastObjsFoundVal = &lbLastObjsFoundVal;
-  c.lbLastObjsRemVal = &lbLastObjsRemVal;
-  c.lbLastObjsRemSizeVal = &lbLastObjsRemSizeVal;
-  c.lbDefExtensions = &lbDefExtensions;
-  c.lbDefCookies = &lbDefCookies;
-  c.lbScriptApps = &lbScriptApps;
-  c.lbDefWindows = &lbDefWindows;
-  c.imgRBin = &imgRBin;
-  c.ilRBin = &ilRBin;
-  c.pmRecycleBin = &pmRecycleBin;
-  c.hints = &hints_;
-  home_ = std::make_unique<THomeStatus>(env, c);
+  home_ = std::make_unique<THomeStatus>(env, HomeControlsOf(*this, &hints_));
   hints_.CreateWhenNeeded(Handle());
 }
 

@@ -41,23 +41,6 @@ class HomeTest : public PagesTest {
     pmRecycleBin.Add("pmOpenRB", "Open Recycle Bin", [this] { home->OpenRecycleBin(); });
     pmRecycleBin.Add("pmUpdateRB", "Refresh", [this] { home->RefreshRecycleBin(); });
     pmRecycleBin.Add("pmEmptyRB", "Empty Recycle Bin", [this] { home->EmptyRecycleBin(); });
-    THomeControls c;
-    c.gbStartupStatus = &gbStartupStatus;
-    c.lbStartupStatus = &lbStartupStatus;
-    c.btnScanNow = &btnScanNow;
-    c.btnCheckUpdate = &btnCheckUpdate;
-    c.lbLastScanVal = &lbLastScanVal;
-    c.lbLastObjsFoundVal = &lbLastObjsFoundVal;
-    c.lbLastObjsRemVal = &lbLastObjsRemVal;
-    c.lbLastObjsRemSizeVal = &lbLastObjsRemSizeVal;
-    c.lbDefExtensions = &lbDefExtensions;
-    c.lbDefCookies = &lbDefCookies;
-    c.lbScriptApps = &lbScriptApps;
-    c.lbDefWindows = &lbDefWindows;
-    c.imgRBin = &imgRBin;
-    c.ilRBin = &ilRBin;
-    c.pmRecycleBin = &pmRecycleBin;
-    c.hints = &hints;
     TRecycleBinCalls calls = MiscRecycleBinCalls();
     // Under Wine the shell has no window for the bin: the call is what can be seen. The real
     // call is not made: Wine's explorer, asked for the bin's folder, fails and takes the
@@ -66,7 +49,7 @@ class HomeTest : public PagesTest {
       ++opened;
       return true;
     };
-    home = std::make_unique<THomeStatus>(env, c, calls);
+    home = std::make_unique<THomeStatus>(env, HomeControlsOf(*this, &hints), calls);
     ShowPage(pDefault);
   }
   void TearDown() override {
@@ -90,6 +73,8 @@ class HomeTest : public PagesTest {
     return count;
   }
 
+  // The stand-ins of the main window's home controls, by the window's names.
+ public:
   TGroupBoxEx gbStartupStatus;
   TLabel lbStartupStatus, lbLastScanVal, lbLastObjsFoundVal, lbLastObjsRemVal, lbLastObjsRemSizeVal;
   TLabel lbDefExtensions, lbDefCookies, lbScriptApps, lbDefWindows;
@@ -97,6 +82,8 @@ class HomeTest : public PagesTest {
   TImageEx imgRBin;
   TImageList ilRBin;
   TPopupMenu pmRecycleBin;
+
+ protected:
   TToolTip hints;
   TResHandler pictures;
   std::unique_ptr<THomeStatus> home;
