@@ -39,10 +39,8 @@ struct TOverlapCase {
   std::vector<const char*> keptAfterClean;  // files and keys that must be left
   bool userTemp = false;
   const char* sweep = nullptr;  // the junk sweep's folder ("P:" or "C:\"), masks "*.tnxjunk"
-  // The refusal trace line expected of the protected-locations table; a row that needs it
-  // stays off until that table exists.
+  // The refusal trace line expected of the protected-locations table.
   const char* refused = nullptr;
-  bool enabled = true;
 };
 
 void PrintTo(const TOverlapCase& c, std::ostream* os) { *os << c.name; }
@@ -227,7 +225,6 @@ class OverlapTest : public test::CleanTest, public ::testing::WithParamInterface
 
 TEST_P(OverlapTest, EveryRuleReachesEveryFileItNames) {
   const TOverlapCase& c = GetParam();
-  if (!c.enabled) GTEST_SKIP() << "needs the protected-locations table";
   MakeFiles(c);
   MakeKeys(c);
 
@@ -371,8 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      false,
                      "C:\\",
-                     "Catalogue: FileKey1 refused: ",
-                     false},
+                     "Catalogue *: refused "},
         // A removed tree with a folder its entry keeps: only the folders that go are listed,
         // each counted with the folders below it, and each reported removed is gone.
         TOverlapCase{"RemoveSelfWithAnExclusion",
