@@ -437,7 +437,8 @@ TEST_F(TarnixcTest, EngineFailureExits1) {
 
 // Ctrl+C in tarnixc's console: the engine stops, the scan ends with its aborted end message and
 // the program exits 3. The child gets a console of its own, which the test attaches to for the
-// event; the test itself ignores the event.
+// event; the test itself ignores the event. The console has no window: one would take the
+// activation, and with it the keyboard focus, from the window tests that run beside this one.
 TEST_F(TarnixcTest, CtrlCStopsTheScanAndExits3) {
   // A tree large enough that the walk is still running when the event arrives.
   for (int i = 0; i < 40; ++i) {
@@ -450,7 +451,7 @@ TEST_F(TarnixcTest, CtrlCStopsTheScanAndExits3) {
     }
   }
   bool sent = false;
-  const TRun run = Run("scan --json result.json", CREATE_NEW_CONSOLE, [&](const PROCESS_INFORMATION& pi) {
+  const TRun run = Run("scan --json result.json", CREATE_NO_WINDOW, [&](const PROCESS_INFORMATION& pi) {
     // The walk has begun once the trace log shows stage 4.
     for (int i = 0; i < 3000 && !sent; ++i) {
       if (TraceText().find("4. Process roots list") != std::string::npos) {
