@@ -80,6 +80,7 @@ bool Emptied(const std::string& folder, const std::unordered_set<std::string>& f
   n = 0;
   if (depth > kMaxDepth) return false;
   bool nothingLeft = true;
+  bool heldFound = false;  // a found object lies in it, or a folder the clean empties
   WIN32_FIND_DATAW fd;
   TFindHandle h(::FindFirstFileExW(WidePath(folder + "*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0));
   if (!h) return false;
@@ -91,6 +92,7 @@ bool Emptied(const std::string& folder, const std::unordered_set<std::string>& f
         !IsPlainName(name)) {
       nothingLeft = false;
     } else if (found.count(LowerAZ(folder + name))) {
+      heldFound = true;
       continue;
     } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       subs.push_back(folder + name + "\\");
@@ -107,12 +109,15 @@ bool Emptied(const std::string& folder, const std::unordered_set<std::string>& f
     if (Emptied(sub, found, keep, depth + 1, subN, subOut)) {
       below.push_back({sub, subN});
       total += subN;
+      heldFound = true;
     } else {
       nothingLeft = false;
       for (TEmptied& e : subOut) below.push_back(std::move(e));
     }
   }
-  if (nothingLeft && !KeptFolder(folder, keep)) {
+  // The rule's own folder goes once it is empty; a folder below it only when this clean empties
+  // it: one that was empty before stays, and so does every folder that holds it.
+  if (nothingLeft && !KeptFolder(folder, keep) && (depth == 0 || heldFound)) {
     n = total + 1;
     return true;
   }

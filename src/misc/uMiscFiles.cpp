@@ -171,6 +171,14 @@ bool RecycleOne(const std::string& path) {
     const bool folder = attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
     if (OpenChecked(LongPath(p).c_str(), nullptr, folder, FILE_READ_ATTRIBUTES, h) != TCheck::Same) return false;
   }
+  // A bin that cannot take the object would have the shell delete it for good instead: the bin
+  // of the object's drive is asked first, and an unusable one keeps the object. The shell's own
+  // warning for that case is a window that waits for an answer (and the platform here asks it
+  // even for a bin that works), which an unattended clean can never give.
+  const std::wstring root = Widen(p.substr(0, 3));
+  SHQUERYRBINFO info{};
+  info.cbSize = sizeof info;
+  if (FAILED(::SHQueryRecycleBinW(root.c_str(), &info))) return false;
   // pFrom is a list ending in two NULs.
   std::wstring from = Widen(p);
   from.push_back(L'\0');
@@ -178,9 +186,7 @@ bool RecycleOne(const std::string& path) {
   SHFILEOPSTRUCTW op{};
   op.wFunc = FO_DELETE;
   op.pFrom = from.data();
-  // A bin that cannot take the object would have the shell delete it for good instead; the
-  // warning asked for (no window can show it) makes it abort and keep the object.
-  op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR | FOF_WANTNUKEWARNING;
+  op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR;
   int r = ::SHFileOperationW(&op);
   return r == 0 && !op.fAnyOperationsAborted && !PathExists(p);
 }

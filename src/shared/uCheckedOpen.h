@@ -48,6 +48,24 @@ inline bool SamePath(const wchar_t* a, size_t na, const wchar_t* b, size_t nb) {
   return ::CompareStringOrdinal(a, static_cast<int>(na), b, static_cast<int>(nb), TRUE) == CSTR_EQUAL;
 }
 
+// Whether `name` (a final path) is `path` with its "\Sysnative" component read as "\System32":
+// a 32-bit process reaches the 64-bit system folder through that alias, and the final path of
+// what it opens there names the folder itself.
+inline bool SameThroughSysnative(const wchar_t* name, size_t n, const wchar_t* path, size_t len) {
+  static const wchar_t kAlias[] = L"\\sysnative";
+  static const wchar_t kReal[] = L"\\system32";
+  constexpr size_t kAliasLen = 10, kRealLen = 9;
+  for (size_t i = 0; i + kAliasLen <= len; ++i) {
+    if (path[i] != L'\\' || (i + kAliasLen < len && path[i + kAliasLen] != L'\\')) continue;
+    if (::CompareStringOrdinal(path + i, kAliasLen, kAlias, kAliasLen, TRUE) != CSTR_EQUAL) continue;
+    if (n < i + kRealLen || ::CompareStringOrdinal(name, static_cast<int>(i), path, static_cast<int>(i), TRUE) != CSTR_EQUAL ||
+        ::CompareStringOrdinal(name + i, kRealLen, kReal, kRealLen, TRUE) != CSTR_EQUAL)
+      return false;
+    return SamePath(name + i + kRealLen, n - i - kRealLen, path + i + kAliasLen, len - i - kAliasLen);
+  }
+  return false;
+}
+
 inline bool NotFound(DWORD e) { return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND; }
 
 // A buffer from the process heap, for the final path (up to 32767 characters).
@@ -76,7 +94,7 @@ inline bool FinalPathIs(HANDLE h, const wchar_t* path) {
   auto* name = static_cast<wchar_t*>(buffer.Get());
   const size_t len = Len(path);
   const DWORD n = ::GetFinalPathNameByHandleW(h, name, kChars, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (n > 0 && n < kChars) return SamePath(name, n, path, len);
+  if (n > 0 && n < kChars) return SamePath(name, n, path, len) || SameThroughSysnative(name, n, path, len);
   if (n != 0 || ::GetLastError() != ERROR_MORE_DATA) return false;
   auto* info = static_cast<FILE_NAME_INFO*>(buffer.Get());
   if (!::GetFileInformationByHandleEx(h, FileNameInfo, info, sizeof(FILE_NAME_INFO) + kChars * sizeof(wchar_t)))

@@ -204,7 +204,6 @@ TEST_F(CommunityCoreTest, ScanFindsExactlyTheEnabledDetectedEntriesObjects) {
                          "0 L:chromium\\user data\\profile 1\\cache\\index\\keep.idx",
                          "0 L:chromium\\user data\\profile 1\\last tabs",
                          "1 A:player\\cache\\a.tmp",
-                         "1 A:player\\cache\\empty\\",
                          "1 A:player\\cache\\old\\",
                          "1 A:player\\cache\\old\\d.dat",
                          "1 A:player\\cache\\sub\\b.tmp",

@@ -111,7 +111,8 @@ TEST_F(GuardsTest, AShortNameDoesNotLeadPastTheProgramFilesRule) {
   s.AddExts = "*.exe|*.tmp";
   s.AddFolders = shortForm;
   Scan();
-  EXPECT_EQ(FoundPaths(), (std::vector<std::string>{LowerAZ(IncludeTrailingBackslash(shortForm) + "junk.tmp")}));
+  // The scan names what it finds by the long form, the form a removal's final-path check compares.
+  EXPECT_EQ(FoundPaths(), (std::vector<std::string>{LowerAZ(app + "junk.tmp")}));
   AddRec(CAT_SYSJUNK, IncludeTrailingBackslash(shortForm) + "app.exe", shortForm);
   EXPECT_TRUE(RunClean());
   EXPECT_EQ(test::ReadAll(app + "app.exe"), "MZ app");

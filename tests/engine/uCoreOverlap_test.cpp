@@ -27,8 +27,9 @@ namespace {
 
 // In the definitions, keys and expected objects: "{L}" this test's folder below %LocalAppData%,
 // "{T}" below %Temp%, "{P}" below %UserProfile%, "{S}" its name below the system folder's
-// folders, "{K}" its key name. Files are "L:path" (and T:, P:, S:, the last below
-// System32\LogFiles of the 64-bit system), "@48" at the end makes one 48 hours old. Found
+// folders, "{K}" its key name. Files are "L:path" (and T:, P:, S:, N:, the last two below
+// System32\LogFiles and System32\catroot2 of the 64-bit system), "@48" at the end makes one 48
+// hours old. Found
 // objects are "eN where" for community entry N, "cN where" for category N.
 struct TOverlapCase {
   const char* name;
@@ -39,7 +40,7 @@ struct TOverlapCase {
   std::vector<const char*> keptAfterClean;  // files and keys that must be left
   bool userTemp = false;
   const char* sweep = nullptr;  // the junk sweep's folder ("P:" or "C:\"), masks "*.tnxjunk"
-  // The refusal trace line expected of the protected-locations table.
+  // The start of the refusal trace line expected of the protected-locations table.
   const char* refused = nullptr;
 };
 
@@ -68,6 +69,7 @@ class OverlapTest : public test::CleanTest, public ::testing::WithParamInterface
         {"T:", IncludeTrailingBackslash(f.Temp) + tag_ + "\\"},
         {"P:", IncludeTrailingBackslash(f.UserProfile) + tag_ + "\\"},
         {"S:", IncludeTrailingBackslash(f.WinDir) + "Sysnative\\LogFiles\\" + tag_ + "\\"},
+        {"N:", IncludeTrailingBackslash(f.WinDir) + "Sysnative\\catroot2\\" + tag_ + "\\"},
     };
     Cleanup();
   }
@@ -249,7 +251,10 @@ TEST_P(OverlapTest, EveryRuleReachesEveryFileItNames) {
     if (f[0] == 'c') builtIn.push_back(f);
   EXPECT_EQ(without, builtIn) << "an entry changed what the built-in categories find";
   if (c.refused) {
-    EXPECT_TRUE(trace_.HasText(Fill(c.refused))) << c.refused;
+    std::string refusals;
+    for (const std::string& t : trace_.Texts())
+      if (t.find("refused") != std::string::npos) refusals += t + "\n";
+    EXPECT_NE(refusals.find(Fill(c.refused)), std::string::npos) << c.refused << "\nrefusals traced:\n" << refusals;
   }
 
   // The clean removes every object it lists, and each one it reports removed is gone.
@@ -362,24 +367,25 @@ INSTANTIATE_TEST_SUITE_P(
         // catroot2 is the live catalogue database of the system: refused with its reason.
         TOverlapCase{"SystemCatroot2IsRefused",
                      "[Catalogue *]\nFileKey1=%WinDir%\\System32\\catroot2\\{S}|*.log\n",
+                     {"N:x.log"},
                      {},
                      {},
-                     {},
-                     {},
+                     {"N:x.log"},
                      false,
                      "C:\\",
-                     "Catalogue *: refused "},
-        // A removed tree with a folder its entry keeps: only the folders that go are listed,
-        // each counted with the folders below it, and each reported removed is gone.
+                     "Catalogue: refused "},
+        // A removed tree with a folder its entry keeps and one that was empty before the clean
+        // (which stays, and with it the folder that holds it): only the folders that go are
+        // listed, each counted with the folders below it, and each reported removed is gone.
         TOverlapCase{"RemoveSelfWithAnExclusion",
                      "[Spotify *]\nFileKey9=%LocalAppData%\\{L}\\Spotify|*|REMOVESELF\n"
                      "ExcludeKey1=PATH|%LocalAppData%\\{L}\\Spotify\\Storage\\\n",
                      {"L:Spotify\\prefs", "L:Spotify\\Data\\a.file", "L:Spotify\\Browser\\b\\c.pak", "L:Spotify\\Browser\\e\\",
                       "L:Spotify\\Storage\\s.file", "L:Spotify\\Storage\\sub\\t.file"},
                      {},
-                     {"e0 L:spotify\\browser\\", "e0 L:spotify\\browser\\b\\c.pak", "e0 L:spotify\\data\\",
+                     {"e0 L:spotify\\browser\\b\\", "e0 L:spotify\\browser\\b\\c.pak", "e0 L:spotify\\data\\",
                       "e0 L:spotify\\data\\a.file", "e0 L:spotify\\prefs"},
-                     {"L:Spotify\\Storage\\s.file", "L:Spotify\\Storage\\sub\\t.file"}},
+                     {"L:Spotify\\Storage\\s.file", "L:Spotify\\Storage\\sub\\t.file", "L:Spotify\\Browser\\e\\"}},
         // HKEY_USERS as it is; HKCR wherever the merged view finds it; registry exclusions of a
         // key and of a value inside a key that is removed.
         TOverlapCase{"RegistryForms",
