@@ -109,6 +109,9 @@ std::vector<TGroup> Layout(TOptions& o) {
        {{"file", &c.Community.File, std::string(COMMUNITY_FILE_DEFAULT)},
         {"enabled", &c.Community.Enabled, std::string()},
         {"disabled", &c.Community.Disabled, std::string()}}},
+      {{"core", "shipped"},
+       {{"enabled", &c.Community.ShippedEnabled, std::string()},
+        {"disabled", &c.Community.ShippedDisabled, std::string()}}},
   };
 }
 
@@ -520,6 +523,8 @@ void TConfig::SetDefaultGeneral() {
   Options.Core.Community.File = COMMUNITY_FILE_DEFAULT;
   Options.Core.Community.Enabled.clear();
   Options.Core.Community.Disabled.clear();
+  Options.Core.Community.ShippedEnabled.clear();
+  Options.Core.Community.ShippedDisabled.clear();
 }
 
 void TConfig::SetDefaults() {

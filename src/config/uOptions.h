@@ -51,10 +51,16 @@ struct TCOCommunity {
   // the file's trailing " *") the user turned on, and off; delimited lists, separator "|".
   std::string Enabled;
   std::string Disabled;
+  // "core\shipped\enabled" and "core\shipped\disabled", default empty: the same choices for
+  // the entries of the definitions the program ships ("defines\programs.def"), which are on by
+  // their own Default until the user turns them off.
+  std::string ShippedEnabled;
+  std::string ShippedDisabled;
   // Not stored: only the entries of Enabled are on, the file's defaults aside (tarnixc --entries).
   bool OnlyEnabled = false;
-  // Not stored: the file as loaded at start (or after an update); shared with the report, which
-  // names its rows after these entries. Null when there is no file.
+  // Not stored: the shipped entries and then the file's, as loaded at start (or after an
+  // update); shared with the report, which names its rows after these entries. Null when
+  // there is neither.
   std::shared_ptr<const TCommunityDefs> Defs;
 };
 

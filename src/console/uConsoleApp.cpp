@@ -10,6 +10,7 @@
 #include "uFileIO.h"
 #include "uMiscWrapper.h"
 #include "uReportRows.h"
+#include "uDelimited.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uUnicode.h"
@@ -149,20 +150,25 @@ bool TConsoleApp::StartUp() {
   if (args_.EntriesGiven) {
     TCOCommunity& c = runOptions_.Core.Community;
     const TCommunityDefs* defs = c.Defs.get();
+    TCommunityChoice only(TCOCommunity{});
     for (const std::string& name : args_.Entries) {
+      // A name of the shipped entries and of the community file's turns on both.
       bool known = false;
-      for (size_t i = 0; defs && !known && i < defs->Entries.size(); ++i) known = SameTextAZ(defs->Entries[i].Name, name);
+      for (size_t i = 0; defs && i < defs->Entries.size(); ++i) {
+        if (!SameTextAZ(defs->Entries[i].Name, name)) continue;
+        known = true;
+        only.Set(name, true, defs->Entries[i].Shipped);
+      }
       if (!known) {
         err_.Write("tarnixc: --entries: " + community.File + " has no entry named \"" + name + "\"\n");
         startupCode_ = EXIT_BAD_ARGS;
         return false;
       }
     }
-    TCommunityChoice only(TCOCommunity{});
-    for (const std::string& name : args_.Entries) only.Set(name, true);
     only.Store(c);
     c.OnlyEnabled = true;
     Log(LVL_NOTICE, "Community entries of this run: " + (c.Enabled.empty() ? std::string("none") : c.Enabled));
+    if (!c.ShippedEnabled.empty()) Log(LVL_NOTICE, "Shipped entries of this run: " + c.ShippedEnabled);
   }
   if (args_.KeepCookiesGiven) runOptions_.Core.Cookies.KeepDomains = args_.KeepCookies;
   return true;
@@ -312,6 +318,16 @@ void TConsoleApp::RunScanAndClean() {
   if (runs.Error()) outcome_.Error = startup_.Thread()->Engine().FailReason;
   outcome_.FoundCount = runs.LastOperation().ObjsFound;
   outcome_.FoundSize = runs.LastOperation().SizeFound;
+  {
+    // What the scan left alone and why, once the engine has settled it.
+    const TCore& core = startup_.Thread()->Engine();
+    if (!core.RunningPrograms.empty())
+      err_.Write("tarnixc: programs running, their entries left unchecked (close them to clean): " +
+                 JoinDelimited(core.RunningPrograms, ',') + " (" + JoinDelimited(core.RunningEntries, ',') + ")\n");
+    if (!core.KeptCookieStores.empty())
+      err_.Write("tarnixc: cookie databases left whole while the cookie keep list names domains: " +
+                 JoinDelimited(core.KeptCookieStores, ',') + "\n");
+  }
 
   // A clean follows only a scan the window would offer its Clean button for; a stop (here also
   // one that ended the scan) ends the run.

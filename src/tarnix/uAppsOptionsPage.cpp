@@ -171,11 +171,13 @@ bool TAppsOptionsPage::ChooseCommunity(int row) {
     return putBack();
   TOptions& o = env_.config->Options;
   const TCOCommunity before = o.Core.Community;
-  if (!choice_->Set(e.Name, want)) return putBack();
+  if (!choice_->Set(e.Name, want, e.Shipped)) return putBack();
   choice_->Store(o.Core.Community);
   if (!env_.config->Save()) {
     o.Core.Community.Enabled = before.Enabled;
     o.Core.Community.Disabled = before.Disabled;
+    o.Core.Community.ShippedEnabled = before.ShippedEnabled;
+    o.Core.Community.ShippedDisabled = before.ShippedDisabled;
     choice_ = std::make_unique<TCommunityChoice>(o.Core.Community);
     ShowMessage(env_, owner, FormatText(env_.text("Message.OptionsNotSaved"), {env_.config->XmlFile.FullFileName()}),
                 MB_OK | MB_ICONERROR);
