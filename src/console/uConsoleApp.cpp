@@ -285,7 +285,8 @@ int TConsoleApp::RunOperations() {
   ::SetEvent(finished_.Get());
 
   // Both results are written as they are made: nothing holds a copy of a million objects.
-  const TReportSettings settings = TReportSettings::From(runOptions_);
+  TReportSettings settings = TReportSettings::From(runOptions_);
+  if (startup_.Thread()) settings.HeldEntries = startup_.Thread()->Engine().RunningEntries;
   const TRunRecords records(FoundObjects);
   const TTextOut toStdout = [this](const std::string& piece) {
     out_.Write(piece);

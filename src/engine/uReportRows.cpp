@@ -142,6 +142,12 @@ void TReport::Build(const std::vector<TFileRec*>& records, const TReportSettings
       row.RowType = cat.rowType;
       row.Display = cat.text;
       row.Checked = settings.SelFoundObjs;
+      size_t entry = 0;
+      if (!settings.HeldEntries.empty() && CommunityEntryIndex(rec->Type, entry) &&
+          std::find(settings.HeldEntries.begin(), settings.HeldEntries.end(), cat.text) != settings.HeldEntries.end()) {
+        row.Display += " (close it to clean)";
+        row.Checked = false;
+      }
       Rows.push_back(std::move(row));
       index = static_cast<int>(Rows.size()) - 1;
     }

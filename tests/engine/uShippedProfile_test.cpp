@@ -20,6 +20,7 @@
 #include "uConfig.h"
 #include "uHandles.h"
 #include "uShippedDefs.h"
+#include "uReportRows.h"
 #include "uStrUtils.h"
 #include "uUnicode.h"
 
@@ -454,6 +455,19 @@ TEST_F(ShippedProfileTest, RunningBrowserIsFoundUncheckedAndNamed) {
   }
   EXPECT_GT(chrome, 0u);
   EXPECT_TRUE(trace_.HasText("Google Chrome cache: its program runs, the objects are left unchecked (close it to clean)"));
+
+  // The report says so beside the row and leaves it unchecked; the other browsers' rows are
+  // as they always are.
+  TReportSettings settings = TReportSettings::From(core_.Init.Options);
+  settings.HeldEntries = core_.RunningEntries;
+  TReport report;
+  report.Build(FoundObjects.Items(), settings);
+  std::map<std::string, bool> rows;
+  for (const TReportRow& row : report.Rows) rows[row.Display] = row.Checked;
+  EXPECT_EQ(rows.count("Google Chrome cache (close it to clean)"), 1u);
+  EXPECT_FALSE(rows["Google Chrome cache (close it to clean)"]);
+  EXPECT_EQ(rows.count("Google Chrome cache"), 0u);
+  EXPECT_TRUE(rows["Microsoft Edge cache"]);
 }
 
 }  // namespace
