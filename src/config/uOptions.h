@@ -47,6 +47,9 @@ struct TCOCommunity {
   // "core\community\file", default COMMUNITY_FILE_DEFAULT: the file's path, relative to the
   // program folder unless it is a full path.
   std::string File = COMMUNITY_FILE_DEFAULT;
+  // "core\community\url", default empty: the http or https address the file is downloaded
+  // from ("Download community definitions", tarnixc --update-community).
+  std::string Url;
   // "core\community\enabled" and "core\community\disabled", default empty: entry names (without
   // the file's trailing " *") the user turned on, and off; delimited lists, separator "|".
   std::string Enabled;

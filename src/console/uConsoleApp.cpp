@@ -6,6 +6,7 @@
 
 #include "RunOnce.h"
 #include "uCommunityOptions.h"
+#include "uCommunityDownload.h"
 #include "uConsoleReport.h"
 #include "uFileIO.h"
 #include "uMiscWrapper.h"
@@ -52,6 +53,7 @@ void TConsoleApp::RequestStop() {
   // The flag first: a start that comes after this sees it, one that came before is stopped here.
   stopRequested_ = true;
   startup_.RequestStop();
+  communityCancel_.Cancel();
 }
 
 void TConsoleApp::KeepStop() {
@@ -256,11 +258,25 @@ std::string TConsoleApp::CleanRefusal() {
   return std::string();
 }
 
+int TConsoleApp::UpdateCommunity() {
+  const TOptions& o = startup_.Config()->Options;
+  const TCommunityUpdate r = UpdateCommunityDefinitions(o, communityCancel_, startup_.TraceLog());
+  ::SetEvent(finished_.Get());
+  if (!r.Ok) {
+    err_.Write("tarnixc: community definitions not updated, " + r.File + " stays as it was: " + r.Error + "\n");
+    return communityCancel_.Cancelled() ? EXIT_STOPPED : EXIT_FAILED;
+  }
+  out_.Write("Community definitions updated: " + r.File + ", version " + r.Version + ", " + std::to_string(r.Entries) +
+             " entries" + (r.Previous.empty() ? std::string() : "; the previous copy is " + r.Previous) + "\n");
+  return EXIT_DONE;
+}
+
 int TConsoleApp::RunOperations() {
   if (!StartUp()) {
     ::SetEvent(finished_.Get());
     return startupCode_;
   }
+  if (args_.Command == TConsoleCommand::UpdateCommunity) return UpdateCommunity();
   // The JSON file's folder is tried before anything is removed: a name that cannot be written is
   // a bad command line, found before the clean rather than after it. The result goes into a
   // temporary file beside it, which replaces the file only once it is whole.

@@ -45,3 +45,8 @@ tarnix_add_test(shipped_profile_test
   RUNTIME misc delete browser_standin)
 set_tests_properties(shipped_profile_test PROPERTIES
   RESOURCE_LOCK "tnx_windows_folder;tnx_user_histories;tnx_mozilla;tnx_community_registry")
+
+# The community file's download from the suite's loopback server.
+tarnix_add_test(community_download_test
+  SOURCES uCommunityDownload_test.cpp ${TARNIX_SOURCE_DIR}/tests/support/uHttpTestServer.cpp
+  LIBS tnx_engine ws2_32)
