@@ -39,8 +39,9 @@ bool TAppsOptionsPage::Build(TForm& form, TPanel& page) {
     rule->SetShowLine(true);
     rule->SetFont(form.FormFont(true));
   }
-  lvCommunity.AddColumn({"Name", 300});
-  lvCommunity.AddColumn({"Group", 170});
+  lvCommunity.AddColumn({"Name", 270});
+  lvCommunity.AddColumn({"Group", 130});
+  lvCommunity.AddColumn({"Found", 70, LVCFMT_RIGHT});
   lvCommunity.OnItemChecked = [this](int row) {
     if (!filling_) ChooseCommunity(row);
   };
@@ -115,6 +116,12 @@ void TAppsOptionsPage::LoadCommunity() {
 
 void TAppsOptionsPage::FilterCommunity() { FillCommunity(); }
 
+void TAppsOptionsPage::SetFoundCounts(std::unordered_map<size_t, int64_t> counts) {
+  found_ = std::move(counts);
+  foundKnown_ = true;
+  if (choice_) FillCommunity();
+}
+
 void TAppsOptionsPage::Fill() {
   FillApps();
   if (choice_) FillCommunity();
@@ -145,6 +152,11 @@ void TAppsOptionsPage::FillCommunity() {
       const TCommunityEntry& e = defs_->Entries[i];
       const int row = lvCommunity.AddItem(e.Name, static_cast<LPARAM>(i));
       lvCommunity.SetItemText(row, 1, CommunityGroupName(e));
+      // What the last scan found for it; nothing before the first scan of this start.
+      if (foundKnown_) {
+        const auto f = found_.find(i);
+        lvCommunity.SetItemText(row, 2, std::to_string(f == found_.end() ? 0 : f->second));
+      }
       lvCommunity.SetChecked(row, choice_->IsEnabled(e));
     }
   }

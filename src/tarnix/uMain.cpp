@@ -798,6 +798,7 @@ void TFormMain::BuildReport() {
   // The scan has ended: what it left alone for a running program is settled.
   if (startup_.Thread()) settings.HeldEntries = startup_.Thread()->Engine().RunningEntries;
   report_.Build(FoundObjects, settings);
+  if (hooks_.ReportBuilt) hooks_.ReportBuilt(*this, report_);
   vtReport.Reset();
   HeaderClick(REPORT_COL_SIZE);
 }

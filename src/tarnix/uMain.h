@@ -89,6 +89,9 @@ struct TMainWindowHooks {
   std::function<void(TFormMain&)> ApplyMoreTexts;
   std::function<void(TFormMain&)> ShowStartupStatus;
   std::function<void(TFormMain&)> ShowLastScanValues;
+  // The report has been built (after a scan or a clean): the applications page shows what each
+  // definitions entry found.
+  std::function<void(TFormMain&, const TReportTree&)> ReportBuilt;
   std::function<void(TFormMain&)> LoadDefinitionVersions;
   std::function<void(TFormMain&)> RefreshRecycleBin;
   std::function<void(TFormMain&)> EmptyRecycleBinOnClose;

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <utility>
 
+#include "uCommunityIds.h"
 #include "uMiscWrapper.h"
 #include "uStrUtils.h"
 
@@ -38,6 +39,11 @@ void TReportTree::Build(const TFileRecList& records, const TReportSettings& sett
       TReportCategory c;
       c.RowType = cat.rowType;
       c.Display = cat.text;
+      // An entry whose program ran: its objects are unchecked, and the row says why.
+      size_t entry = 0;
+      if (!settings.HeldEntries.empty() && CommunityEntryIndex(rec->Type, entry) &&
+          std::find(settings.HeldEntries.begin(), settings.HeldEntries.end(), cat.text) != settings.HeldEntries.end())
+        c.Display += " (close it to clean)";
       c.ShowsItems = !(cat.rowType == CAT_IECACHE && !settings.IEShowFiles);
       categories_.push_back(std::move(c));
       mru.emplace_back();
