@@ -300,6 +300,11 @@ class ShippedProfileTest : public test::CleanTest {
       const std::string path = Full(c.root, c.path);
       if (!::DeleteFileW(WidePath(path).c_str())) test::RemoveTree(IncludeTrailingBackslash(path));
     }
+    // The browsers' parent folders go too when the seeds left them empty: other tests take a
+    // Mozilla folder for one a run before them left behind.
+    for (TRoot root : {ROAMING, LOCAL})
+      for (const char* f : {"Mozilla\\Firefox\\Profiles", "Mozilla\\Firefox", "Mozilla"})
+        ::RemoveDirectoryW(WidePath(Full(root, f)).c_str());
   }
 
   std::string Full(TRoot root, const std::string& rel) { return IncludeTrailingBackslash(folders_[root]) + rel; }
@@ -468,6 +473,43 @@ TEST_F(ShippedProfileTest, RunningBrowserIsFoundUncheckedAndNamed) {
   EXPECT_FALSE(rows["Google Chrome cache (close it to clean)"]);
   EXPECT_EQ(rows.count("Google Chrome cache"), 0u);
   EXPECT_TRUE(rows["Microsoft Edge cache"]);
+}
+
+// Internet Explorer 10 and 11 keep their cookies in INetCookies (random names, a Low\ folder
+// for protected mode) and their cache in INetCache\IE\ and INetCache\Low\IE\: the built-in
+// categories find them there as in the older folders, a cookie by its content.
+TEST_F(ShippedProfileTest, LaterInternetExplorerFoldersAreFoundByTheBuiltInCategories) {
+  const std::string later = IncludeTrailingBackslash(folders_[LOCAL]) + "Microsoft\\Windows\\";
+  const std::string tracking = "id\nabc\ndoubleclick.net/\n1024\n1\n2\n3\n4\n*\n";
+  const std::string ordinary = "session\nxyz\nbank.example/\n1024\n1\n2\n3\n4\n*\n";
+  const struct {
+    const char* path;
+    const std::string* content;
+    int32_t category;  // 0: never found
+  } cases[] = {
+      {"INetCookies\\7QK2ZP1M.txt", &tracking, CAT_COOKIES},
+      {"INetCookies\\Low\\R4T6Y8U0.txt", &tracking, CAT_COOKIES},
+      {"INetCookies\\B3N5M7K9.txt", &ordinary, 0},  // not a tracking cookie: the default keeps it
+      {"INetCache\\IE\\Q1W2E3R4\\logo[1].png", nullptr, CAT_IECACHE},
+      {"INetCache\\Low\\IE\\Z9X8C7V6\\app[2].js", nullptr, CAT_IECACHE},
+  };
+  std::vector<std::string> madeFolders;
+  for (const auto& c : cases) {
+    const std::string path = later + c.path;
+    for (size_t i = later.size(); (i = path.find('\\', i + 1)) != std::string::npos;)
+      if (::CreateDirectoryW(WidePath(path.substr(0, i)).c_str(), nullptr)) madeFolders.push_back(path.substr(0, i));
+    test::WriteAll(path, c.content ? *c.content : std::string("cached"));
+  }
+  Scan();
+  for (const auto& c : cases) {
+    const std::string path = later + c.path;
+    int32_t type = 0;
+    for (const TFileRec* r : FoundObjects)
+      if (r && SameTextAZ(r->Path, path)) type = r->Type;
+    EXPECT_EQ(type, c.category) << c.path;
+    ::DeleteFileW(WidePath(path).c_str());
+  }
+  for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) ::RemoveDirectoryW(WidePath(*it).c_str());
 }
 
 }  // namespace
