@@ -109,7 +109,11 @@ std::vector<TGroup> Layout(TOptions& o) {
       {{"core", "community"},
        {{"file", &c.Community.File, std::string(COMMUNITY_FILE_DEFAULT)},
         {"enabled", &c.Community.Enabled, std::string()},
-        {"disabled", &c.Community.Disabled, std::string()}}},
+        {"disabled", &c.Community.Disabled, std::string()},
+        {"url", &c.Community.Url, std::string()}}},
+      {{"core", "shipped"},
+       {{"enabled", &c.Community.ShippedEnabled, std::string()},
+        {"disabled", &c.Community.ShippedDisabled, std::string()}}},
   };
 }
 
@@ -531,8 +535,11 @@ void TConfig::SetDefaultGeneral() {
   Options.Core.Cookies.KeepDomains.clear();
   Options.Core.Exclude.clear();
   Options.Core.Community.File = COMMUNITY_FILE_DEFAULT;
+  Options.Core.Community.Url.clear();
   Options.Core.Community.Enabled.clear();
   Options.Core.Community.Disabled.clear();
+  Options.Core.Community.ShippedEnabled.clear();
+  Options.Core.Community.ShippedDisabled.clear();
 }
 
 void TConfig::SetDefaults() {

@@ -47,14 +47,23 @@ struct TCOCommunity {
   // "core\community\file", default COMMUNITY_FILE_DEFAULT: the file's path, relative to the
   // program folder unless it is a full path.
   std::string File = COMMUNITY_FILE_DEFAULT;
+  // "core\community\url", default empty: the http or https address the file is downloaded
+  // from ("Download community definitions", tarnixc --update-community).
+  std::string Url;
   // "core\community\enabled" and "core\community\disabled", default empty: entry names (without
   // the file's trailing " *") the user turned on, and off; delimited lists, separator "|".
   std::string Enabled;
   std::string Disabled;
+  // "core\shipped\enabled" and "core\shipped\disabled", default empty: the same choices for
+  // the entries of the definitions the program ships ("defines\programs.def"), which are on by
+  // their own Default until the user turns them off.
+  std::string ShippedEnabled;
+  std::string ShippedDisabled;
   // Not stored: only the entries of Enabled are on, the file's defaults aside (tarnixc --entries).
   bool OnlyEnabled = false;
-  // Not stored: the file as loaded at start (or after an update); shared with the report, which
-  // names its rows after these entries. Null when there is no file.
+  // Not stored: the shipped entries and then the file's, as loaded at start (or after an
+  // update); shared with the report, which names its rows after these entries. Null when
+  // there is neither.
   std::shared_ptr<const TCommunityDefs> Defs;
 };
 

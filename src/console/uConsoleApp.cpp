@@ -6,11 +6,13 @@
 
 #include "RunOnce.h"
 #include "uCommunityOptions.h"
+#include "uCommunityDownload.h"
 #include "uConsoleReport.h"
 #include "uFileIO.h"
 #include "uJsonTarget.h"
 #include "uMiscWrapper.h"
 #include "uReportRows.h"
+#include "uDelimited.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uUnicode.h"
@@ -55,6 +57,7 @@ void TConsoleApp::RequestStop() {
   // The flag first: a start that comes after this sees it, one that came before is stopped here.
   stopRequested_ = true;
   startup_.RequestStop();
+  communityCancel_.Cancel();
 }
 
 void TConsoleApp::KeepStop() {
@@ -161,20 +164,25 @@ bool TConsoleApp::StartUp() {
   if (args_.EntriesGiven) {
     TCOCommunity& c = runOptions_.Core.Community;
     const TCommunityDefs* defs = c.Defs.get();
+    TCommunityChoice only(TCOCommunity{});
     for (const std::string& name : args_.Entries) {
+      // A name of the shipped entries and of the community file's turns on both.
       bool known = false;
-      for (size_t i = 0; defs && !known && i < defs->Entries.size(); ++i) known = SameTextAZ(defs->Entries[i].Name, name);
+      for (size_t i = 0; defs && i < defs->Entries.size(); ++i) {
+        if (!SameTextAZ(defs->Entries[i].Name, name)) continue;
+        known = true;
+        only.Set(name, true, defs->Entries[i].Shipped);
+      }
       if (!known) {
         err_.Write("tarnixc: --entries: " + community.File + " has no entry named \"" + name + "\"\n");
         startupCode_ = EXIT_BAD_ARGS;
         return false;
       }
     }
-    TCommunityChoice only(TCOCommunity{});
-    for (const std::string& name : args_.Entries) only.Set(name, true);
     only.Store(c);
     c.OnlyEnabled = true;
     Log(LVL_NOTICE, "Community entries of this run: " + (c.Enabled.empty() ? std::string("none") : c.Enabled));
+    if (!c.ShippedEnabled.empty()) Log(LVL_NOTICE, "Shipped entries of this run: " + c.ShippedEnabled);
   }
   if (args_.KeepCookiesGiven) runOptions_.Core.Cookies.KeepDomains = args_.KeepCookies;
   if (args_.ExcludeGiven) {
@@ -273,11 +281,25 @@ std::string TConsoleApp::CleanRefusal() {
   return std::string();
 }
 
+int TConsoleApp::UpdateCommunity() {
+  const TOptions& o = startup_.Config()->Options;
+  const TCommunityUpdate r = UpdateCommunityDefinitions(o, communityCancel_, startup_.TraceLog());
+  ::SetEvent(finished_.Get());
+  if (!r.Ok) {
+    err_.Write("tarnixc: community definitions not updated, " + r.File + " stays as it was: " + r.Error + "\n");
+    return communityCancel_.Cancelled() ? EXIT_STOPPED : EXIT_FAILED;
+  }
+  out_.Write("Community definitions updated: " + r.File + ", version " + r.Version + ", " + std::to_string(r.Entries) +
+             " entries" + (r.Previous.empty() ? std::string() : "; the previous copy is " + r.Previous) + "\n");
+  return EXIT_DONE;
+}
+
 int TConsoleApp::RunOperations() {
   if (!StartUp()) {
     ::SetEvent(finished_.Get());
     return startupCode_;
   }
+  if (args_.Command == TConsoleCommand::UpdateCommunity) return UpdateCommunity();
   // The JSON file's folder is tried before anything is removed: a name that cannot be written is
   // a bad command line, found before the clean rather than after it. The result goes into a
   // temporary file beside it, which replaces the file only once it is whole.
@@ -313,7 +335,8 @@ int TConsoleApp::RunOperations() {
   ::SetEvent(finished_.Get());
 
   // Both results are written as they are made: nothing holds a copy of a million objects.
-  const TReportSettings settings = TReportSettings::From(runOptions_);
+  TReportSettings settings = TReportSettings::From(runOptions_);
+  if (startup_.Thread()) settings.HeldEntries = startup_.Thread()->Engine().RunningEntries;
   const TRunRecords records(FoundObjects);
   const TTextOut toStdout = [this](const std::string& piece) {
     out_.Write(piece);
@@ -346,6 +369,16 @@ void TConsoleApp::RunScanAndClean() {
   if (runs.Error()) outcome_.Error = startup_.Thread()->Engine().FailReason;
   outcome_.FoundCount = runs.LastOperation().ObjsFound;
   outcome_.FoundSize = runs.LastOperation().SizeFound;
+  {
+    // What the scan left alone and why, once the engine has settled it.
+    const TCore& core = startup_.Thread()->Engine();
+    if (!core.RunningPrograms.empty())
+      err_.Write("tarnixc: programs running, their entries left unchecked (close them to clean): " +
+                 JoinDelimited(core.RunningPrograms, ',') + " (" + JoinDelimited(core.RunningEntries, ',') + ")\n");
+    if (!core.KeptCookieStores.empty())
+      err_.Write("tarnixc: cookie databases left whole while the cookie keep list names domains: " +
+                 JoinDelimited(core.KeptCookieStores, ',') + "\n");
+  }
 
   // A clean follows only a scan the window would offer its Clean button for; a stop (here also
   // one that ended the scan) ends the run.

@@ -16,6 +16,7 @@
 #include "uConsoleArgs.h"
 #include "uConsoleText.h"
 #include "uCore.h"
+#include "uDownloader.h"
 #include "uHandles.h"
 #include "uStartup.h"
 
@@ -71,6 +72,9 @@ class TConsoleApp {
   bool CreateSink();
   // Passes a stop that came before the start on: each start clears the engine's stop flag.
   void KeepStop();
+  // --update-community: the download of the community file, stopped by Ctrl+C.
+  int UpdateCommunity();
+  TDownloadCancel communityCancel_;
   // Pumps messages until the running operation's end message has been handled.
   void WaitForEnd();
 

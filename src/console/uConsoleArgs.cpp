@@ -73,6 +73,9 @@ TConsoleArgs ParseConsoleArgs(const std::vector<std::string>& args) {
     if (arg == "scan" || arg == "clean") {
       if (r.Command != TConsoleCommand::None) return fail("more than one command: " + arg);
       r.Command = arg == "scan" ? TConsoleCommand::Scan : TConsoleCommand::Clean;
+    } else if (arg == "--update-community" && !hasValue) {
+      if (r.Command != TConsoleCommand::None) return fail("more than one command: " + arg);
+      r.Command = TConsoleCommand::UpdateCommunity;
     } else if (arg == "--help" || arg == "-h" || arg == "/?") {
       r.Command = TConsoleCommand::Help;
       return r;
@@ -114,6 +117,9 @@ TConsoleArgs ParseConsoleArgs(const std::vector<std::string>& args) {
     }
   }
   if (r.Command == TConsoleCommand::None) return fail("no command given");
+  if (r.Command == TConsoleCommand::UpdateCommunity &&
+      (r.List || r.Yes || !r.JsonFile.empty() || presetSeen || r.EntriesGiven || r.KeepCookiesGiven))
+    return fail("--update-community takes no other argument");
   return r;
 }
 
@@ -122,12 +128,17 @@ const char* ConsoleUsage() {
          "                     [--list] [--json FILE]\n"
          "       tarnixc clean --yes [--preset NAME] [--entries NAMES] [--keep-cookies DOMAINS]\n"
          "                     [--exclude LIST] [--list] [--json FILE]\n"
+         "       tarnixc --update-community\n"
          "\n"
          "  scan            find junk with the options of tarnix.xml and report it\n"
          "  clean           scan, then remove the objects the scan left checked; refused while\n"
          "                  Tarnix Pro or another clean runs, and when tarnix.xml is missing,\n"
          "                  unreadable or holds scan options it cannot use, unless --preset\n"
          "                  names the options\n"
+         "  --update-community\n"
+         "                  download the community definitions from the address of the options\n"
+         "                  (core\\community\\url) and put them in place of the file, keeping the\n"
+         "                  previous copy beside it; the old file stays when the download fails\n"
          "  --yes           confirm that clean may delete (it refuses without)\n"
          "  --preset NAME   default, fast, full or internet: for this run only, not saved\n"
          "  --entries NAMES the community definitions entries to clean in this run, separated by\n"

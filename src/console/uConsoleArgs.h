@@ -6,7 +6,7 @@
 
 namespace tnx {
 
-enum class TConsoleCommand { None, Scan, Clean, Help };
+enum class TConsoleCommand { None, Scan, Clean, Help, UpdateCommunity };
 enum class TConsolePreset { None, Default, Fast, Full, Internet };
 
 struct TConsoleArgs {

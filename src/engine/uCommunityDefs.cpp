@@ -19,7 +19,7 @@ constexpr int32_t kMaxKeyNumber = 99999;
 
 enum class TKey : uint8_t {
   Unknown, LangSecRef, Section, Detect, DetectFile, DetectOS, SpecialDetect, Default, Warning, FileKey,
-  ExcludeKey, RegKey
+  ExcludeKey, RegKey, Process, Layout, CookieStore
 };
 
 struct TKeyName {
@@ -35,6 +35,9 @@ const TKeyName kKeys[] = {
     {"default", TKey::Default, false, true},       {"warning", TKey::Warning, false, true},
     {"filekey", TKey::FileKey, true, false},       {"excludekey", TKey::ExcludeKey, true, false},
     {"regkey", TKey::RegKey, true, false},
+    // Keys of our own shipped file; a community file has none of them.
+    {"process", TKey::Process, true, true},        {"layout", TKey::Layout, false, true},
+    {"cookiestore", TKey::CookieStore, false, true},
 };
 
 // Splits "FileKey12" into its kind and number; false for a name the format does not know.
@@ -464,6 +467,22 @@ class TReader {
         p.Number = number;
         p.Line = no;
         cur_.RegKeys.push_back(std::move(p));
+        return;
+      }
+      case TKey::Process:
+        // A program file's name, compared with the names of the running processes.
+        if (value.find_first_of("\\/:*?\"<>|") != std::string::npos)
+          return BadKey(no, key, "Process " + value + " is no file name");
+        cur_.Processes.push_back(value);
+        return;
+      case TKey::Layout:
+        cur_.Layout = value;
+        return;
+      case TKey::CookieStore: {
+        const std::string v = LowerAZ(value);
+        if (v == "true") cur_.CookieStore = true;
+        else if (v == "false") cur_.CookieStore = false;
+        else return BadKey(no, key, "CookieStore " + value + " is neither True nor False");
         return;
       }
       case TKey::Unknown:

@@ -95,6 +95,17 @@ struct TCommunityEntry {
   std::vector<TCommunityExcludeKey> ExcludeKeys;  // in numeric order
   std::vector<TCommunityRegPath> RegKeys;         // in numeric order
   std::vector<TCommunityRegPath> RegExcludes;     // ExcludeKey=REG|key[|value]: never removed
+  // Keys of the definitions the program ships (uShippedDefs.h); a community file leaves them
+  // empty. ProcessN: the program files whose running process holds the entry's files (the
+  // entry is not cleaned while one runs); Layout: the program layout its rules were written
+  // for; CookieStore: its files are a cookie database, which cannot be filtered by the
+  // cookie keep list and is left whole while that list names domains.
+  std::vector<std::string> Processes;
+  std::string Layout;
+  bool CookieStore = false;
+  // Set by the loader of the shipped file: the entry is on by its Default until the user
+  // chooses otherwise, in a list of choices of its own.
+  bool Shipped = false;
 
   // No Detect, DetectFile or SpecialDetect: the entry applies to every machine (DetectOS aside).
   bool AppliesEverywhere() const {

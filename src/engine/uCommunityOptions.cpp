@@ -69,37 +69,47 @@ TCommunityChoice::TCommunityChoice(const TCOCommunity& options) : onlyEnabled_(o
   // Enabled first, so that a name on both lists (a hand-edited file) ends up off.
   for (const std::string& name : ParseDelimited(options.Enabled, LIST_SEP_FOLDERS)) Set(name, true);
   for (const std::string& name : ParseDelimited(options.Disabled, LIST_SEP_FOLDERS)) Set(name, false);
+  for (const std::string& name : ParseDelimited(options.ShippedEnabled, LIST_SEP_FOLDERS)) Set(name, true, true);
+  for (const std::string& name : ParseDelimited(options.ShippedDisabled, LIST_SEP_FOLDERS)) Set(name, false, true);
 }
 
 bool TCommunityChoice::IsEnabled(const TCommunityEntry& e) const {
-  const auto it = index_.find(LowerAZ(e.Name));
-  // Default=True of a file the user downloaded only suggests the entry: it cleans nothing the
-  // user did not choose by name.
-  return it != index_.end() && choices_[it->second].enabled;
+  const TList& l = lists_[e.Shipped ? 1 : 0];
+  const auto it = l.index.find(LowerAZ(e.Name));
+  if (it != l.index.end()) return l.choices[it->second].enabled;
+  // The definitions the program ships follow their own default flags. Default=True of a file the
+  // user downloaded only suggests the entry: it cleans nothing the user did not choose by name.
+  return e.Shipped && !onlyEnabled_ && e.Default;
 }
 
-bool TCommunityChoice::IsSuggested(const TCommunityEntry& e) const { return !onlyEnabled_ && e.Default; }
+bool TCommunityChoice::IsSuggested(const TCommunityEntry& e) const { return !e.Shipped && !onlyEnabled_ && e.Default; }
 
-bool TCommunityChoice::IsChosen(const std::string& name) const { return index_.count(LowerAZ(name)) != 0; }
+bool TCommunityChoice::IsChosen(const std::string& name, bool shipped) const {
+  return lists_[shipped ? 1 : 0].index.count(LowerAZ(name)) != 0;
+}
 
-bool TCommunityChoice::Set(const std::string& name, bool enabled) {
+bool TCommunityChoice::Set(const std::string& name, bool enabled, bool shipped) {
   if (name.empty() || name.find('\0') != std::string::npos) return false;
+  TList& l = lists_[shipped ? 1 : 0];
   const std::string key = LowerAZ(name);
-  const auto it = index_.find(key);
-  if (it != index_.end()) {
-    choices_[it->second].enabled = enabled;
+  const auto it = l.index.find(key);
+  if (it != l.index.end()) {
+    l.choices[it->second].enabled = enabled;
     return true;
   }
-  index_.emplace(key, choices_.size());
-  choices_.push_back({name, enabled});
+  l.index.emplace(key, l.choices.size());
+  l.choices.push_back({name, enabled});
   return true;
 }
 
 void TCommunityChoice::Store(TCOCommunity& options) const {
-  TStringList on, off;
-  for (const TChoice& c : choices_) (c.enabled ? on : off).push_back(c.name);
-  options.Enabled = on.empty() ? std::string() : JoinDelimited(on, LIST_SEP_FOLDERS);
-  options.Disabled = off.empty() ? std::string() : JoinDelimited(off, LIST_SEP_FOLDERS);
+  std::string* lists[2][2] = {{&options.Enabled, &options.Disabled}, {&options.ShippedEnabled, &options.ShippedDisabled}};
+  for (int s = 0; s < 2; ++s) {
+    TStringList on, off;
+    for (const TChoice& c : lists_[s].choices) (c.enabled ? on : off).push_back(c.name);
+    *lists[s][0] = on.empty() ? std::string() : JoinDelimited(on, LIST_SEP_FOLDERS);
+    *lists[s][1] = off.empty() ? std::string() : JoinDelimited(off, LIST_SEP_FOLDERS);
+  }
 }
 
 }  // namespace tnx

@@ -37,7 +37,8 @@ std::vector<size_t> DetectedCommunityEntries(const TCommunityDefs& defs);
 
 // Which entries are on. Built once from the options for a scan or for the applications page,
 // which changes the choices through Set and writes them back with Store. Names compare as the
-// file's names do: without regard to the case of A to Z.
+// file's names do: without regard to the case of A to Z. The shipped entries and the community
+// file's have a list of choices each (`shipped`): a name of one never turns on the other.
 class TCommunityChoice {
  public:
   explicit TCommunityChoice(const TCOCommunity& options);
@@ -47,11 +48,11 @@ class TCommunityChoice {
   // Whether the file marks the entry Default=True: the applications page shows it as suggested.
   bool IsSuggested(const TCommunityEntry& e) const;
   // Whether the user chose this entry either way.
-  bool IsChosen(const std::string& name) const;
+  bool IsChosen(const std::string& name, bool shipped = false) const;
   // Records the user's choice. A name that cannot be stored (a NUL would end the stored list)
   // is refused with false.
-  bool Set(const std::string& name, bool enabled);
-  // The choices into the two stored lists, in the order they were first made.
+  bool Set(const std::string& name, bool enabled, bool shipped = false);
+  // The choices into the four stored lists, in the order they were first made.
   void Store(TCOCommunity& options) const;
 
  private:
@@ -59,8 +60,11 @@ class TCommunityChoice {
     std::string name;
     bool enabled;
   };
-  std::vector<TChoice> choices_;
-  std::unordered_map<std::string, size_t> index_;  // lower-cased name -> choices_
+  struct TList {
+    std::vector<TChoice> choices;
+    std::unordered_map<std::string, size_t> index;  // lower-cased name -> choices
+  };
+  TList lists_[2];  // the community file's, the shipped file's
   bool onlyEnabled_ = false;
 };
 

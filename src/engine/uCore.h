@@ -314,6 +314,17 @@ class TCore {
   bool RemoveCommunityObject(const TFileRec& rec);
   // The category as a progress text names it: a community entry by its name.
   std::string CategoryText(int32_t type);
+  // Whether a record of this category belongs to an entry whose program ran at the last stage
+  // 2: its objects are found but left unchecked, as cleaning a running program's files
+  // halfway leaves it with a part of them.
+  bool HeldByRunningProgram(int32_t type) const;
+  // The entries of the last scan left alone because their program ran, by name, and the
+  // program files that were seen running ("chrome.exe"), for the front ends to show.
+  TStringList RunningEntries;
+  TStringList RunningPrograms;
+  // The entries of the last scan left out because they remove a cookie database while the
+  // cookie keep list names domains.
+  TStringList KeptCookieStores;
 
   // Tests and completions of updates, orphan hotfix folders and mail stores.
   bool IsSecurityUpdate(const std::string& id, const std::string& title);

@@ -2,6 +2,7 @@
 // on and this machine has into folder items, the walk's exclusion test, stage 5's registry
 // objects and emptied-folder objects, and the removal of both.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <exception>
@@ -38,6 +39,8 @@ struct TCore::TCommunityScan {
     TStringList Keep;
   };
   std::vector<TFolderWork> RemoveSelf;
+  // The entries whose program runs: their objects are found unchecked.
+  std::unordered_set<size_t> Running;
 };
 
 namespace {
@@ -127,7 +130,28 @@ bool Emptied(const std::string& folder, const std::unordered_set<std::string>& f
   return false;
 }
 
+// The lower-cased file names of the processes running now; empty when they cannot be listed.
+std::unordered_set<std::string> RunningProcessNames() {
+  std::unordered_set<std::string> names;
+  THandle snap(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snap) return names;
+  PROCESSENTRY32W pe;
+  pe.dwSize = sizeof(pe);
+  if (!::Process32FirstW(snap.Get(), &pe)) return names;
+  do {
+    std::string name;
+    if (TryNarrow(pe.szExeFile, wcslen(pe.szExeFile), name)) names.insert(LowerAZ(ExtractFileName(name)));
+  } while (::Process32NextW(snap.Get(), &pe));
+  return names;
+}
+
 }  // namespace
+
+bool TCore::HeldByRunningProgram(int32_t type) const {
+  size_t index = 0;
+  return community_ && !community_->Running.empty() && CommunityEntryIndex(type, index) &&
+         community_->Running.count(index) != 0;
+}
 
 std::string TCore::CategoryText(int32_t type) {
   size_t index = 0;
@@ -139,8 +163,16 @@ std::string TCore::CategoryText(int32_t type) {
 void TCore::BuildCommunity() {
   Log(LVL_DEBUG, "Item community definitions...");
   community_.reset();
+  RunningEntries.clear();
+  RunningPrograms.clear();
+  KeptCookieStores.clear();
   const TCOCommunity& options = Init.Options.Core.Community;
   if (!options.Defs || options.Defs->Entries.empty()) return;
+  // A cookie database cannot be filtered by domain: while the keep list names any, it stays.
+  const bool keepCookies = !CookieKeepDomains(Init.Options.Core.Cookies.KeepDomains).empty();
+  // Listed at the first entry that names a program.
+  bool processesKnown = false;
+  std::unordered_set<std::string> running;
   auto scan = std::make_shared<TCommunityScan>();
   scan->Defs = options.Defs;
   const TCommunityChoice choice(options);
@@ -157,6 +189,30 @@ void TCore::BuildCommunity() {
     if (!IsCommunityEntryDetected(e, *env)) {
       Log(LVL_INFO, e.Name + ": not detected");
       continue;
+    }
+    if (e.CookieStore && keepCookies) {
+      Log(LVL_NOTICE, e.Name + ": left whole, the cookie keep list names domains and this cookie database cannot be filtered by them");
+      KeptCookieStores.push_back(e.Name);
+      continue;
+    }
+    if (!e.Processes.empty()) {
+      if (!processesKnown) {
+        running = RunningProcessNames();
+        processesKnown = true;
+      }
+      bool runs = false;
+      for (const std::string& p : e.Processes) {
+        if (!running.count(LowerAZ(p))) continue;
+        runs = true;
+        if (std::find_if(RunningPrograms.begin(), RunningPrograms.end(),
+                         [&p](const std::string& q) { return SameTextAZ(p, q); }) == RunningPrograms.end())
+          RunningPrograms.push_back(p);
+      }
+      if (runs) {
+        Log(LVL_NOTICE, e.Name + ": its program runs, the objects are left unchecked (close it to clean)");
+        RunningEntries.push_back(e.Name);
+        scan->Running.insert(i);
+      }
     }
     TResolvedEntry r = ResolveCommunityEntry(e, *env);
     for (const std::string& m : r.Messages) Log(LVL_WARNING, m);
@@ -252,7 +308,7 @@ void TCore::ScanCommunity() {
         if (KeptFolder(e.Folder, listed)) continue;
         listed.push_back(e.Folder);
         auto rec = std::make_unique<TFileRec>();
-        rec->Checked = checked;
+        rec->Checked = checked && !scan.Running.count(w.Entry);
         rec->Type = filesId;
         rec->Path = e.Folder;
         rec->Root = ExtractFilePath(ExcludeTrailingBackslash(w.Folder));
@@ -280,7 +336,7 @@ void TCore::ScanCommunity() {
     CommunityRegistryCategory(w.Entry, regId);
     for (const TCommunityRegObject& o : FindCommunityRegObjects(*w.Path, scan.Defs->Entries[w.Entry].RegExcludes)) {
       auto rec = std::make_unique<TFileRec>();
-      rec->Checked = checked;
+      rec->Checked = checked && !scan.Running.count(w.Entry);
       rec->Type = regId;
       rec->Name = CommunityRegObjectName(o);
       rec->Extra = EncodeCommunityRegObject(o);

@@ -142,9 +142,24 @@ void TCore::BuildCookies() {
   Log(LVL_DEBUG, "Item cookies...");
   const TCOCookies& c = Init.Options.Core.Cookies;
   if (!c.Enabled) return;
-  TFolderItem* item = NewItem(LibFolder(MF_COOKIES), CAT_COOKIES);
+  const std::string folder = LibFolder(MF_COOKIES);
+  TFolderItem* item = NewItem(folder, CAT_COOKIES);
   item->ExtInclude = MaskList(c.IndexDat ? "*@*.txt|index.dat" : "*@*.txt");
   Log(LVL_INFO, "Item cookies: ADD");
+  // Internet Explorer 10 and 11 (Windows 8 and later) keep their cookie files in INetCookies
+  // below the local folder, under names of random characters instead of "user@site", those of
+  // protected mode in its Low\ folder. Each file is taken by its content, as the others.
+  const std::string later = Below(LibFolder(MF_LOCALAPPDATA), "Microsoft\\Windows\\INetCookies\\");
+  if (later.empty() || !DirectoryExists(ExcludeTrailingBackslash(later))) return;
+  if (SameTextAZ(IncludeTrailingBackslash(folder), later)) {
+    item->ExtInclude->push_back("*.txt");
+    item->SubFolders = true;
+  } else {
+    TFolderItem* l = NewItem(later, CAT_COOKIES);
+    l->SubFolders = true;
+    l->ExtInclude = MaskList("*.txt");
+  }
+  Log(LVL_INFO, "Item cookies of Internet Explorer 10 and 11: ADD");
 }
 
 void TCore::BuildIECache() {
@@ -157,6 +172,21 @@ void TCore::BuildIECache() {
   item->ExtExclude = MaskList(o.IEIndexDat ? "desktop.ini" : "desktop.ini|index.dat");
   item->FolderExclude = MaskList("*\\AntiPhishing\\");
   Log(LVL_INFO, "Item IE Cache: ADD");
+  // Internet Explorer 10 and 11 (Windows 8 and later) cache below INetCache\IE\, that of
+  // protected mode below INetCache\Low\IE\; the other folders of INetCache are other programs'.
+  const std::string cache = LowerAZ(IncludeTrailingBackslash(LibFolder(MF_IECACHE)));
+  const std::string later = Below(LibFolder(MF_LOCALAPPDATA), "Microsoft\\Windows\\INetCache\\");
+  if (later.empty()) return;
+  for (const char* sub : {"IE\\", "Low\\IE\\"}) {
+    const std::string f = later + LowerAZ(sub);
+    // Already walked when the system's cache folder is INetCache itself.
+    if (StartsWith(f, cache) || !DirectoryExists(ExcludeTrailingBackslash(f))) continue;
+    TFolderItem* l = NewItem(f, CAT_IECACHE);
+    l->SubFolders = true;
+    l->ExtInclude = MaskList("*");
+    l->ExtExclude = MaskList(o.IEIndexDat ? "desktop.ini" : "desktop.ini|index.dat");
+    Log(LVL_INFO, "Item IE Cache " + f + ": ADD");
+  }
 }
 
 void TCore::BuildRecents() {

@@ -466,7 +466,7 @@ void TCore::ScanFiles(TFolderListing& listing, const std::string& folder, const 
       e.Taken = true;
       auto rec = std::make_unique<TFileRec>();
       rec->Count = 1;
-      rec->Checked = checked;
+      rec->Checked = checked && !HeldByRunningProgram(type);
       rec->RemEmpty = scope.RemEmpty;
       rec->Type = type;
       rec->Path = std::move(path);

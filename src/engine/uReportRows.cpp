@@ -146,6 +146,13 @@ void TReport::Build(const std::vector<TFileRec*>& records, const TReportSettings
       row.Display = cat.text;
       row.Checked = settings.SelFoundObjs;
       row.ShowsItems = !(cat.rowType == CAT_IECACHE && !settings.IEShowFiles);
+      // An entry whose program ran: its objects are left unchecked, and the row says why.
+      size_t entry = 0;
+      if (!settings.HeldEntries.empty() && CommunityEntryIndex(rec->Type, entry) &&
+          std::find(settings.HeldEntries.begin(), settings.HeldEntries.end(), cat.text) != settings.HeldEntries.end()) {
+        row.Display += " (close it to clean)";
+        row.Checked = false;
+      }
       Rows.push_back(std::move(row));
       mru.emplace_back();
       index = static_cast<int>(Rows.size()) - 1;

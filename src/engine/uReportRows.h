@@ -64,6 +64,9 @@ struct TReportSettings {
   // The community entries the scan ran with; each entry's files and registry objects share one
   // row named after it.
   std::shared_ptr<const TCommunityDefs> Community;
+  // The entries the scan found while their program ran (TCore::RunningEntries): their rows say
+  // "close it to clean" and start unchecked, as their objects do.
+  TStringList HeldEntries;
   static TReportSettings From(const TOptions& o);
 };
 

@@ -2,6 +2,7 @@
 #include "uStartup.h"
 
 #include "uCore.h"
+#include "uShippedDefs.h"
 #include "uMiscWrapper.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
@@ -79,7 +80,9 @@ bool TStartup::LoadApplications(std::string& error) {
 
 const TCommunityLoad& TStartup::LoadCommunity() {
   community_ = config_ ? LoadCommunityDefinitions(config_->Options, trace_.get()) : TCommunityLoad();
-  if (config_) config_->Options.Core.Community.Defs = community_.Defs;
+  if (config_)
+    config_->Options.Core.Community.Defs =
+        CombineDefinitions(LoadShippedDefinitions(config_->Options, trace_.get()), community_.Defs);
   return community_;
 }
 

@@ -78,8 +78,9 @@ class TStartup {
   // (and the trace log) when the script cannot be read: the list is empty then, and scans go on
   // without applications. Loading again (after an update) replaces the list.
   bool LoadApplications(std::string& error);
-  // The community definitions the options name (CommunityFilePath), loaded into
-  // Options.Core.Community.Defs with every skipped line traced; a missing file is no error. The
+  // The community definitions the options name (CommunityFilePath), loaded after the shipped
+  // definitions (uShippedDefs.h) into Options.Core.Community.Defs with every skipped line
+  // traced; a missing file is no error. The result is the community file's alone. The
   // window calls it again after an update or when the options name another file.
   const TCommunityLoad& LoadCommunity();
 

@@ -1,4 +1,4 @@
-// The table of the 15 updatable files and the names derived from it.
+// The table of the 16 updatable files and the names derived from it.
 #include "uUpdateDefines.h"
 
 #include "uStrUtils.h"
@@ -22,6 +22,7 @@ const TFileInfo UpdateFiles[UPDATE_FILE_COUNT + 1] = {
     {"portbr.lng", "portbr_lng.zip", "languages\\", "portbr_lng.changes"},
     {"spanish.lng", "spanish_lng.zip", "languages\\", "spanish_lng.changes"},
     {"windows.def", "windows_def.zip", "defines\\", "windows_def.changes"},
+    {"programs.def", "programs_def.zip", "defines\\", "programs_def.changes"},
 };
 
 bool IsValidFileId(int64_t fileId) { return fileId >= 1 && fileId <= UPDATE_FILE_COUNT; }
@@ -29,6 +30,10 @@ bool IsValidFileId(int64_t fileId) { return fileId >= 1 && fileId <= UPDATE_FILE
 bool IsInstalledByUpdater(int64_t fileId) {
   return fileId == FILEID_TARNIX_EXE || fileId == FILEID_TNXRES_DLL || fileId == FILEID_LNG_DLL ||
          fileId == FILEID_MISC_DLL;
+}
+
+const char* CatalogueNameOf(int fileId) {
+  return fileId <= FIRST_TABLE_FILE_COUNT ? CATALOGUE_NAME : SECOND_CATALOGUE_NAME;
 }
 
 int FileIdOfName(const std::string& fileName) {

@@ -1,4 +1,4 @@
-// The table of the 15 updatable files, identical in the cleaner and the updater program; update
+// The table of the 16 updatable files, identical in the cleaner and the updater program; update
 // data names a file by its 1-based number in this table (its FileId).
 #pragma once
 
@@ -14,9 +14,14 @@ struct TFileInfo {
   const char* ChangesName;  // its change-notes file; only the publishing tool reads it
 };
 
-constexpr int UPDATE_FILE_COUNT = 15;
+constexpr int UPDATE_FILE_COUNT = 16;
+// The files of the first table (1..15), which every installed client knows: a client of that
+// table stops reading a catalogue at the first id beyond it, so the catalogue it reads lists
+// these alone, and every later file is listed in the second catalogue, which only clients of
+// a longer table read.
+constexpr int FIRST_TABLE_FILE_COUNT = 15;
 
-// Indexed 1..15 by FileId; row 0 is empty and never a valid id.
+// Indexed 1..16 by FileId; row 0 is empty and never a valid id.
 extern const TFileInfo UpdateFiles[UPDATE_FILE_COUNT + 1];
 
 // FileIds of the files the running cleaner holds open (its program file and three libraries):
@@ -43,5 +48,9 @@ constexpr const char* SIGNATURE_SUFFIX = ".sig";
 
 // The catalogue's file name on the server and in the download folder.
 constexpr const char* CATALOGUE_NAME = "_tnxwul_dat.zip";
+// The second catalogue, in the same format: the files beyond the first table.
+constexpr const char* SECOND_CATALOGUE_NAME = "_tnxwul2_dat.zip";
+// The catalogue that lists a file: CATALOGUE_NAME up to the first table's end, else the second.
+const char* CatalogueNameOf(int fileId);
 
 }  // namespace tnx

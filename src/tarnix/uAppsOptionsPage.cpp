@@ -39,8 +39,9 @@ bool TAppsOptionsPage::Build(TForm& form, TPanel& page) {
     rule->SetShowLine(true);
     rule->SetFont(form.FormFont(true));
   }
-  lvCommunity.AddColumn({"Name", 300});
-  lvCommunity.AddColumn({"Group", 170});
+  lvCommunity.AddColumn({"Name", 270});
+  lvCommunity.AddColumn({"Group", 130});
+  lvCommunity.AddColumn({"Found", 70, LVCFMT_RIGHT});
   lvCommunity.OnItemChecked = [this](int row) {
     if (!filling_) ChooseCommunity(row);
   };
@@ -115,6 +116,12 @@ void TAppsOptionsPage::LoadCommunity() {
 
 void TAppsOptionsPage::FilterCommunity() { FillCommunity(); }
 
+void TAppsOptionsPage::SetFoundCounts(std::unordered_map<size_t, int64_t> counts) {
+  found_ = std::move(counts);
+  foundKnown_ = true;
+  if (choice_) FillCommunity();
+}
+
 void TAppsOptionsPage::Fill() {
   FillApps();
   if (choice_) FillCommunity();
@@ -148,6 +155,11 @@ void TAppsOptionsPage::FillCommunity() {
       std::string group = CommunityGroupName(e);
       if (choice_->IsSuggested(e)) group += " (" + env_.text("lvCommunity.Suggested") + ")";
       lvCommunity.SetItemText(row, 1, group);
+      // What the last scan found for it; nothing before the first scan of this start.
+      if (foundKnown_) {
+        const auto f = found_.find(i);
+        lvCommunity.SetItemText(row, 2, std::to_string(f == found_.end() ? 0 : f->second));
+      }
       lvCommunity.SetChecked(row, choice_->IsEnabled(e));
     }
   }
@@ -174,11 +186,13 @@ bool TAppsOptionsPage::ChooseCommunity(int row) {
     return putBack();
   TOptions& o = env_.config->Options;
   const TCOCommunity before = o.Core.Community;
-  if (!choice_->Set(e.Name, want)) return putBack();
+  if (!choice_->Set(e.Name, want, e.Shipped)) return putBack();
   choice_->Store(o.Core.Community);
   if (!env_.config->Save()) {
     o.Core.Community.Enabled = before.Enabled;
     o.Core.Community.Disabled = before.Disabled;
+    o.Core.Community.ShippedEnabled = before.ShippedEnabled;
+    o.Core.Community.ShippedDisabled = before.ShippedDisabled;
     choice_ = std::make_unique<TCommunityChoice>(o.Core.Community);
     ShowMessage(env_, owner, FormatText(env_.text(env_.config->FileReadOnly() ? "Message.OptionsReadOnly" : "Message.OptionsNotSaved"), {env_.config->XmlFile.FullFileName()}),
                 MB_OK | MB_ICONERROR);

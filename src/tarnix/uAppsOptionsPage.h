@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ImageEx.h"
@@ -58,6 +59,9 @@ class TAppsOptionsPage {
   void LoadCommunity();
   // The list again under the filter's text.
   void FilterCommunity();
+  // The objects the last scan found per entry (by its index in the loaded definitions), shown
+  // beside each entry; set at the end of every scan.
+  void SetFoundCounts(std::unordered_map<size_t, int64_t> counts);
   // Turns an entry on or off as a click on its mark does: an entry with a warning is turned on
   // only once the user said yes to it; the choice is stored in the options file at once. False
   // when it was not taken (the mark is put back).
@@ -77,6 +81,8 @@ class TAppsOptionsPage {
   std::shared_ptr<const TCommunityDefs> defs_;
   std::vector<size_t> detected_;  // the entries this machine has, asked at the first filling
   bool detectedKnown_ = false;
+  std::unordered_map<size_t, int64_t> found_;
+  bool foundKnown_ = false;
   std::unique_ptr<TCommunityChoice> choice_;
 
   TPageEnv env_;

@@ -123,6 +123,7 @@ const TTextRules& MainWindowColumnRules() {
       {"lvApps.Version", "lvApps", K::Column, 1},
       {"lvCommunity.Name", "lvCommunity", K::Column, 0},
       {"lvCommunity.Group", "lvCommunity", K::Column, 1},
+      {"lvCommunity.Found", "lvCommunity", K::Column, 2},
   };
   return rules;
 }

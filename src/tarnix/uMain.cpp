@@ -761,7 +761,11 @@ void TFormMain::StoreLastOperation() {
 // ---- the report
 
 void TFormMain::BuildReport() {
-  report_.Build(FoundObjects, TReportSettings::From(Options()));
+  TReportSettings settings = TReportSettings::From(Options());
+  // The scan has ended: what it left alone for a running program is settled.
+  if (startup_.Thread()) settings.HeldEntries = startup_.Thread()->Engine().RunningEntries;
+  report_.Build(FoundObjects, settings);
+  if (hooks_.ReportBuilt) hooks_.ReportBuilt(*this, report_);
   vtReport.Reset();
   HeaderClick(REPORT_COL_SIZE);
 }

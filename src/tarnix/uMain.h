@@ -66,6 +66,9 @@ struct TMainWindowHooks {
   std::function<void(TFormMain&)> LoadApplications;
   std::function<void(TFormMain&)> ClearApplications;
   std::function<void(TFormMain&)> ApplyMoreTexts;
+  // The report has been built (after a scan or a clean): the applications page shows what each
+  // definitions entry found.
+  std::function<void(TFormMain&, const TReportTree&)> ReportBuilt;
   std::function<TUpdateDialogResult(TFormMain&, const TUpdateDialogRequest&)> ShowUpdateDialog;
   // A mouse-wheel message before the form's own rule; true when the pages scrolled.
   std::function<bool(TFormMain&, const MSG&)> RouteWheel;

@@ -2,6 +2,9 @@
 // at its first showing, in the language of that moment.
 #include "uMainPages.h"
 
+#include <unordered_map>
+
+#include "uCommunityIds.h"
 #include "uConfig.h"
 #include "uInterfaceTexts.h"
 #include "uTrace.h"
@@ -43,6 +46,15 @@ TMainPages::TMainPages(TFormMain& form, TPageEnv env) : form_(form), env_(std::m
     pages_->Apps.LoadCommunity();
   };
   h.ClearApplications = [this](TFormMain&) { pages_->Apps.Clear(); };
+  h.ReportBuilt = [this](TFormMain&, const TReportTree& report) {
+    // An entry's files and registry objects share its row.
+    std::unordered_map<size_t, int64_t> counts;
+    for (const TReportCategory& row : report.Categories()) {
+      size_t entry = 0;
+      if (CommunityEntryIndex(row.RowType, entry)) counts[entry] += row.Count;
+    }
+    pages_->Apps.SetFoundCounts(std::move(counts));
+  };
   h.ApplyMoreTexts = [this](TFormMain&) { ApplyTexts(); };
   h.RouteWheel = [this](TFormMain&, const MSG& msg) { return pages_->RouteWheel(msg); };
 }

@@ -58,7 +58,7 @@ const std::vector<std::string>& LanguageKeys() {
       // Keys shared by several controls, or not named after their control.
       "bbSave", "bbCancel", "bbClose", "cbDBCache", "leCookiesDef", "leKeepDomains", "lbKeepDomainsNote", "pdAddFolders",
       "lbExclude", "bbExcludeAdd", "bbExcludeMask", "bbExcludeRemove", "lbExcludeNote", "lvCommunity.Suggested",
-      "vtReport.Name", "vtReport.Count", "vtReport.Size", "lvApps.Name", "lvApps.Version", "lvCommunity.Name", "lvCommunity.Group", "lbOptionsCommunity",
+      "vtReport.Name", "vtReport.Count", "vtReport.Size", "lvApps.Name", "lvApps.Version", "lvCommunity.Name", "lvCommunity.Group", "lvCommunity.Found", "lbOptionsCommunity",
       "lbCommunityFilter", "Message.CommunityWarning",
       // About box and wait window.
       "wlbshop", "wlbsite", "wlbblog", "wlbforum", "btnAboutOK", "lbAboutCopyright", "lbAboutVersion",

@@ -72,15 +72,21 @@ bool IsNewer(const TUpdateRecordEx& entry, const std::string& programFolder) {
 }
 
 static TCatalogueResult ParseNewer(const std::string& data, const std::string& programFolder, std::string& stamp,
-                                   const TCatalogueEntryFn& onAccepted) {
+                                   const TCatalogueEntryFn& onAccepted, const TUnknownFileIdFn& onUnknown) {
   return ParseCatalogue(reinterpret_cast<const uint8_t*>(data.data()), data.size(), stamp,
                         [&](TUpdateRecordEx&& entry) {
+                          // A file of a later version than this client: not ours to install,
+                          // and no reason to miss the files after it.
+                          if (!IsValidFileId(entry.FileId)) {
+                            if (onUnknown) onUnknown(entry.FileId);
+                            return;
+                          }
                           if (IsNewer(entry, programFolder) && onAccepted) onAccepted(std::move(entry));
                         });
 }
 
 TCatalogueResult ReadCatalogue(const std::string& path, const std::string& programFolder, std::string& stamp,
-                               const TCatalogueEntryFn& onAccepted) {
+                               const TCatalogueEntryFn& onAccepted, const TUnknownFileIdFn& onUnknown) {
   std::string data;
   try {
     data = LoadFileBytes(path, CATALOGUE_MAX_SIZE);
@@ -88,12 +94,13 @@ TCatalogueResult ReadCatalogue(const std::string& path, const std::string& progr
     stamp.clear();
     return TCatalogueResult::BadFormat;
   }
-  return ParseNewer(data, programFolder, stamp, onAccepted);
+  return ParseNewer(data, programFolder, stamp, onAccepted, onUnknown);
 }
 
 TCatalogueResult ReadSignedCatalogue(const std::string& cataloguePath, const std::string& signaturePath,
                                      const std::string& programFolder, const std::string& keyText, std::string& stamp,
-                                     const TCatalogueEntryFn& onAccepted, std::string* reason) {
+                                     const TCatalogueEntryFn& onAccepted, std::string* reason,
+                                     const TUnknownFileIdFn& onUnknown) {
   stamp.clear();
   std::string why;
   std::string data, sig;
@@ -104,12 +111,14 @@ TCatalogueResult ReadSignedCatalogue(const std::string& cataloguePath, const std
     return TCatalogueResult::BadFormat;
   }
   TSha256 hash;
-  if (!LoadSignatureFile(signaturePath, sig, why) || !SignedContentHash(CATALOGUE_NAME, data.data(), data.size(), hash, why) ||
+  const char* signedName =
+      SameTextAZ(ExtractFileName(cataloguePath), SECOND_CATALOGUE_NAME) ? SECOND_CATALOGUE_NAME : CATALOGUE_NAME;
+  if (!LoadSignatureFile(signaturePath, sig, why) || !SignedContentHash(signedName, data.data(), data.size(), hash, why) ||
       !VerifySignature(hash, sig, keyText, why)) {
     if (reason) *reason = "The catalogue's signature does not hold: " + why;
     return TCatalogueResult::BadSignature;
   }
-  TCatalogueResult r = ParseNewer(data, programFolder, stamp, onAccepted);
+  TCatalogueResult r = ParseNewer(data, programFolder, stamp, onAccepted, onUnknown);
   if (r != TCatalogueResult::Ok && reason) *reason = "The catalogue is not in a format this client reads";
   return r;
 }

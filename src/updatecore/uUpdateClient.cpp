@@ -73,6 +73,13 @@ void TUpdateClient::Cancel() {
 void TUpdateClient::RemoveCatalogueFiles() {
   RemoveFileIfPresent(setup_.DownloadFolder + CATALOGUE_NAME);
   RemoveFileIfPresent(setup_.DownloadFolder + CATALOGUE_SIGNATURE_NAME);
+  RemoveFileIfPresent(setup_.DownloadFolder + SECOND_CATALOGUE_NAME);
+  RemoveFileIfPresent(setup_.DownloadFolder + SECOND_CATALOGUE_SIGNATURE_NAME);
+}
+
+bool TUpdateClient::InCataloguePhase() const {
+  return phase_ == TPhase::Catalogue || phase_ == TPhase::CatalogueSignature || phase_ == TPhase::SecondCatalogue ||
+         phase_ == TPhase::SecondCatalogueSignature;
 }
 
 void TUpdateClient::StartDownload(const std::string& remoteName, const std::string& shownName, uint64_t maxBytes) {
@@ -117,7 +124,8 @@ void TUpdateClient::HandleDownloadProgress(WPARAM wParam, LPARAM lParam) {
     p.FilesDone = filesDone_;
     p.FilesTotal = filesTotal_;
   } else {
-    p.FileName = CATALOGUE_NAME;
+    p.FileName = phase_ == TPhase::SecondCatalogue || phase_ == TPhase::SecondCatalogueSignature ? SECOND_CATALOGUE_NAME
+                                                                                                 : CATALOGUE_NAME;
   }
   view_.DownloadProgress(p);
 }
@@ -132,7 +140,9 @@ void TUpdateClient::HandleDownloadDone(WPARAM, LPARAM lParam) {
   if (!r->Ok())
     view_.Trace(StrFormat("Download of %s failed (%s): %s", r->RemoteName.c_str(), DownloadOutcomeName(r->Outcome),
                           r->Reason.c_str()));
-  if (phase_ == TPhase::Catalogue || phase_ == TPhase::CatalogueSignature)
+  if (phase_ == TPhase::SecondCatalogue || phase_ == TPhase::SecondCatalogueSignature)
+    SecondCatalogueDone(*r);
+  else if (InCataloguePhase())
     CatalogueDone(*r);
   else
     ArchiveDone(*r);
@@ -184,7 +194,10 @@ void TUpdateClient::ProcessCatalogue() {
                                    rows_.push_back(std::move(row));
                                    view_.RowAdded(rows_.size() - 1);
                                  },
-                                 &reason);
+                                 &reason, [&](int64_t id) {
+                                   view_.Trace(StrFormat("Update catalogue %s: file id %lld is not known to this version, skipped",
+                                                         CATALOGUE_NAME, static_cast<long long>(id)));
+                                 });
   } catch (const std::exception& e) {
     // The rows found before the error stay, and so does the catalogue they came from; the
     // check as such did not succeed.
@@ -197,10 +210,74 @@ void TUpdateClient::ProcessCatalogue() {
     case TCatalogueResult::Ok: break;
   }
   catalogueChecked_ = true;
+  // The files beyond the first table are listed apart, in a catalogue the clients of that
+  // table never ask for (they would stop at its first row).
+  phase_ = TPhase::SecondCatalogue;
+  StartDownload(SECOND_CATALOGUE_NAME, SECOND_CATALOGUE_NAME, CATALOGUE_MAX_SIZE);
+}
+
+void TUpdateClient::FinishListed() {
   if (rows_.empty())
     FinishCheck(TCheckResult::NoUpdates, std::string(), true);
   else
     FinishCheck(TCheckResult::Listed, StrFormat("%u newer files", static_cast<unsigned>(rows_.size())), false);
+}
+
+// The second catalogue only adds rows: a server without one (published before it existed), a
+// failed download or a catalogue that does not verify leaves the first one's rows as they are.
+void TUpdateClient::SecondCatalogueDone(const TDownloadResult& r) {
+  if (cancelled_ || r.Outcome == TDownloadOutcome::Cancelled) {
+    FinishCheck(TCheckResult::Cancelled, std::string(), true);
+    return;
+  }
+  if (phase_ == TPhase::SecondCatalogue) {
+    if (!r.Ok()) {
+      view_.Trace(r.Outcome == TDownloadOutcome::NotFound ? std::string("Update check: the server has no second catalogue")
+                                                          : "Update check: the second catalogue was not read");
+      FinishListed();
+      return;
+    }
+    phase_ = TPhase::SecondCatalogueSignature;
+    StartDownload(SECOND_CATALOGUE_SIGNATURE_NAME, SECOND_CATALOGUE_NAME, SIGNATURE_DOWNLOAD_LIMIT);
+    return;
+  }
+  if (!r.Ok()) {
+    view_.Trace("Update check: the second catalogue has no signature, its files are not offered");
+    FinishListed();
+    return;
+  }
+  ProcessSecondCatalogue();
+}
+
+void TUpdateClient::ProcessSecondCatalogue() {
+  std::string reason, stamp;
+  try {
+    const TCatalogueResult result = ReadSignedCatalogue(
+        setup_.DownloadFolder + SECOND_CATALOGUE_NAME, setup_.DownloadFolder + SECOND_CATALOGUE_SIGNATURE_NAME,
+        setup_.ProgramFolder, setup_.KeyText, stamp,
+        [&](TUpdateRecordEx&& entry) {
+          // A file of the first table in the second catalogue would be a second row for it.
+          if (entry.FileId <= FIRST_TABLE_FILE_COUNT) {
+            view_.Trace(StrFormat("Update catalogue %s: file id %lld belongs to the first catalogue, skipped",
+                                  SECOND_CATALOGUE_NAME, static_cast<long long>(entry.FileId)));
+            return;
+          }
+          TUpdateRow row;
+          row.Entry = std::move(entry);
+          rows_.push_back(std::move(row));
+          view_.RowAdded(rows_.size() - 1);
+        },
+        &reason,
+        [&](int64_t id) {
+          view_.Trace(StrFormat("Update catalogue %s: file id %lld is not known to this version, skipped",
+                                SECOND_CATALOGUE_NAME, static_cast<long long>(id)));
+        });
+    if (result != TCatalogueResult::Ok)
+      view_.Trace("Update check: the second catalogue is refused, its files are not offered: " + reason);
+  } catch (const std::exception& e) {
+    view_.Trace(std::string("Update check: the second catalogue cannot be read: ") + e.what());
+  }
+  FinishListed();
 }
 
 bool TUpdateClient::StartUpdate() {

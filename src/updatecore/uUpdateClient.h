@@ -125,11 +125,18 @@ class TUpdateClient {
   const std::string& CatalogueStamp() const { return stamp_; }
 
  private:
-  enum class TPhase { Idle, Catalogue, CatalogueSignature, Archive, ArchiveSignature };
+  // The second catalogue (the files beyond the first table) follows the first one's check.
+  enum class TPhase {
+    Idle, Catalogue, CatalogueSignature, SecondCatalogue, SecondCatalogueSignature, Archive, ArchiveSignature
+  };
 
   void StartDownload(const std::string& remoteName, const std::string& shownName, uint64_t maxBytes);
   void CatalogueDone(const TDownloadResult& r);
   void ProcessCatalogue();
+  void SecondCatalogueDone(const TDownloadResult& r);
+  void ProcessSecondCatalogue();
+  void FinishListed();
+  bool InCataloguePhase() const;
   void FinishCheck(TCheckResult result, const std::string& reason, bool removeCatalogue);
   void ArchiveDone(const TDownloadResult& r);
   bool StartNextRowDownload();

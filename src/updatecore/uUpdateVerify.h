@@ -15,6 +15,7 @@ namespace tnx {
 
 // The catalogue's signature, beside it on the server and in the download folder.
 constexpr const char* CATALOGUE_SIGNATURE_NAME = "_tnxwul_dat.zip.sig";
+constexpr const char* SECOND_CATALOGUE_SIGNATURE_NAME = "_tnxwul2_dat.zip.sig";
 
 // The hash that is signed for `size` bytes at `data` published as `signedName`.
 bool SignedContentHash(const std::string& signedName, const void* data, size_t size, TSha256& hash,

@@ -110,7 +110,8 @@ std::vector<std::string> DefaultFile(const std::string& winUpdatesDays = "14", c
       "core\\system\\exclude=",
       "core\\firefox\\cache=true", "core\\firefox\\cookies=true",
       "core\\flock\\cache=false", "core\\flock\\cookies=false",
-      "core\\community\\file=defines\\winapp2.ini", "core\\community\\enabled=", "core\\community\\disabled="};
+      "core\\community\\file=defines\\winapp2.ini", "core\\community\\enabled=", "core\\community\\disabled=",
+      "core\\community\\url=", "core\\shipped\\enabled=", "core\\shipped\\disabled="};
   for (size_t i = 2; i < keys.size(); ++i) keys[i] = o + keys[i];
   return keys;
 }
@@ -146,6 +147,9 @@ void FillStored(TOptions& o, bool b) {
   c.Community.File = "C:\\D\xC3\xA9" "fs\\winapp2.ini";
   c.Community.Enabled = "Chrome|\"Adobe Reader\"|\"Quote \"\"x\"\"\"|<&>";
   c.Community.Disabled = "\"Media \xE3\x83\x97\xE3\x83\xAC\xE3\x83\xBC\xE3\x83\xA4\xE3\x83\xBC\"";
+  c.Community.ShippedEnabled = "Spotify|\"Font cache\"";
+  c.Community.Url = "https://defs.example/path/winapp2.ini";
+  c.Community.ShippedDisabled = "Google Chrome cookies";
 }
 
 #define EXPECT_FIELD(f) EXPECT_EQ(a.f, b.f) << #f
@@ -209,6 +213,9 @@ void ExpectStoredEqual(const TOptions& a, const TOptions& b) {
   EXPECT_FIELD(Core.Community.File);
   EXPECT_FIELD(Core.Community.Enabled);
   EXPECT_FIELD(Core.Community.Disabled);
+  EXPECT_FIELD(Core.Community.ShippedEnabled);
+  EXPECT_FIELD(Core.Community.Url);
+  EXPECT_FIELD(Core.Community.ShippedDisabled);
 }
 #undef EXPECT_FIELD
 

@@ -65,7 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
         TArgsCase{"JsonEmpty", {"scan", "--json="}, C::None, P::None, false, false, "", "--json needs"},
         TArgsCase{"ListWithValue", {"scan", "--list=1"}, C::None, P::None, false, false, "",
                   "unknown argument: --list=1"},
-        TArgsCase{"TwoCommands", {"clean", "scan"}, C::None, P::None, false, false, "", "more than one command"}),
+        TArgsCase{"TwoCommands", {"clean", "scan"}, C::None, P::None, false, false, "", "more than one command"},
+        TArgsCase{"UpdateCommunity", {"--update-community"}, C::UpdateCommunity, P::None, false, false, "", ""},
+        TArgsCase{"UpdateCommunityAndScan", {"scan", "--update-community"}, C::None, P::None, false, false, "",
+                  "more than one command"},
+        TArgsCase{"UpdateCommunityWithOptions", {"--update-community", "--list"}, C::None, P::None, false, false, "",
+                  "--update-community takes no other argument"}),
     [](const ::testing::TestParamInfo<TArgsCase>& i) { return std::string(i.param.name); });
 
 // The community entries and the keep list of one run.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "uConfig.h"
+#include "uHttpTestServer.h"
 #include "uJsonRead.h"
 #include "uMiscLoad.h"
 #include "uMiscWrapper.h"
@@ -397,6 +398,31 @@ TEST_P(TarnixcBadArgsTest, PrintsUsageAndExits2) {
 }
 
 // The usage on standard output, with what an installation under Program Files needs.
+// --update-community fetches the file from the options' address, puts it in place with the
+// previous copy beside it, and says what it got; a failed fetch leaves the file and says why.
+TEST_F(TarnixcTest, UpdateCommunityReplacesTheFileOnlyWithAWholeOne) {
+  TScratch served{"tarnixc_served"};
+  THttpTestServer server{served.Path(), "/defs/"};
+  ASSERT_TRUE(server.Started());
+  const std::string fresh = "; Version: 270101\r\n; # of entries: 2\r\n[One *]\r\nFileKey1=%Temp%|*.one\r\n"
+                            "[Two *]\r\nFileKey1=%Temp%|*.two\r\n";
+  WriteAll(served.Path() + "winapp2.ini", fresh);
+  WriteAll(dir_ / "defines\\winapp2.ini", "; Version: 1\r\n[Old *]\r\nFileKey1=%Temp%|*.old\r\n");
+  WriteConfig([&](TOptions& o) { o.Core.Community.Url = server.BaseUrl() + "winapp2.ini"; });
+  TRun run = Run("--update-community");
+  EXPECT_EQ(run.Code, 0u) << run.Err;
+  EXPECT_NE(run.Out.find("version 270101, 2 entries"), std::string::npos) << run.Out;
+  EXPECT_EQ(ReadAll(dir_ / "defines\\winapp2.ini"), fresh);
+  EXPECT_NE(ReadAll(dir_ / "defines\\winapp2.ini.previous").find("[Old *]"), std::string::npos);
+
+  ::DeleteFileW(WidePath(served.Path() + "winapp2.ini").c_str());
+  run = Run("--update-community");
+  EXPECT_EQ(run.Code, 1u);
+  EXPECT_NE(run.Err.find("community definitions not updated"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("not found"), std::string::npos) << run.Err;
+  EXPECT_EQ(ReadAll(dir_ / "defines\\winapp2.ini"), fresh);
+}
+
 TEST_F(TarnixcTest, HelpPrintsTheUsageAndStartsNothing) {
   ::DeleteFileA((dir_ / "tarnix.xml").c_str());
   const TRun run = Run("--help");

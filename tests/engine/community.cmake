@@ -32,3 +32,21 @@ tarnix_add_test(community_core_test
           uCommunityOptions_test.cpp uCoreCommunity_test.cpp uCoreCookies_test.cpp uCoreOverlap_test.cpp
   LIBS tnx_engine
   RUNTIME misc delete)
+
+# The shipped definitions over a seeded profile of a current Windows in the prefix's real
+# folders: its own list of junk places beside the files a user keeps. The stand-in browser
+# runs under Chrome's program name.
+add_executable(browser_standin browser_standin.cpp)
+set_target_properties(browser_standin PROPERTIES OUTPUT_NAME chrome RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testlibs)
+tarnix_add_test(shipped_profile_test
+  SOURCES ${TARNIX_SOURCE_DIR}/tests/support/uCoreFixture.cpp ${TARNIX_SOURCE_DIR}/tests/support/uMessageSink.cpp
+          uShippedProfile_test.cpp uShippedDefs_test.cpp
+  LIBS tnx_engine
+  RUNTIME misc delete browser_standin)
+set_tests_properties(shipped_profile_test PROPERTIES
+  RESOURCE_LOCK "tnx_windows_folder;tnx_user_histories;tnx_mozilla;tnx_community_registry")
+
+# The community file's download from the suite's loopback server.
+tarnix_add_test(community_download_test
+  SOURCES uCommunityDownload_test.cpp ${TARNIX_SOURCE_DIR}/tests/support/uHttpTestServer.cpp
+  LIBS tnx_engine ws2_32)

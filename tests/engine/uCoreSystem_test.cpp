@@ -59,9 +59,14 @@ TEST_P(CookieItemTest, MasksFollowIndexDat) {
   const TFolderItem& i = *core_.Items[0];
   EXPECT_EQ(i.Type, CAT_COOKIES);
   EXPECT_EQ(i.Folder, Folder(MF_COOKIES));
-  EXPECT_EQ(*i.ExtInclude, GetParam().include);
+  // Where the system's cookie folder is that of Internet Explorer 10 and 11 (INetCookies, as
+  // Wine has it), its files of random names and its Low\ folder are taken as well.
+  const bool later = EndsWith(LowerAZ(Folder(MF_COOKIES)), "\\inetcookies\\");
+  TStringList include = GetParam().include;
+  if (later) include.push_back("*.txt");
+  EXPECT_EQ(*i.ExtInclude, include);
   EXPECT_FALSE(i.ExtExclude);
-  EXPECT_FALSE(i.SubFolders);
+  EXPECT_EQ(i.SubFolders, later);
   EXPECT_TRUE(trace_.Has(LVL_INFO, "Item cookies: ADD"));
 }
 

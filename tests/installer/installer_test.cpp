@@ -35,7 +35,8 @@ const DWORD kRunTimeoutMs = 180000;
 const char* const kCoreFiles[] = {"tarnixc.exe",         "misc.dll",          "lng.dll",
                                   "tnxres.dll",          "delete.bin",        "LICENSE.txt",
                                   "README.txt",          "defines\\cookies.def", "defines\\extensions.def",
-                                  "defines\\windows.def", "defines\\applications.script", "languages\\english.lng",
+                                  "defines\\windows.def", "defines\\applications.script", "defines\\programs.def",
+                                  "languages\\english.lng",
                                   "languages\\dutch.lng", "languages\\italian.lng", "languages\\portbr.lng",
                                   "languages\\spanish.lng"};
 

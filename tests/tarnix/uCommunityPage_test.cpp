@@ -73,6 +73,23 @@ TEST_F(CommunityPageTest, ListsTheEntriesThisMachineHasByGroupAndFilters) {
   EXPECT_TRUE(messages.empty());
 }
 
+// The count of the last scan beside each entry: nothing before the first scan, then the
+// entry's objects, 0 for an entry that found none.
+TEST_F(CommunityPageTest, EachEntryShowsWhatTheLastScanFound) {
+  for (const char* name : {"Alpha Cache", "Beta Logs", "Delta Browser"})
+    EXPECT_EQ(page().lvCommunity.ItemText(RowOf(name), 2), "") << name;
+  page().SetFoundCounts({{0, 12}, {3, 1}});  // Alpha Cache and Delta Browser, by file order
+  EXPECT_EQ(page().lvCommunity.ItemText(RowOf("Alpha Cache"), 2), "12");
+  EXPECT_EQ(page().lvCommunity.ItemText(RowOf("Beta Logs"), 2), "0");
+  EXPECT_EQ(page().lvCommunity.ItemText(RowOf("Delta Browser"), 2), "1");
+  // A filter keeps the counts.
+  page().eCommunityFilter.SetText("alpha");
+  EXPECT_EQ(page().lvCommunity.ItemText(0, 2), "12");
+  page().eCommunityFilter.SetText("");
+  ShowPage(pAppsOptions);
+  Shot(form.Handle(), "apps-community-found");
+}
+
 TEST_F(CommunityPageTest, AWarningIsAskedAndTheChoiceIsKept) {
   const std::string before = Xml();
   // No to the warning: the entry stays off and nothing is written.

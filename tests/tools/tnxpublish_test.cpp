@@ -73,24 +73,38 @@ TEST_F(Publishing, RoundTripPublishReadBackExtractVerifyInstall) {
   std::vector<std::string> lines;
   ASSERT_TRUE(PublishRelease(&lines));
   EXPECT_EQ(lines.back(), "All archives verified.");
-  // Archives, their signatures, the catalogue and its signature.
-  EXPECT_EQ(NamesIn(server).size(), 2u * UPDATE_FILE_COUNT + 2);
+  // Archives, their signatures, the two catalogues and their signatures.
+  EXPECT_EQ(NamesIn(server).size(), 2u * UPDATE_FILE_COUNT + 4);
 
   // An installation with older text files and none of the others: everything is offered.
   MakeProgramFolder(installed);
   for (int id = 1; id <= UPDATE_FILE_COUNT; ++id)
     if (IsTextVersioned(UpdateFiles[id].FileName)) WriteAll(InstalledPath(installed, id), "[1.0.0]\r\n");
   std::string signedStamp, why;
-  ASSERT_EQ(ReadSignedCatalogue(server + CATALOGUE_NAME, server + CATALOGUE_SIGNATURE_NAME, installed,
+  for (const auto& c : {std::make_pair(CATALOGUE_NAME, CATALOGUE_SIGNATURE_NAME),
+                        std::make_pair(SECOND_CATALOGUE_NAME, SECOND_CATALOGUE_SIGNATURE_NAME)})
+    ASSERT_EQ(ReadSignedCatalogue(server + c.first, server + c.second, installed, PublicKeyText(key.Public), signedStamp,
+                                  nullptr, &why),
+              TCatalogueResult::Ok)
+        << c.first << ": " << why;
+  // Each catalogue's signature holds for its own name only.
+  ASSERT_TRUE(::CopyFileA((server + SECOND_CATALOGUE_NAME).c_str(), (installed + CATALOGUE_NAME).c_str(), FALSE));
+  EXPECT_EQ(ReadSignedCatalogue(installed + CATALOGUE_NAME, server + SECOND_CATALOGUE_SIGNATURE_NAME, installed,
                                 PublicKeyText(key.Public), signedStamp, nullptr, &why),
-            TCatalogueResult::Ok)
-      << why;
+            TCatalogueResult::BadSignature);
+  ::DeleteFileA((installed + CATALOGUE_NAME).c_str());
   std::vector<TUpdateRecordEx> offered;
   std::string stamp;
   ASSERT_EQ(ReadCatalogue(server + CATALOGUE_NAME, installed, stamp,
                           [&](TUpdateRecordEx&& e) { offered.push_back(e); }),
             TCatalogueResult::Ok);
   EXPECT_EQ(stamp, "0102A0FF");
+  // The first catalogue holds only what the clients of the first table know: they stop at the
+  // first id beyond it.
+  ASSERT_EQ(offered.size(), static_cast<size_t>(FIRST_TABLE_FILE_COUNT));
+  ASSERT_EQ(ReadCatalogue(server + SECOND_CATALOGUE_NAME, installed, stamp,
+                          [&](TUpdateRecordEx&& e) { offered.push_back(e); }),
+            TCatalogueResult::Ok);
   ASSERT_EQ(offered.size(), static_cast<size_t>(UPDATE_FILE_COUNT));
   for (int id = 1; id <= UPDATE_FILE_COUNT; ++id) {
     const TUpdateRecordEx& e = offered[static_cast<size_t>(id - 1)];
@@ -122,9 +136,44 @@ TEST_F(Publishing, RoundTripPublishReadBackExtractVerifyInstall) {
     ASSERT_TRUE(::CopyFileA((updates + UpdateFiles[id].FileName).c_str(), InstalledPath(installed, id).c_str(), FALSE));
   }
   offered.clear();
-  ASSERT_EQ(ReadCatalogue(server + CATALOGUE_NAME, installed, stamp, [&](TUpdateRecordEx&& e) { offered.push_back(e); }),
-            TCatalogueResult::Ok);
+  for (const char* name : {CATALOGUE_NAME, SECOND_CATALOGUE_NAME})
+    ASSERT_EQ(ReadCatalogue(server + name, installed, stamp, [&](TUpdateRecordEx&& e) { offered.push_back(e); }),
+              TCatalogueResult::Ok);
   EXPECT_TRUE(offered.empty()) << offered.size() << " entries still newer after installing";
+}
+
+// A release without the later files publishes no second catalogue, and takes away the one an
+// earlier release left, whose files this release no longer serves.
+TEST_F(Publishing, ReleaseWithoutLaterFilesLeavesNoSecondCatalogue) {
+  ASSERT_TRUE(PublishRelease());
+  ASSERT_TRUE(Exists(server + SECOND_CATALOGUE_NAME));
+  for (int id = FIRST_TABLE_FILE_COUNT + 1; id <= UPDATE_FILE_COUNT; ++id) ::DeleteFileA(InstalledPath(release, id).c_str());
+  std::vector<std::string> lines;
+  ASSERT_TRUE(PublishRelease(&lines));
+  EXPECT_FALSE(Exists(server + SECOND_CATALOGUE_NAME));
+  EXPECT_FALSE(Exists(server + SECOND_CATALOGUE_SIGNATURE_NAME));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("No _tnxwul2_dat.zip: no file beyond the first table is published")),
+            lines.end());
+}
+
+// A file of the second table put into the first catalogue by hand would stop every client
+// installed before it: verify refuses such a server.
+TEST_F(Publishing, VerifyRefusesALaterFileInTheFirstCatalogue) {
+  ASSERT_TRUE(PublishRelease());
+  std::string data = ReadAll(server + SECOND_CATALOGUE_NAME), stamp;
+  std::vector<TUpdateRecordEx> second;
+  ASSERT_EQ(ParseCatalogue(reinterpret_cast<const uint8_t*>(data.data()), data.size(), stamp,
+                           [&](TUpdateRecordEx&& e) { second.push_back(e); }),
+            TCatalogueResult::Ok);
+  const uint8_t raw[4] = {1, 2, 0xA0, 0xFF};
+  const std::string moved = BuildCatalogue(second, raw);
+  std::string reason;
+  WriteAll(server + CATALOGUE_NAME, moved);
+  ASSERT_TRUE(SignContent(key, CATALOGUE_NAME, moved, server + CATALOGUE_SIGNATURE_NAME, reason)) << reason;
+  std::vector<std::string> lines;
+  EXPECT_FALSE(Verify(server, PublicKeyText(key.Public), [&](const std::string& l) { lines.push_back(l); }));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("  FAILED: FileId 16 belongs in _tnxwul2_dat.zip")),
+            lines.end());
 }
 
 TEST_F(Publishing, AFileTheClientWouldNeverOfferOrCouldNotCheckStopsBeforeAnythingIsWritten) {

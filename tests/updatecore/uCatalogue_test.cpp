@@ -204,15 +204,20 @@ TEST_F(CatalogueRead, NoEntryOrNothingNewerIsAnEmptyList) {
   EXPECT_TRUE(got.empty());
 }
 
-TEST_F(CatalogueRead, FileIdOutsideTheTableRaisesAfterTheEntriesBeforeIt) {
-  for (int64_t bad : {0LL, 16LL, -1LL, 1LL << 40}) {
+// An id outside the table (a file of a later version, or garbage) is skipped: the entries on
+// both sides of it are read.
+TEST_F(CatalogueRead, FileIdOutsideTheTableIsSkippedBetweenTheEntriesAroundIt) {
+  for (int64_t bad : {0LL, 17LL, -1LL, 1LL << 40}) {
     std::vector<TUpdateRecordEx> got;
-    EXPECT_THROW(Read({Entry(ID_TARNIX, vkBinary, 1), Entry(bad, vkBinary, 1), Entry(ID_TARNIX, vkBinary, 2)}, got),
-                 EUpdateError)
+    EXPECT_EQ(Read({Entry(ID_TARNIX, vkBinary, 1), Entry(bad, vkBinary, 1), Entry(ID_TARNIX, vkBinary, 2)}, got),
+              TCatalogueResult::Ok)
         << bad;
-    ASSERT_EQ(got.size(), 1u) << bad;
+    ASSERT_EQ(got.size(), 2u) << bad;
     EXPECT_EQ(got[0].FileId, ID_TARNIX);
+    EXPECT_EQ(got[1].FileId, ID_TARNIX);
   }
+  // IsNewer itself still refuses to look past the table.
+  EXPECT_THROW(IsNewer(Entry(17, vkBinary, 1), pf.Path()), EUpdateError);
 }
 
 TEST_F(CatalogueRead, MissingTextVersionedFileRaisesAfterTheEntriesBeforeIt) {
@@ -221,6 +226,30 @@ TEST_F(CatalogueRead, MissingTextVersionedFileRaisesAfterTheEntriesBeforeIt) {
                EUpdateError);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].FileId, ID_ENGLISH);
+}
+
+// A catalogue of a later version lists files this client's table does not have: each is
+// skipped and named, and the files after it are still offered.
+TEST_F(CatalogueRead, UnknownFileIdsAreSkippedAndNamedAndTheRestIsRead) {
+  const std::vector<TUpdateRecordEx> entries = {Entry(0, vkText, V(9, 0, 0)), Entry(17, vkText, V(9, 0, 0)),
+                                                Entry(ID_ENGLISH, vkText, V(9, 0, 0)), Entry(-1, vkText, V(9, 0, 0)),
+                                                Entry(ID_COOKIES, vkText, V(9, 0, 0))};
+  test::WriteAll(pf / CATALOGUE_NAME, BuildCatalogue(entries, kStamp));
+  std::vector<TUpdateRecordEx> got;
+  std::vector<int64_t> unknown;
+  std::string stamp;
+  EXPECT_EQ(ReadCatalogue(pf / CATALOGUE_NAME, pf.Path(), stamp, [&](TUpdateRecordEx&& e) { got.push_back(e); },
+                          [&](int64_t id) { unknown.push_back(id); }),
+            TCatalogueResult::Ok);
+  EXPECT_EQ(unknown, (std::vector<int64_t>{0, 17, -1}));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].FileId, ID_ENGLISH);
+  EXPECT_EQ(got[1].FileId, ID_COOKIES);
+  // Without a callback the unknown ids are skipped all the same.
+  got.clear();
+  EXPECT_EQ(ReadCatalogue(pf / CATALOGUE_NAME, pf.Path(), stamp, [&](TUpdateRecordEx&& e) { got.push_back(e); }),
+            TCatalogueResult::Ok);
+  EXPECT_EQ(got.size(), 2u);
 }
 
 TEST_F(CatalogueRead, MalformedCatalogueHandsOverNothing) {
@@ -239,12 +268,16 @@ TEST_F(CatalogueRead, MissingCatalogueFileRaises) {
   EXPECT_THROW(ReadCatalogue(pf / "none.zip", pf.Path(), stamp, nullptr), EUpdateError);
 }
 
-TEST(UpdateTable, FifteenRowsAsTabled) {
+TEST(UpdateTable, SixteenRowsAsTabled) {
   EXPECT_STREQ(UpdateFiles[1].FileName, "tarnix.exe");
   EXPECT_STREQ(UpdateFiles[9].ArchiveName, "applications_script.zip");
   EXPECT_STREQ(UpdateFiles[9].Folder, "defines\\");
   EXPECT_STREQ(UpdateFiles[13].ChangesName, "portbr_lng.changes");
   EXPECT_STREQ(UpdateFiles[15].FileName, "windows.def");
+  // The first row beyond the table the installed clients know, listed in the second catalogue.
+  EXPECT_STREQ(UpdateFiles[16].FileName, "programs.def");
+  EXPECT_STREQ(CatalogueNameOf(15), CATALOGUE_NAME);
+  EXPECT_STREQ(CatalogueNameOf(16), SECOND_CATALOGUE_NAME);
   for (int i = 1; i <= UPDATE_FILE_COUNT; ++i) {
     std::string name = UpdateFiles[i].FileName;
     std::string stem = name;
@@ -261,7 +294,8 @@ TEST(UpdateTable, FifteenRowsAsTabled) {
   EXPECT_EQ(InstalledPath("C:\\pf\\", 11), "C:\\pf\\languages\\english.lng");
   EXPECT_EQ(SignatureName(11), "english_lng.zip.sig");
   EXPECT_FALSE(IsValidFileId(0));
-  EXPECT_FALSE(IsValidFileId(16));
+  EXPECT_TRUE(IsValidFileId(16));
+  EXPECT_FALSE(IsValidFileId(17));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "uDelimited.h"
@@ -191,7 +192,8 @@ TEST_F(UpdateClient, CheckListsExactlyTheNewerRowsWithTheirTexts) {
     EXPECT_FALSE(r.Ticked);
     EXPECT_EQ(r.Image, imgNone);
   }
-  EXPECT_EQ(view.started, (std::vector<std::string>{CATALOGUE_NAME, CATALOGUE_NAME}));
+  // The catalogue and its signature, then the second catalogue, which this server has not.
+  EXPECT_EQ(view.started, (std::vector<std::string>{CATALOGUE_NAME, CATALOGUE_NAME, SECOND_CATALOGUE_NAME}));
   // The catalogue stays until the install pass ends.
   EXPECT_EQ(test::NamesIn(updates), (std::vector<std::string>{CATALOGUE_NAME, CATALOGUE_SIGNATURE_NAME}));
   EXPECT_FALSE(client->StartUpdate()) << "nothing is ticked";
@@ -270,6 +272,80 @@ TEST_F(UpdateClient, ACatalogueThatIsNotThePublishersListsNothing) {
     EXPECT_TRUE(view.added.empty()) << c.what;
     EXPECT_FALSE(client->CatalogueChecked()) << c.what;
     EXPECT_TRUE(test::NamesIn(updates).empty()) << c.what;
+  }
+}
+
+// The files beyond the first table come from the second catalogue: its rows follow the first
+// one's and install as they do; an id this client does not know is skipped and named; a second
+// catalogue that is missing, unsigned or signed by another key leaves the first one's rows.
+TEST_F(UpdateClient, SecondCatalogueAddsTheLaterFilesAndItsFaultsLeaveTheFirstOnesRows) {
+  constexpr int ID_PROGRAMS = 16;
+  const std::string later = release_ + "later\\", laterServer = release_ + "laterserver\\";
+  test::MakeDirs(later + "defines");
+  test::WriteAll(InstalledPath(later, ID_PROGRAMS), "[1.1.0]\r\nnew programs\r\n");
+  ASSERT_TRUE(Publish({later, laterServer, "00C0FFEF"}, *key_, [](const std::string&) {}));
+  const TSigningKey other = NewKey();
+  // The second catalogue with a row of a still later file before the known one.
+  std::string second = test::ReadAll(laterServer + SECOND_CATALOGUE_NAME), stamp;
+  std::vector<TUpdateRecordEx> rows;
+  ASSERT_EQ(ParseCatalogue(reinterpret_cast<const uint8_t*>(second.data()), second.size(), stamp,
+                           [&](TUpdateRecordEx&& e) { rows.push_back(e); }),
+            TCatalogueResult::Ok);
+  ASSERT_EQ(rows.size(), 1u);
+  TUpdateRecordEx unknown = rows[0];
+  unknown.FileId = 17;
+  rows.insert(rows.begin(), unknown);
+  const uint8_t raw[4] = {0, 0xC0, 0xFF, 0xEF};
+  const std::string withUnknown = BuildCatalogue(rows, raw);
+
+  struct {
+    const char* what;
+    std::function<void()> arrange;
+    bool offered;          // programs.def is listed
+    const char* traced;    // a trace line that says why (or what was skipped)
+  } cases[] = {
+      {"the published second catalogue", [] {}, true, nullptr},
+      {"a row of a file this client does not know", [&] {
+         test::WriteAll(Served(SECOND_CATALOGUE_NAME), withUnknown);
+         std::string reason;
+         ASSERT_TRUE(SignContent(*key_, SECOND_CATALOGUE_NAME, withUnknown, Served(SECOND_CATALOGUE_SIGNATURE_NAME), reason));
+       }, true, "Update catalogue _tnxwul2_dat.zip: file id 17 is not known to this version, skipped"},
+      {"no second catalogue", [&] { ::DeleteFileW(Widen(Served(SECOND_CATALOGUE_NAME)).c_str()); }, false,
+       "Update check: the server has no second catalogue"},
+      {"a second catalogue without its signature",
+       [&] { ::DeleteFileW(Widen(Served(SECOND_CATALOGUE_SIGNATURE_NAME)).c_str()); }, false,
+       "Update check: the second catalogue has no signature, its files are not offered"},
+      {"a second catalogue signed by another key", [&] {
+         std::string reason;
+         ASSERT_TRUE(SignContent(other, SECOND_CATALOGUE_NAME, second, Served(SECOND_CATALOGUE_SIGNATURE_NAME), reason));
+       }, false, nullptr},
+      {"the first catalogue's signature beside the second", [&] {
+         ::CopyFileW(Widen(Served(CATALOGUE_SIGNATURE_NAME)).c_str(), Widen(Served(SECOND_CATALOGUE_SIGNATURE_NAME)).c_str(), FALSE);
+       }, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    test::WriteAll(InstalledPath(pf.Path(), ID_PROGRAMS), "[1.0.0]\r\nold programs\r\n");
+    for (const char* n : {SECOND_CATALOGUE_NAME, SECOND_CATALOGUE_SIGNATURE_NAME, "programs_def.zip", "programs_def.zip.sig"})
+      ASSERT_TRUE(::CopyFileW(Widen(laterServer + n).c_str(), Widen(Served(n)).c_str(), FALSE)) << n;
+    c.arrange();
+    view = TViewLog();
+    MakeClient(Setup());
+    ASSERT_TRUE(Check()) << c.what;
+    EXPECT_EQ(view.check, TCheckResult::Listed) << c.what << ": " << view.checkReason;
+    std::vector<int64_t> ids;
+    for (const TUpdateRow& r : client->Rows()) ids.push_back(r.Entry.FileId);
+    std::vector<int64_t> expected = {ID_TARNIX, ID_DELETE, ID_MISC, ID_COOKIES, ID_ENGLISH};
+    if (c.offered) expected.push_back(ID_PROGRAMS);
+    EXPECT_EQ(ids, expected) << c.what;
+    if (c.traced) {
+      EXPECT_NE(std::find(view.trace.begin(), view.trace.end(), std::string(c.traced)), view.trace.end()) << c.what;
+    }
+    if (!c.offered) continue;
+    Tick({ID_PROGRAMS});
+    ASSERT_TRUE(Update()) << c.what;
+    EXPECT_FALSE(view.pass.InstallFailed) << c.what;
+    EXPECT_EQ(test::ReadAll(InstalledPath(pf.Path(), ID_PROGRAMS)), "[1.1.0]\r\nnew programs\r\n") << c.what;
   }
 }
 

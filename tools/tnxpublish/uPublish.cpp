@@ -88,15 +88,26 @@ bool AllEntries(const std::string& data, std::string& stamp, std::vector<TUpdate
                         [&](TUpdateRecordEx&& e) { entries.push_back(std::move(e)); }) == TCatalogueResult::Ok;
 }
 
-// Whether the signature file beside the catalogue signs these bytes under keyText.
+// Whether the signature file beside the catalogue signs these bytes, published under
+// `signedName`, under keyText.
 bool CatalogueSigned(const std::string& data, const std::string& signaturePath, const std::string& keyText,
-                     std::string& reason) {
+                     std::string& reason, const char* signedName = CATALOGUE_NAME) {
   std::string sig;
   TSha256 hash;
   return LoadSignatureFile(signaturePath, sig, reason) &&
-         SignedContentHash(CATALOGUE_NAME, data.data(), data.size(), hash, reason) &&
+         SignedContentHash(signedName, data.data(), data.size(), hash, reason) &&
          VerifySignature(hash, sig, keyText, reason);
 }
+
+// The two catalogues: the first lists the files of the first table, which every installed
+// client knows (a client stops at the first id beyond its table), the second every later file.
+struct TCatalogueFile {
+  const char* name;
+  const char* signature;
+  bool second;
+};
+const TCatalogueFile kCatalogues[] = {{CATALOGUE_NAME, CATALOGUE_SIGNATURE_NAME, false},
+                                      {SECOND_CATALOGUE_NAME, SECOND_CATALOGUE_SIGNATURE_NAME, true}};
 
 // A scratch folder that is removed with whatever is left in it.
 struct TScratchFolder {
@@ -219,7 +230,7 @@ bool Publish(const TPublishOptions& options, const TSigningKey& key, const TPubl
     return false;
   }
 
-  std::vector<TUpdateRecordEx> entries;
+  std::vector<TUpdateRecordEx> entries[2];
   std::string reason;
   for (TItem& item : items) {
     const TFileInfo& info = UpdateFiles[item.id];
@@ -230,47 +241,70 @@ bool Publish(const TPublishOptions& options, const TSigningKey& key, const TPubl
     }
     log(EntryLine(item.entry));
     LogChanges(item.entry, log);
-    entries.push_back(item.entry);
+    entries[item.id > FIRST_TABLE_FILE_COUNT ? 1 : 0].push_back(item.entry);
   }
-  // The catalogue last, and its signature after it: a client that fetches while this runs
-  // finds either the old pair or a catalogue that does not verify yet, never rows without files.
-  const std::string catalogue = BuildCatalogue(entries, stamp);
-  if (!WriteFileBytes(server + CATALOGUE_NAME, catalogue, reason) ||
-      !SignContent(key, CATALOGUE_NAME, catalogue, server + CATALOGUE_SIGNATURE_NAME, reason)) {
-    log("error: " + reason);
-    return false;
+  // The catalogues last, each with its signature after it: a client that fetches while this
+  // runs finds either the old pair or a catalogue that does not verify yet, never rows without
+  // files. The second goes first, so that the first catalogue is the last thing written. A
+  // release without later files leaves no second catalogue behind from an earlier one.
+  for (int c = 1; c >= 0; --c) {
+    const TCatalogueFile& f = kCatalogues[c];
+    if (f.second && entries[c].empty()) {
+      RemoveFileIfPresent(server + f.name);
+      RemoveFileIfPresent(server + f.signature);
+      continue;
+    }
+    const std::string catalogue = BuildCatalogue(entries[c], stamp);
+    if (!WriteFileBytes(server + f.name, catalogue, reason) ||
+        !SignContent(key, f.name, catalogue, server + f.signature, reason)) {
+      log("error: " + reason);
+      return false;
+    }
+    log(StrFormat("Wrote %u archives, their signatures, %s and %s to %s", static_cast<unsigned>(entries[c].size()),
+                  f.name, f.signature, server.c_str()));
   }
-  log(StrFormat("Wrote %u archives, their signatures, %s and %s to %s", static_cast<unsigned>(entries.size()),
-                CATALOGUE_NAME, CATALOGUE_SIGNATURE_NAME, server.c_str()));
   return Verify(server, PublicKeyText(key.Public), log);
 }
 
-bool Verify(const std::string& serverFolder, const std::string& keyText, const TPublishLog& log) {
-  const std::string server = IncludeTrailingBackslash(serverFolder);
+namespace {
+
+// One catalogue of the server checked as the client reads it; `present` false for a second
+// catalogue the server does not have (no error: a release without later files).
+bool VerifyCatalogue(const std::string& server, const TCatalogueFile& f, const std::string& keyText,
+                     const TPublishLog& log) {
   std::string data, stamp, reason;
   std::vector<TUpdateRecordEx> entries;
+  if (f.second && !IsExistingFile(server + f.name)) {
+    log(StrFormat("No %s: no file beyond the first table is published", f.name));
+    return true;
+  }
   try {
-    data = LoadFileBytes(server + CATALOGUE_NAME, CATALOGUE_MAX_SIZE);
+    data = LoadFileBytes(server + f.name, CATALOGUE_MAX_SIZE);
   } catch (const std::exception& e) {
     log(std::string("error: ") + e.what());
     return false;
   }
-  if (!CatalogueSigned(data, server + CATALOGUE_SIGNATURE_NAME, keyText, reason)) {
-    log("error: the catalogue's signature does not hold: " + reason);
-    log("VERIFICATION FAILED.");
+  if (!CatalogueSigned(data, server + f.signature, keyText, reason, f.name)) {
+    log(StrFormat("error: the signature of %s does not hold: %s", f.name, reason.c_str()));
     return false;
   }
   if (!AllEntries(data, stamp, entries)) {
-    log("error: " + server + CATALOGUE_NAME + " is not a catalogue this client reads (BadFormat)");
+    log("error: " + server + f.name + " is not a catalogue this client reads (BadFormat)");
     return false;
   }
-  log(StrFormat("Checking %s: signature verified, stamp %s, %u entries", CATALOGUE_NAME, stamp.c_str(),
+  log(StrFormat("Checking %s: signature verified, stamp %s, %u entries", f.name, stamp.c_str(),
                 static_cast<unsigned>(entries.size())));
   TScratchFolder scratch(server);
   bool ok = true;
   for (const TUpdateRecordEx& e : entries) {
     if (!IsValidFileId(e.FileId)) {
       log(StrFormat("  FAILED: FileId %lld is not in the update table", static_cast<long long>(e.FileId)));
+      ok = false;
+      continue;
+    }
+    if ((e.FileId > FIRST_TABLE_FILE_COUNT) != f.second) {
+      log(StrFormat("  FAILED: FileId %lld belongs in %s", static_cast<long long>(e.FileId),
+                    CatalogueNameOf(static_cast<int>(e.FileId))));
       ok = false;
       continue;
     }
@@ -311,6 +345,15 @@ bool Verify(const std::string& serverFolder, const std::string& keyText, const T
       ok = false;
     }
   }
+  return ok;
+}
+
+}  // namespace
+
+bool Verify(const std::string& serverFolder, const std::string& keyText, const TPublishLog& log) {
+  const std::string server = IncludeTrailingBackslash(serverFolder);
+  bool ok = true;
+  for (const TCatalogueFile& f : kCatalogues) ok = VerifyCatalogue(server, f, keyText, log) && ok;
   log(ok ? "All archives verified." : "VERIFICATION FAILED.");
   return ok;
 }
@@ -320,7 +363,11 @@ bool Inspect(const std::string& cataloguePath, const std::string& programFolder,
   std::string stamp, data, reason;
   std::vector<TUpdateRecordEx> entries;
   TCatalogueResult result;
-  const std::string sigPath = ExtractFilePath(cataloguePath) + CATALOGUE_SIGNATURE_NAME;
+  // The second catalogue has a signature of its own, signed under its own name.
+  const bool second = SameTextAZ(ExtractFileName(cataloguePath), SECOND_CATALOGUE_NAME);
+  const char* signedName = second ? SECOND_CATALOGUE_NAME : CATALOGUE_NAME;
+  const std::string sigPath =
+      ExtractFilePath(cataloguePath) + (second ? SECOND_CATALOGUE_SIGNATURE_NAME : CATALOGUE_SIGNATURE_NAME);
   try {
     data = LoadFileBytes(cataloguePath, CATALOGUE_MAX_SIZE);
     if (programFolder.empty()) {
@@ -343,7 +390,7 @@ bool Inspect(const std::string& cataloguePath, const std::string& programFolder,
     log("BadFormat: " + cataloguePath + " is not a catalogue this client reads");
     return false;
   }
-  const bool signedOk = CatalogueSigned(data, sigPath, keyText, reason);
+  const bool signedOk = CatalogueSigned(data, sigPath, keyText, reason, signedName);
   log(StrFormat("Catalogue %s: stamp %s, signature %s, %u %s", cataloguePath.c_str(), stamp.c_str(),
                 signedOk ? "verified" : ("NOT VERIFIED (" + reason + ")").c_str(),
                 static_cast<unsigned>(entries.size()),

@@ -28,13 +28,16 @@ std::string BuildArchive(const std::string& storedName, const std::string& conte
 std::string ReadChangeNotes(const std::string& releaseFolder, int fileId);
 
 // Publishes every table file present in the release folder: its archive, its signature, then
-// the catalogue and the catalogue's signature ("_tnxwul_dat.zip.sig"), and checks the result
+// the catalogues, each with its signature: the files of the first table in "_tnxwul_dat.zip"
+// (which every installed client reads), the later ones in "_tnxwul2_dat.zip" (which only the
+// clients that know them read; removed when there are none), and checks the result
 // with Verify. Nothing is written when a file cannot be read, is larger than the client
 // accepts, has a version value of 0 (the client would never offer it) or is stamped by its
 // write time (no version resource: the client could not check its version and refuses it).
 bool Publish(const TPublishOptions& options, const TSigningKey& key, const TPublishLog& log);
 
-// Checks the server folder as the client does: the catalogue's signature against `keyText`,
+// Checks the server folder as the client does, for each catalogue (the second may be missing):
+// its signature against `keyText`, that it lists only the files it is meant for,
 // then every entry's archive extracted in a scratch folder inside it (stored name, size, digest,
 // signature, and the file's own version against the catalogue's).
 bool Verify(const std::string& serverFolder, const std::string& keyText, const TPublishLog& log);
