@@ -49,7 +49,7 @@ TMainPages::TMainPages(TFormMain& form, TPageEnv env) : form_(form), env_(std::m
   h.ReportBuilt = [this](TFormMain&, const TReportTree& report) {
     // An entry's files and registry objects share its row.
     std::unordered_map<size_t, int64_t> counts;
-    for (const TReportCategory& row : report.Categories()) {
+    for (const TReportRow& row : report.Categories()) {
       size_t entry = 0;
       if (CommunityEntryIndex(row.RowType, entry)) counts[entry] += row.Count;
     }
