@@ -43,8 +43,10 @@ tarnix_add_test(shipped_profile_test
           uShippedProfile_test.cpp uShippedDefs_test.cpp
   LIBS tnx_engine
   RUNTIME misc delete browser_standin)
+# It seeds the programs' folders of the prefix's own profile (tnx_user_appdata), which the
+# system-services tests look for too.
 set_tests_properties(shipped_profile_test PROPERTIES
-  RESOURCE_LOCK "tnx_windows_folder;tnx_user_histories;tnx_mozilla;tnx_community_registry")
+  RESOURCE_LOCK "tnx_windows_folder;tnx_user_histories;tnx_mozilla;tnx_community_registry;tnx_user_appdata")
 
 # The community file's download from the suite's loopback server.
 tarnix_add_test(community_download_test
