@@ -156,6 +156,12 @@ bool DeleteOneFile(const std::string& path) {
   return RemovePlainFile(Widen(p), attr);
 }
 
+// Whether the process runs under Wine, whose shell differs from Windows' where noted.
+static bool RunsUnderWine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 bool RecycleOne(const std::string& path) {
   std::string p;
   if (!TargetPath(path, p) || p.size() <= 3 || !PathExists(p)) return false;
@@ -172,9 +178,7 @@ bool RecycleOne(const std::string& path) {
     if (OpenChecked(LongPath(p).c_str(), nullptr, folder, FILE_READ_ATTRIBUTES, h) != TCheck::Same) return false;
   }
   // A bin that cannot take the object would have the shell delete it for good instead: the bin
-  // of the object's drive is asked first, and an unusable one keeps the object. The shell's own
-  // warning for that case is a window that waits for an answer (and the platform here asks it
-  // even for a bin that works), which an unattended clean can never give.
+  // of the object's drive is asked first, and an unusable one keeps the object.
   const std::wstring root = Widen(p.substr(0, 3));
   SHQUERYRBINFO info{};
   info.cbSize = sizeof info;
@@ -187,6 +191,11 @@ bool RecycleOne(const std::string& path) {
   op.wFunc = FO_DELETE;
   op.pFrom = from.data();
   op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR;
+  // A bin that works may still refuse one object (larger than the bin holds): Windows then asks
+  // before it deletes for good, and without an answer keeps the object. Wine asks that question
+  // for every object, the bin working or not, in a window that waits for an answer no unattended
+  // clean gives; there the bin's answer above stands alone.
+  if (!RunsUnderWine()) op.fFlags |= FOF_WANTNUKEWARNING;
   int r = ::SHFileOperationW(&op);
   return r == 0 && !op.fAnyOperationsAborted && !PathExists(p);
 }
