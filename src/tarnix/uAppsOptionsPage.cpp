@@ -39,8 +39,8 @@ bool TAppsOptionsPage::Build(TForm& form, TPanel& page) {
     rule->SetShowLine(true);
     rule->SetFont(form.FormFont(true));
   }
-  lvCommunity.AddColumn({"Name", 270});
-  lvCommunity.AddColumn({"Group", 130});
+  lvCommunity.AddColumn({"Name", 220});
+  lvCommunity.AddColumn({"Group", 180});
   lvCommunity.AddColumn({"Found", 70, LVCFMT_RIGHT});
   lvCommunity.OnItemChecked = [this](int row) {
     if (!filling_) ChooseCommunity(row);
