@@ -87,6 +87,7 @@ inline int64_t EffectiveCount(int64_t count) { return count < 0 ? 1 : count; }
 struct TCoreInit {
   TTrace* Trace = nullptr;  // not owned
   HWND Wnd = nullptr;       // target of every engine message
+  DWORD ThreadId = 0;       // without a window: the thread whose own queue takes them instead
   TOptions Options;         // a full copy, taken just before the run
 };
 
