@@ -121,7 +121,16 @@ bool TConsoleApp::StartUp() {
   startup_.ApplyLogOptions();
   std::string error;
   if (!startup_.LoadApplications(error)) err_.Write("tarnixc: warning: no application scripts: " + error + "\n");
-  const TCommunityLoad& community = startup_.LoadCommunity();
+  // Only the entries this run may clean are read whole: those of --entries, else those the
+  // options turn on.
+  const TCommunityChoice chosen(startup_.Config()->Options.Core.Community);
+  const std::function<bool(const std::string&)> wanted = [&](const std::string& name) {
+    if (!args_.EntriesGiven) return chosen.IsEnabledName(name);
+    for (const std::string& n : args_.Entries)
+      if (SameTextAZ(n, name)) return true;
+    return false;
+  };
+  const TCommunityLoad& community = startup_.LoadCommunity(&wanted);
   if (!community.Error.empty())
     err_.Write("tarnixc: warning: no community definitions: " + community.Error + "\n");
 

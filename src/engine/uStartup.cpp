@@ -79,8 +79,8 @@ bool TStartup::LoadApplications(std::string& error) {
   return ok;
 }
 
-const TCommunityLoad& TStartup::LoadCommunity() {
-  community_ = config_ ? LoadCommunityDefinitions(config_->Options, trace_.get()) : TCommunityLoad();
+const TCommunityLoad& TStartup::LoadCommunity(const std::function<bool(const std::string&)>* wanted) {
+  community_ = config_ ? LoadCommunityDefinitions(config_->Options, trace_.get(), wanted) : TCommunityLoad();
   if (config_) config_->Options.Core.Community.Defs = community_.Defs;
   return community_;
 }

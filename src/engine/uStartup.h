@@ -22,6 +22,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -83,7 +84,9 @@ class TStartup {
   // The community definitions the options name (CommunityFilePath), loaded into
   // Options.Core.Community.Defs with every skipped line traced; a missing file is no error. The
   // window calls it again after an update or when the options name another file.
-  const TCommunityLoad& LoadCommunity();
+  // The console passes `wanted`, the names of the entries its run may clean: the others are
+  // listed by name alone (see LoadCommunityDefinitions).
+  const TCommunityLoad& LoadCommunity(const std::function<bool(const std::string&)>* wanted = nullptr);
 
   // --- Close ---
   // "Freeing core thread...": a running operation is asked to stop, "CoreThread.Terminate", the
