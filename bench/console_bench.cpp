@@ -7,7 +7,11 @@
 // (the TConsoleApp that tarnixc.exe runs) in a child process of its own, started as
 //   console_bench --peak scan --json FILE
 // from the console program folder, which prints its peak working set when the run is done. The
-// bare walk is this program too: console_bench --walk FOLDER.
+// bare walk is this program too: console_bench --walk FOLDER. For bench/pairs.sh, which times
+// whole processes from outside, it also writes the options of a program folder
+//   console_bench --options PROGRAM SCAN_FOLDER MASKS   (PROGRAM: a folder below this program's,
+//                                                        MASKS: "*.a|*.b"; removed for good)
+// and deletes every file below a folder the plainest way: console_bench --delete FOLDER.
 #include <windows.h>
 #include <psapi.h>
 
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "uBenchSupport.h"
+#include "uComPtr.h"
 #include "uConfig.h"
 #include "uConsoleApp.h"
 #include "uConsoleArgs.h"
@@ -111,6 +116,7 @@ bool WriteOptions(const std::string& folder, const TTree& tree) {
 int PeakRun(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+  ComApartment() = COINIT_MULTITHREADED;  // as tarnixc.exe runs it
   TConsoleApp app(ParseConsoleArgs(args));
   const int code = app.Run();
   PROCESS_MEMORY_COUNTERS c{};
@@ -118,6 +124,39 @@ int PeakRun(int argc, char** argv) {
   ::GetProcessMemoryInfo(::GetCurrentProcess(), &c, sizeof c);
   std::printf("\npeak-working-set %lu\n", static_cast<unsigned long>(c.PeakWorkingSetSize));
   return code;
+}
+
+// The yardstick of a clean: one listing per folder and a DeleteFileW per file, nothing else.
+long long BareDelete(const std::wstring& dir) {
+  long long files = 0;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileW((dir + L"*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const wchar_t* n = fd.cFileName;
+    if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) files += BareDelete(dir + n + L"\\");
+    else if (::DeleteFileW((dir + n).c_str())) ++files;
+  } while (::FindNextFileW(h, &fd));
+  ::FindClose(h);
+  return files;
+}
+
+// Options of a program folder (below this program's) that scan one folder with the given masks.
+int WriteFolderOptions(const std::string& program, const std::string& folder, const std::string& masks) {
+  TConfig cfg(IncludeTrailingBackslash(program) + "tarnix.xml");
+  cfg.SetDefaults();
+  TOptions& o = cfg.Options;
+  o.Core = TCoreOptions();
+  o.Core.System.SelFolders = true;
+  o.Core.System.AddFolders = folder;
+  o.Core.System.UseDefExts = false;
+  o.Core.System.AddExts = masks;
+  o.Core.System.DaysOlder = 0;
+  o.ScanLowPriority = false;
+  o.MoveRemInRB = false;
+  o.LogLevel = LVL_INFO;
+  return cfg.Save() ? 0 : 2;
 }
 
 long long PeakOf(const TRun& run) {
@@ -133,6 +172,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "--peak") return PeakRun(argc, argv);
+  if (argc > 2 && std::string(argv[1]) == "--delete") {
+    std::printf("%lld files deleted\n", BareDelete(Widen(IncludeTrailingBackslash(argv[2]))));
+    return 0;
+  }
+  if (argc > 4 && std::string(argv[1]) == "--options") return WriteFolderOptions(argv[2], argv[3], argv[4]);
 
   int rounds = 5;
   bool keep = false;

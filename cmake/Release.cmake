@@ -25,6 +25,16 @@ if(TARNIX_RELEASE)
     "$<$<LINK_LANGUAGE:CXX>:-Wl,--defsym,__ZN9__gnu_cxx27__verbose_terminate_handlerEv=_abort>")
 endif()
 
+# tarnix_for_speed(<source>...): sources of the calling folder whose code runs once per file of a
+# scan or clean (the walk, masks, records, the clean), compiled in the release for speed (-O2,
+# after the size flags, so it wins) while the rest stays small. Link-time optimisation keeps each
+# function's own level. Outside the release it does nothing: the test build is optimised whole.
+function(tarnix_for_speed)
+  if(TARNIX_RELEASE)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O2)
+  endif()
+endfunction()
+
 # tarnix_ship(<target>...): the binary goes into the program folder of the release and setup.exe,
 # is signed with the release and appears in the size report. It must carry a version resource
 # (tarnix_version_resource); one without gets the product's, named after its file.

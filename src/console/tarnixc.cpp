@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "uComPtr.h"
 #include "uConsoleApp.h"
 #include "uConsoleArgs.h"
 #include "uConsoleText.h"
@@ -29,6 +30,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 }  // namespace
 
 int main() {
+  // Every COM user of this process (the options' XML, the engine's worker) in the multithreaded
+  // apartment: a single-threaded one makes Wine start its desktop process, and a run from a
+  // scheduled task shows nothing. Set before anything joins COM.
+  tnx::ComApartment() = COINIT_MULTITHREADED;
   // The command line as Unicode: a file name outside the code page is a file name all the same.
   std::vector<std::string> args = tnx::CommandLineUtf8();
   if (!args.empty()) args.erase(args.begin());

@@ -1,5 +1,5 @@
 // The console program's run over the start-up and run control it shares with the window: its
-// message-only window, the clean's refusals, the progress line, the result and the shutdown.
+// thread's own message queue, the clean's refusals, the progress line, the result and the shutdown.
 #include "uConsoleApp.h"
 
 #include <exception>
@@ -22,11 +22,9 @@ namespace tnx {
 
 namespace {
 
-const wchar_t kSinkClass[] = L"TarnixConsoleSink";
 // The mutex a clean of the console holds, in the global namespace where it may, else the session's.
 const wchar_t kCleanMutexGlobal[] = L"Global\\TarnixPro.ConsoleClean";
 const wchar_t kCleanMutexLocal[] = L"TarnixPro.ConsoleClean";
-constexpr UINT_PTR kProgressTimer = 1;
 // The progress line is redrawn at most this often, however many messages arrive.
 constexpr UINT kProgressMs = 250;
 
@@ -64,48 +62,25 @@ void TConsoleApp::KeepStop() {
   if (stopRequested_) startup_.RequestStop();
 }
 
-bool TConsoleApp::CreateSink() {
-  HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &TConsoleApp::WndProc;
-  wc.hInstance = inst;
-  wc.lpszClassName = kSinkClass;
-  if (!::RegisterClassW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-  wnd_ = ::CreateWindowExW(0, kSinkClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, this);
-  return wnd_ != nullptr;
+// The engine posts to this thread's own queue: no window, not even a message-only one, which
+// under Wine would start the desktop process for a run that shows nothing.
+void TConsoleApp::CreateQueue() {
+  MSG msg;
+  ::PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  threadId_ = ::GetCurrentThreadId();
 }
 
-LRESULT CALLBACK TConsoleApp::WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<TConsoleApp*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
-  if (!self || wnd != self->wnd_) return ::DefWindowProcW(wnd, msg, wp, lp);
-  // Nothing may unwind through the system's dispatch.
-  try {
-    return self->Handle(msg, wp, lp);
-  } catch (const std::exception& e) {
-    self->Log(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
-  }
-  return 0;
-}
-
-LRESULT TConsoleApp::Handle(UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_TIMER && wp == kProgressTimer) {
+void TConsoleApp::Handle(const MSG& msg) {
+  if (msg.message == WM_TIMER && msg.wParam == progressTimer_) {
     ShowProgress(false);
-    return 0;
+    return;
   }
   TRunControl* runs = startup_.Runs();
   TUpdateItem item;
-  if (!runs || !runs->Handle(msg, wp, item)) {
-    // An engine message the run control leaves (one without a record) is done with too.
-    if (msg >= WM_CORE_SCANEND && msg <= WM_CORE_CLEANED) return 0;
-    return ::DefWindowProcW(wnd_, msg, wp, lp);
-  }
-  if (msg == WM_CORE_PROGRESS) currText_ = item.Text;
+  // An engine message the run control leaves (one without a record) is done with too.
+  if (!runs || !runs->Handle(msg.message, msg.wParam, item)) return;
+  if (msg.message == WM_CORE_PROGRESS) currText_ = item.Text;
   progressDirty_ = true;
-  return 0;
 }
 
 // As the window does at clean end: the figures of this scan and clean go into the options, the
@@ -144,16 +119,21 @@ bool TConsoleApp::StartUp() {
   const std::string note = outcome_.Config.Describe();
   if (!note.empty()) err_.Write("tarnixc: " + note + "\n");
 
-  if (!CreateSink()) {
-    err_.Write("tarnixc: cannot create the message window\n");
-    Log(LVL_ERROR, "Cannot create the message window");
-    return false;
-  }
-  startup_.CreateEngine(wnd_);
+  CreateQueue();
+  startup_.CreateEngine(nullptr, threadId_);
   startup_.ApplyLogOptions();
   std::string error;
   if (!startup_.LoadApplications(error)) err_.Write("tarnixc: warning: no application scripts: " + error + "\n");
-  const TCommunityLoad& community = startup_.LoadCommunity();
+  // Only the entries this run may clean are read whole: those of --entries, else those the
+  // options turn on.
+  const TCommunityChoice chosen(startup_.Config()->Options.Core.Community);
+  const std::function<bool(const std::string&)> wanted = [&](const std::string& name) {
+    if (!args_.EntriesGiven) return chosen.IsEnabledName(name);
+    for (const std::string& n : args_.Entries)
+      if (SameTextAZ(n, name)) return true;
+    return false;
+  };
+  const TCommunityLoad& community = startup_.LoadCommunity(&wanted);
   if (!community.Error.empty())
     err_.Write("tarnixc: warning: no community definitions: " + community.Error + "\n");
 
@@ -194,15 +174,25 @@ bool TConsoleApp::StartUp() {
 
 void TConsoleApp::WaitForEnd() {
   const bool progress = err_.IsConsole();
-  if (progress) ::SetTimer(wnd_, kProgressTimer, kProgressMs, nullptr);
+  // A thread timer: its WM_TIMER comes with a null window and the timer's id.
+  if (progress) progressTimer_ = ::SetTimer(nullptr, 0, kProgressMs, nullptr);
   MSG msg;
   while (startup_.Runs()->Running()) {
     const BOOL r = ::GetMessageW(&msg, nullptr, 0, 0);
     if (r == 0 || r == -1) break;
-    ::DispatchMessageW(&msg);
+    if (msg.hwnd) {
+      ::DispatchMessageW(&msg);
+      continue;
+    }
+    try {
+      Handle(msg);
+    } catch (const std::exception& e) {
+      Log(LVL_EXCEPT, std::string("##### EXCEPTION: ") + e.what());
+    }
   }
   if (progress) {
-    ::KillTimer(wnd_, kProgressTimer);
+    ::KillTimer(nullptr, progressTimer_);
+    progressTimer_ = 0;
     ClearProgress();
   }
 }
@@ -238,10 +228,6 @@ void TConsoleApp::ClearProgress() {
 void TConsoleApp::ShutDown() {
   // The engine's messages still queued are drained by the start-up's end, before the window goes.
   startup_.EndCoreThread();
-  if (wnd_) {
-    ::DestroyWindow(wnd_);
-    wnd_ = nullptr;
-  }
   startup_.Shutdown();
 }
 

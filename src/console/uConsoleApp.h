@@ -1,6 +1,6 @@
 // The console program's run: the start-up the window shares, one scan (and for "clean" one
-// clean after it) on the engine's worker thread, the engine's messages received by a
-// message-only window on the main thread and applied by the shared run control, the progress
+// clean after it) on the engine's worker thread, the engine's messages received in the main
+// thread's own message queue (no window) and applied by the shared run control, the progress
 // line and the result.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "uComPtr.h"
 #include "uConfig.h"
 #include "uConsoleArgs.h"
 #include "uConsoleText.h"
@@ -69,7 +70,7 @@ class TConsoleApp {
   // The scan, and for "clean" the clean after it, with the outcome filled in.
   void RunScanAndClean();
   void ShutDown();
-  bool CreateSink();
+  void CreateQueue();
   // Passes a stop that came before the start on: each start clears the engine's stop flag.
   void KeepStop();
   // --update-community: the download of the community file, stopped by Ctrl+C.
@@ -78,8 +79,8 @@ class TConsoleApp {
   // Pumps messages until the running operation's end message has been handled.
   void WaitForEnd();
 
-  static LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
-  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  // One message of this thread's queue (no window): an engine message or the progress timer.
+  void Handle(const MSG& msg);
   void StoreLastOperation();
 
   void ShowProgress(bool force);
@@ -93,7 +94,10 @@ class TConsoleApp {
 
   TStartup startup_;
   TOptions runOptions_;  // the configuration's options with the preset of this run
-  HWND wnd_ = nullptr;
+  // COM in the multithreaded apartment for the whole run (see main).
+  TComInit com_;
+  DWORD threadId_ = 0;
+  UINT_PTR progressTimer_ = 0;
   std::atomic<bool> stopRequested_{false};
   THandle finished_;
   // Held while this run cleans: a second tarnixc clean finds it and refuses.

@@ -123,6 +123,9 @@ struct TCommunityDefs {
   int32_t DeclaredEntries = -1;     // "; # of entries: N", -1 when the file has none
   std::vector<TCommunityEntry> Entries;  // in file order
   std::vector<TCommunityDiagnostic> Diagnostics;
+  // False when only the entries a run cleans hold their rules (read from the cache for that
+  // run); the others have their name, line, groups and default flag alone.
+  bool Complete = true;
 };
 
 // Reads the decoded text (UTF-8; a leading byte-order mark is ignored). Never throws for bad

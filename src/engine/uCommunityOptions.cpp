@@ -3,9 +3,11 @@
 
 #include <exception>
 
+#include "uCommunityCache.h"
 #include "uCommunityDetect.h"
 #include "uDefFiles.h"
 #include "uDelimited.h"
+#include "uFileIO.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uUnicode.h"
@@ -31,7 +33,8 @@ std::string CommunityFilePath(const TOptions& o) {
   return IsFullPath(file) ? file : o.Main.ProgramFolder + file;
 }
 
-TCommunityLoad LoadCommunityDefinitions(const TOptions& o, TTrace* trace) {
+TCommunityLoad LoadCommunityDefinitions(const TOptions& o, TTrace* trace,
+                                        const std::function<bool(const std::string&)>* wanted) {
   TCommunityLoad r;
   r.File = CommunityFilePath(o);
   Log(trace, LVL_NOTICE, "Community definitions: " + r.File);
@@ -40,15 +43,35 @@ TCommunityLoad LoadCommunityDefinitions(const TOptions& o, TTrace* trace) {
     Log(trace, LVL_INFO, "Community definitions not found: " + r.File);
     return r;
   }
-  std::string text;
+  std::string bytes;
   try {
-    text = TextFileToUtf8(ReadTextFile(r.File));
+    bytes = ReadTextFile(r.File);
   } catch (const std::exception& e) {
     r.Error = e.what();
     Log(trace, LVL_ERROR, "Cannot read the community definitions: " + r.Error);
     return r;
   }
-  auto defs = std::make_shared<TCommunityDefs>(ReadCommunityDefs(text));
+  TCommunityCacheKey key;
+  key.Size = bytes.size();
+  WIN32_FILE_ATTRIBUTE_DATA fa{};
+  if (::GetFileAttributesExW(WidePath(r.File).c_str(), GetFileExInfoStandard, &fa))
+    key.WriteTime = (static_cast<uint64_t>(fa.ftLastWriteTime.dwHighDateTime) << 32) | fa.ftLastWriteTime.dwLowDateTime;
+  key.Digest = CommunityDigest(bytes);
+  const std::string cacheFile = r.File + COMMUNITY_CACHE_SUFFIX;
+  auto defs = std::make_shared<TCommunityDefs>();
+  std::string cached;
+  DWORD error = 0;
+  r.FromCache = key.WriteTime != 0 && ReadWholeFile(cacheFile, MAX_READ_FILE_BYTES, cached, error) &&
+                ReadCommunityCache(cached, key, wanted, *defs);
+  cached.clear();
+  if (!r.FromCache) {
+    *defs = ReadCommunityDefs(TextFileToUtf8(bytes));
+    // A cache that cannot be written (a folder of Program Files without the rights) costs the
+    // next start the parse again, nothing else.
+    TAtomicFile file(cacheFile);
+    if (!file.Open() || !file.Write(WriteCommunityCache(*defs, key)) || !file.Commit())
+      Log(trace, LVL_DEBUG, "Community definitions cache not written: " + cacheFile);
+  }
   for (const TCommunityDiagnostic& d : defs->Diagnostics) Log(trace, LVL_WARNING, CommunityDiagnosticLine(d));
   Log(trace, LVL_NOTICE, "Community definitions version " + (defs->Version.empty() ? "?" : defs->Version) + ": " +
                              std::to_string(defs->Entries.size()) + " entries");
@@ -80,6 +103,14 @@ bool TCommunityChoice::IsEnabled(const TCommunityEntry& e) const {
   // The definitions the program ships follow their own default flags. Default=True of a file the
   // user downloaded only suggests the entry: it cleans nothing the user did not choose by name.
   return e.Shipped && !onlyEnabled_ && e.Default;
+}
+
+bool TCommunityChoice::IsEnabledName(const std::string& name) const {
+  // Default=True of a file the user downloaded only suggests the entry: it cleans nothing the
+  // user did not choose by name.
+  const TList& l = lists_[0];
+  const auto it = l.index.find(LowerAZ(name));
+  return it != l.index.end() && l.choices[it->second].enabled;
 }
 
 bool TCommunityChoice::IsSuggested(const TCommunityEntry& e) const { return !e.Shipped && !onlyEnabled_ && e.Default; }

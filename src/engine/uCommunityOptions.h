@@ -3,6 +3,7 @@
 // Default=True, which only suggests an entry). The console, the window's start-up and the applications page go through here.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -23,12 +24,21 @@ struct TCommunityLoad {
   std::string File;                            // where it was looked for
   bool Missing = false;                        // no such file: nothing to report to the user
   std::string Error;                           // why an existing file could not be read
+  bool FromCache = false;                      // read from the cache beside the file
 };
+
+// The cache of a community file: beside it, under its name with this ending.
+constexpr const char* COMMUNITY_CACHE_SUFFIX = ".cache";
 
 // Reads the file the options name (UTF-8 with or without its mark, or the ANSI code page).
 // Every line the reader skipped is traced at LVL_WARNING with its line number; a missing file
 // is traced at LVL_INFO and is no error.
-TCommunityLoad LoadCommunityDefinitions(const TOptions& o, TTrace* trace);
+// What the reader made of the file is kept beside it (COMMUNITY_CACHE_SUFFIX) and read from
+// there while the file keeps its size, write time and digest; a cache that cannot be used is
+// made again, and one that cannot be written leaves the load as it is. With `wanted`, only the
+// entries whose names it takes are read whole from the cache (TCommunityDefs::Complete).
+TCommunityLoad LoadCommunityDefinitions(const TOptions& o, TTrace* trace,
+                                        const std::function<bool(const std::string&)>* wanted = nullptr);
 
 // The entries this machine has, by their detection alone, in file order: what the applications
 // page lists. It asks the disk and the registry (for 4,000 entries about half a second under
@@ -45,6 +55,7 @@ class TCommunityChoice {
 
   // Whether the user turned this entry on by name; an entry never chosen is off.
   bool IsEnabled(const TCommunityEntry& e) const;
+  bool IsEnabledName(const std::string& name) const;
   // Whether the file marks the entry Default=True: the applications page shows it as suggested.
   bool IsSuggested(const TCommunityEntry& e) const;
   // Whether the user chose this entry either way.

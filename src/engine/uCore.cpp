@@ -62,8 +62,9 @@ bool TCore::IsStopped() {
 }
 
 bool TCore::PostUpdate(UINT message, const std::string& text, bool aborted, int64_t size, int64_t count) {
-  // Without a window a post would land in the thread's own queue, where nobody frees the record.
-  if (!Init.Wnd) return false;
+  // Without a target a post would land in the engine thread's own queue, where nobody frees the record.
+  if (!Init.Wnd && !Init.ThreadId) return false;
+  Poster.SetThreadTarget(Init.Wnd ? 0 : Init.ThreadId);
   return Poster.Post(Init.Wnd, message, text, aborted, size, count, Failed);
 }
 

@@ -87,6 +87,7 @@ inline int64_t EffectiveCount(int64_t count) { return count < 0 ? 1 : count; }
 struct TCoreInit {
   TTrace* Trace = nullptr;  // not owned
   HWND Wnd = nullptr;       // target of every engine message
+  DWORD ThreadId = 0;       // without a window: the thread whose own queue takes them instead
   TOptions Options;         // a full copy, taken just before the run
 };
 
@@ -394,9 +395,10 @@ class TCore {
   bool RemoveFolderObject(const TFileRec& rec, const std::string& path, bool recycle);
   // Opens a found object at `path` for its removal when it is still the object the scan showed;
   // writes "Changed since the scan, not removed: ..." for one that is not.
-  // `pin`, when given, holds the object's folder: its volume is checked there once.
+  // `pin`, when given, holds the object's folder: its volume is checked there once. `attr`: the
+  // path's attributes as the caller has just read them, which are then not asked again.
   TCheck CheckShown(const TFileRec& rec, const std::string& path, bool folder, DWORD access, THandle& h,
-                    TFolderPin* pin = nullptr);
+                    TFolderPin* pin = nullptr, DWORD attr = INVALID_FILE_ATTRIBUTES);
   // Moves an object to the Recycle Bin, or leaves it where it is with a trace line: never a
   // removal for good in place of the move.
   bool Recycle(const std::string& path);

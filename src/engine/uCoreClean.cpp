@@ -328,13 +328,13 @@ bool TCore::RemoveUpdate(const TFileRec& rec) {
 }
 
 TCheck TCore::CheckShown(const TFileRec& rec, const std::string& path, bool folder, DWORD access, THandle& h,
-                         TFolderPin* pin) {
+                         TFolderPin* pin, DWORD attr) {
   const TObjectId id = rec.Id();
   // The folder held is checked for the record's volume once; each object then for the rest.
   const uint32_t held = pin && rec.Identified ? pin->Volume() : 0;
   const TCheck c = (rec.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) || (held && held != rec.Volume)
                        ? TCheck::Changed
-                       : OpenChecked(LongPath(path).c_str(), &id, folder, access, h, held == 0);
+                       : OpenChecked(LongPath(path).c_str(), &id, folder, access, h, held == 0, attr);
   if (c == TCheck::Changed) Log(LVL_WARNING, "Changed since the scan, not removed: " + path);
   return c;
 }
@@ -372,7 +372,9 @@ bool TCore::RemovePlain(const TFileRec& rec, TFolderPin& pin) {
     Log(LVL_WARNING, "Link skipped: " + link);
     return false;
   }
-  if (IsLink(path)) {
+  // One query of the path's attributes serves the link test here and the check before the removal.
+  const DWORD attr = Attributes(path);
+  if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
     Log(LVL_WARNING, "Link skipped: " + path);
     return false;
   }
@@ -389,7 +391,10 @@ bool TCore::RemovePlain(const TFileRec& rec, TFolderPin& pin) {
   // holder lets nobody else open it for removal, delete.bin waits for that.
   const bool through = direct && !rec.Locked;
   THandle h;
-  if (CheckShown(rec, path, false, through ? REMOVE_ACCESS : FILE_READ_ATTRIBUTES, h, &pin) != TCheck::Same)
+  // An object removed with its update was asked again above; otherwise the attributes still hold.
+  const bool asked = takenWithUpdates_.empty() || !takenWithUpdates_.count(LowerAZ(path));
+  if (CheckShown(rec, path, false, through ? REMOVE_ACCESS : FILE_READ_ATTRIBUTES, h, &pin,
+                 asked ? attr : INVALID_FILE_ATTRIBUTES) != TCheck::Same)
     return false;
   if (through) {
     const bool ok = RemoveThrough(h.Get());

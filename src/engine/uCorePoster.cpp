@@ -37,11 +37,15 @@ bool TCorePoster::Deliver(HWND wnd, UINT message, const TRecord& rec) {
   const WPARAM wp = reinterpret_cast<WPARAM>(item);
   DWORD wait = RETRY_FIRST_MS;
   for (;;) {
-    const BOOL ok = post_ ? post_(wnd, message, wp, 0) : ::PostMessageW(wnd, message, wp, 0);
+    const bool toThread = !wnd && threadId_;
+    const BOOL ok = post_      ? post_(wnd, message, wp, 0)
+                    : toThread ? ::PostThreadMessageW(threadId_, message, wp, 0)
+                               : ::PostMessageW(wnd, message, wp, 0);
     if (ok) return true;
-    // A full queue is the only failure that passes: the window is there and will pump again.
+    // A full queue is the only failure that passes: the window is there and will pump again. A
+    // thread that is gone fails with another error.
     // Nothing signals when it has room, so the wait is a short pause that grows.
-    if (::GetLastError() != ERROR_NOT_ENOUGH_QUOTA || abandoned_ || !::IsWindow(wnd)) break;
+    if (::GetLastError() != ERROR_NOT_ENOUGH_QUOTA || abandoned_ || (!toThread && !::IsWindow(wnd))) break;
     ::Sleep(wait);
     wait = wait * 2 > RETRY_MAX_MS ? RETRY_MAX_MS : wait * 2;
   }

@@ -6,6 +6,8 @@
 //
 // 1. Every message is posted to the engine's window with a new TUpdateItem* as WPARAM and 0 as
 //    LPARAM; the receiver frees the record. Messages arrive in the order the poster posts them.
+//    A front end without a window (the console) names a thread instead: the messages then go to
+//    that thread's own queue (PostThreadMessage, hwnd null), with everything else the same.
 // 2. WM_CORE_PROGRESS is a status text, not a count. At most one is posted per interval (50 ms);
 //    one asked for within the interval is held, and a newer one replaces it (always the newest
 //    text). A held text is posted at the first message of the engine after the interval has
@@ -22,7 +24,7 @@
 //    operation.
 // 5. Windows refuses a post with ERROR_NOT_ENOUGH_QUOTA when the window's thread has 10,000
 //    posts queued (a modal dialog, a window being dragged). Such a post is retried after a short
-//    wait, growing from 5 to 100 ms, for as long as the window exists; it is given up only when
+//    wait, growing from 5 to 100 ms, for as long as the window (or thread) exists; it is given up only when
 //    the window is gone or the poster was abandoned (the program is shutting down and its window
 //    thread no longer pumps). A record that could not be posted is freed at once.
 // 6. The flags of a held record: Aborted as asked for (records are merged only when Text and
@@ -61,6 +63,8 @@ class TCorePoster {
   void SetInterval(DWORD ms) { interval_ = ms; }
   // Stops every retry for good until Abandon(false): set when the program shuts down. Any thread.
   void Abandon(bool abandon) { abandoned_ = abandon; }
+  // Posts with a null window go to this thread's queue (0: none). Set by the engine's thread.
+  void SetThreadTarget(DWORD threadId) { threadId_ = threadId; }
 
   // One engine message, posted now or held as the protocol says. True when it was posted or
   // held; false when the post failed for good (its record is freed then).
@@ -97,6 +101,7 @@ class TCorePoster {
   TClock clock_;
   DWORD interval_ = INTERVAL_MS;
   std::atomic<bool> abandoned_{false};
+  DWORD threadId_ = 0;
   TSlot progress_, found_, cleaned_;
 };
 

@@ -5,7 +5,10 @@
 #include <process.h>
 
 #include <exception>
+#include <memory>
 #include <stdexcept>
+
+#include "uComPtr.h"
 
 namespace tnx {
 
@@ -28,6 +31,12 @@ unsigned __stdcall TCoreThread::Entry(void* self) {
 }
 
 void TCoreThread::Body() {
+  // In a program that chose the multithreaded apartment the worker joins it for its life: the
+  // single-threaded COM that misc.dll asks for around its shell calls then finds the thread in
+  // another mode and uses it as it is, and no STA is ever made (under Wine an STA starts the
+  // desktop process). The window's worker stays as it was.
+  std::unique_ptr<TComInit> com;
+  if (ComApartment().load() == COINIT_MULTITHREADED) com = std::make_unique<TComInit>();
   for (;;) {
     uint32_t seq = 0;
     for (;;) {

@@ -46,7 +46,7 @@ const TConfigLoadResult& TStartup::LoadConfig(const std::string& fileName, bool 
 
 bool TStartup::TakeStartupLanguage() { return config_ && config_->TakeStartupLanguage(); }
 
-void TStartup::CreateEngine(HWND wnd) {
+void TStartup::CreateEngine(HWND wnd, DWORD threadId) {
   if (config_) config_->Options.Core.CustomDefines = &apps_.List();
   FoundObjects.Clear();
   Log(LVL_DEBUG, "Creating core thread...");
@@ -54,9 +54,11 @@ void TStartup::CreateEngine(HWND wnd) {
   TCoreInit init;
   init.Trace = trace_.get();
   init.Wnd = wnd;
+  init.ThreadId = wnd ? 0 : threadId;
   thread->SetInit(init);
   auto runs = std::make_unique<TRunControl>(*thread, trace_.get());
   wnd_ = wnd;
+  threadId_ = init.ThreadId;
   TLockGuard guard(threadLock_);
   thread_ = std::move(thread);
   runs_ = std::move(runs);
@@ -78,8 +80,8 @@ bool TStartup::LoadApplications(std::string& error) {
   return ok;
 }
 
-const TCommunityLoad& TStartup::LoadCommunity() {
-  community_ = config_ ? LoadCommunityDefinitions(config_->Options, trace_.get()) : TCommunityLoad();
+const TCommunityLoad& TStartup::LoadCommunity(const std::function<bool(const std::string&)>* wanted) {
+  community_ = config_ ? LoadCommunityDefinitions(config_->Options, trace_.get(), wanted) : TCommunityLoad();
   if (config_)
     config_->Options.Core.Community.Defs =
         CombineDefinitions(LoadShippedDefinitions(config_->Options, trace_.get()), community_.Defs);
@@ -120,11 +122,14 @@ DWORD TStartup::EndCoreThread(DWORD timeoutMs) {
 
 // Engine messages still queued when the engine has ended carry records that are ours to free.
 void TStartup::DrainEngineMessages() {
-  if (!wnd_) return;
+  if (!wnd_ && !threadId_) return;
+  // A thread's queue is taken with the window -1: its posts without a window, nothing else.
+  HWND from = wnd_ ? wnd_ : reinterpret_cast<HWND>(-1);
   MSG msg;
-  while (::PeekMessageW(&msg, wnd_, WM_CORE_SCANEND, WM_CORE_CLEANED, PM_REMOVE))
+  while (::PeekMessageW(&msg, from, WM_CORE_SCANEND, WM_CORE_CLEANED, PM_REMOVE))
     delete reinterpret_cast<TUpdateItem*>(msg.wParam);
   wnd_ = nullptr;
+  threadId_ = 0;
 }
 
 void TStartup::FreeEngine() {

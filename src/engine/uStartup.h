@@ -16,12 +16,13 @@
 //                 languages and pictures; FreeEngine;
 //   entry point   Shutdown (or the destructor).
 // tarnixc calls BindMisc, CreateTrace, LoadConfig (never TakeStartupLanguage: "tarnix.ini" is
-// the window's), CreateEngine(a message-only window), ApplyLogOptions, LoadApplications,
+// the window's), CreateEngine(no window, its own thread's queue), ApplyLogOptions, LoadApplications,
 // LoadCommunity, and Shutdown. Every step writes the trace lines of the window's start and close.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,7 +70,9 @@ class TStartup {
   // thread...", and the core thread created asleep with an initialisation record that holds the
   // trace log and `wnd`, the window every engine message is posted to (the calling thread must
   // own it), with empty options. The run control works from here on.
-  void CreateEngine(HWND wnd);
+  // A front end without a window passes a null `wnd` and its own thread's id: the messages go to
+  // that thread's queue (it must have one, PeekMessage makes it) and are taken with a null window.
+  void CreateEngine(HWND wnd, DWORD threadId = 0);
   // "Setting options...": the configured level (below 0 taken as 0) and retention applied to the
   // trace log. The window calls it again whenever its main options page is saved.
   void ApplyLogOptions();
@@ -82,7 +85,9 @@ class TStartup {
   // definitions (uShippedDefs.h) into Options.Core.Community.Defs with every skipped line
   // traced; a missing file is no error. The result is the community file's alone. The
   // window calls it again after an update or when the options name another file.
-  const TCommunityLoad& LoadCommunity();
+  // The console passes `wanted`, the names of the entries its run may clean: the others are
+  // listed by name alone (see LoadCommunityDefinitions).
+  const TCommunityLoad& LoadCommunity(const std::function<bool(const std::string&)>* wanted = nullptr);
 
   // --- Close ---
   // "Freeing core thread...": a running operation is asked to stop, "CoreThread.Terminate", the
@@ -121,6 +126,7 @@ class TStartup {
   TApplicationList apps_;
   TCommunityLoad community_;
   HWND wnd_ = nullptr;
+  DWORD threadId_ = 0;
   TCriticalSection threadLock_;  // guards thread_ against a stop from another thread
   std::unique_ptr<TCoreThread> thread_;
   std::unique_ptr<TRunControl> runs_;

@@ -165,13 +165,14 @@ inline bool SameIdentity(HANDLE h, const TObjectId& id, bool folder, bool volume
 //   time, are the ones recorded. A folder's time changes as its content goes: not compared.
 // `out` holds the open handle when the answer is Same.
 // `volume` false leaves the volume to a caller that checked it for the object's folder (the
-// volume query is the dearest part of the check under Wine).
+// volume query is the dearest part of the check under Wine). `knownAttr`: the attributes of
+// `path` the caller has just read, not asked again (the handle's own checks follow all the same).
 inline TCheck OpenChecked(const wchar_t* path, const TObjectId* id, bool folder, DWORD access, THandle& out,
-                          bool volume = true) {
+                          bool volume = true, DWORD knownAttr = INVALID_FILE_ATTRIBUTES) {
   using namespace checked_detail;
   out.Reset();
   if (!IsLong(path)) return TCheck::Refused;  // a plain path may name a device ("AUX.tmp")
-  const DWORD attr = ::GetFileAttributesW(path);
+  const DWORD attr = knownAttr != INVALID_FILE_ATTRIBUTES ? knownAttr : ::GetFileAttributesW(path);
   if (attr == INVALID_FILE_ATTRIBUTES) return NotFound(::GetLastError()) ? TCheck::Gone : TCheck::Refused;
   if (attr & FILE_ATTRIBUTE_REPARSE_POINT) return TCheck::Changed;
   if (((attr & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder) return TCheck::Changed;

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <atomic>
 #include <utility>
 
 namespace tnx {
@@ -46,16 +47,24 @@ class TComPtr {
   T* p_ = nullptr;
 };
 
-// COM for the calling thread, in a single-threaded apartment, until the end of the scope.
+// The apartment every TComInit of this module joins: single-threaded unless the program chose
+// the multithreaded one at its start (the console: under Wine an STA starts the desktop process,
+// which a scheduled run has no use for). Set it before the first TComInit.
+inline std::atomic<DWORD>& ComApartment() {
+  static std::atomic<DWORD> apartment{COINIT_APARTMENTTHREADED};
+  return apartment;
+}
+
+// COM for the calling thread, in the apartment of ComApartment(), until the end of the scope.
 class TComInit {
  public:
-  TComInit() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  TComInit() : hr_(::CoInitializeEx(nullptr, ComApartment().load())) {}
   ~TComInit() {
     if (SUCCEEDED(hr_)) ::CoUninitialize();
   }
   TComInit(const TComInit&) = delete;
   TComInit& operator=(const TComInit&) = delete;
-  // The thread is in a single-threaded apartment (joined here or before), which this object leaves.
+  // The thread is in the chosen apartment (joined here or before), which this object leaves.
   bool Joined() const { return SUCCEEDED(hr_); }
   // COM can be used: joined, or the thread runs COM in another mode already and keeps it.
   bool Ok() const { return Joined() || hr_ == RPC_E_CHANGED_MODE; }

@@ -106,6 +106,8 @@ bool TAppsOptionsPage::WriteChoice(int row) {
 void TAppsOptionsPage::LoadCommunity() {
   const TOptions& o = env_.config->Options;
   defs_ = o.Core.Community.Defs;
+  // A load for one run's entries alone lists the others by name: the page reads them all.
+  if (defs_ && !defs_->Complete) defs_ = LoadCommunityDefinitions(o, nullptr).Defs;
   // Which entries this machine has is asked when the list shows: at the start of the program
   // nothing shows it, and the disk and the registry take long for a large file.
   detected_.clear();

@@ -1,8 +1,10 @@
 // tarnixc.exe run as a child process in a program folder of its own, against a fixture tree
 // that its configuration and application script point at: the scan's JSON, the clean with and
-// without the Recycle Bin, the refusals, a preset for one run, an engine failure and Ctrl+C.
+// without the Recycle Bin, the refusals, a preset for one run, an engine failure, Ctrl+C, and
+// that no run starts the desktop process.
 #include <windows.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -1310,5 +1312,119 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"@junk\\a.tmp", "xxxxxxxxxx"}, {"@junk\\sub\\b.bak", kTwoHundred}},
                      {"Could not move to the Recycle Bin, not removed: @junk\\a.tmp"}, false}),
     [](const ::testing::TestParamInfo<THostileCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Whether a run starts the desktop process. Under Wine the first window or single-threaded COM
+// apartment of a desktop starts "explorer.exe /desktop" for it, as a child of the process that
+// needed it, and it stays while the desktop is in use. Each run below gets a desktop of its own,
+// which no other test uses, so that a desktop process the rest of the suite started for the
+// ordinary desktop neither hides nor fakes one of this run; it is watched while the child runs.
+struct TDesktopRun {
+  DWORD Code = 0xFFFFFFFF;
+  bool StartedDesktop = false;
+};
+
+bool HasExplorerChild(DWORD parent) {
+  THandle snap(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snap || snap.Get() == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W pe{};
+  pe.dwSize = sizeof pe;
+  for (BOOL ok = ::Process32FirstW(snap.Get(), &pe); ok; ok = ::Process32NextW(snap.Get(), &pe))
+    if (pe.th32ParentProcessID == parent && _wcsicmp(pe.szExeFile, L"explorer.exe") == 0) return true;
+  return false;
+}
+
+TDesktopRun RunOnOwnDesktop(const std::string& commandLine, const std::string& folder) {
+  static int desktops = 0;
+  const std::wstring name = Widen(StrFormat("TnxOwnDesktop%lu_%d", ::GetCurrentProcessId(), ++desktops));
+  TDesktopRun run;
+  HDESK desk = ::CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  if (!desk) {
+    ADD_FAILURE() << "cannot make a desktop: " << ::GetLastError();
+    return run;
+  }
+  std::wstring deskName = name;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.lpDesktop = &deskName[0];
+  std::wstring cmd = Widen(commandLine);
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, Widen(folder).c_str(), &si,
+                        &pi)) {
+    ADD_FAILURE() << "cannot start " << commandLine << ": " << ::GetLastError();
+    ::CloseDesktop(desk);
+    return run;
+  }
+  THandle process(pi.hProcess), thread(pi.hThread);
+  // Looked for until the child has ended, and once more after: a desktop process it started
+  // outlives it.
+  for (int i = 0; i < 6000 && !run.StartedDesktop; ++i) {
+    run.StartedDesktop = HasExplorerChild(pi.dwProcessId);
+    if (::WaitForSingleObject(process.Get(), 20) == WAIT_OBJECT_0) break;
+  }
+  if (!run.StartedDesktop) run.StartedDesktop = HasExplorerChild(pi.dwProcessId);
+  if (::WaitForSingleObject(process.Get(), 120000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.Get(), 99);
+    ADD_FAILURE() << commandLine << " did not end";
+  }
+  ::GetExitCodeProcess(process.Get(), &run.Code);
+  ::CloseDesktop(desk);
+  return run;
+}
+
+// The watch's own proof: run as a child (with TNX_DESKTOP_PROBE set) this makes what starts the
+// desktop process, a message-only window and a single-threaded apartment; else it is skipped.
+TEST(TarnixcDesktopProbe, MakesAMessageWindow) {
+  if (!::GetEnvironmentVariableA("TNX_DESKTOP_PROBE", nullptr, 0)) GTEST_SKIP() << "only as the watch's child";
+  HWND wnd = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  EXPECT_NE(wnd, nullptr);
+  if (wnd) ::DestroyWindow(wnd);
+  ::CoUninitialize();
+}
+
+TEST(TarnixcDesktopWatch, SeesTheDesktopProcessOfAWindow) {
+  char self[MAX_PATH];
+  ASSERT_GT(::GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+  ::SetEnvironmentVariableA("TNX_DESKTOP_PROBE", "1");
+  const TDesktopRun run =
+      RunOnOwnDesktop(std::string("\"") + self + "\" --gtest_filter=TarnixcDesktopProbe.MakesAMessageWindow", ProgramFolder());
+  ::SetEnvironmentVariableA("TNX_DESKTOP_PROBE", nullptr);
+  EXPECT_EQ(run.Code, 0u);
+  EXPECT_TRUE(run.StartedDesktop) << "the watch no longer sees a desktop process start";
+}
+
+// A console scan or clean, for good or to the Recycle Bin, starts no desktop process.
+struct TNoDesktopCase {
+  const char* name;
+  const char* args;
+  bool recycleBin;
+};
+
+class TarnixcNoDesktopTest : public TarnixcTest, public ::testing::WithParamInterface<TNoDesktopCase> {};
+
+TEST_P(TarnixcNoDesktopTest, StartsNoDesktopProcess) {
+  const TNoDesktopCase& c = GetParam();
+  WriteConfig([&](TOptions& o) { o.MoveRemInRB = c.recycleBin; });
+  const TDesktopRun run = RunOnOwnDesktop("\"" + (dir_ / "tarnixc.exe") + "\" " + c.args, dir_.Path());
+  EXPECT_EQ(run.Code, 0u);
+  EXPECT_FALSE(run.StartedDesktop);
+  if (std::string(c.args).find("clean") != std::string::npos) {
+    EXPECT_FALSE(FileExists(Tree() + "junk\\a.tmp")) << "the clean ran";
+  } else {
+    EXPECT_TRUE(FileExists(Tree() + "junk\\a.tmp"));
+  }
+}
+
+const TNoDesktopCase kNoDesktopCases[] = {
+    {"Scan", "scan --list --json result.json", false},
+    {"CleanForGood", "clean --yes --json result.json", false},
+    {"CleanToTheRecycleBin", "clean --yes --json result.json", true},
+};
+INSTANTIATE_TEST_SUITE_P(Runs, TarnixcNoDesktopTest, ::testing::ValuesIn(kNoDesktopCases),
+                         [](const ::testing::TestParamInfo<TNoDesktopCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -3,9 +3,11 @@
 // lines traced.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "uCommunityCache.h"
 #include "uCommunityOptions.h"
 #include "uCoreFixture.h"
 #include "uCoreTest.h"
@@ -148,6 +150,173 @@ TEST_F(CommunityLoadTest, UnreadableFileSaysWhy) {
   EXPECT_FALSE(r.Missing);
   EXPECT_NE(r.Error, "");
   EXPECT_TRUE(trace_.Has(LVL_ERROR, "Cannot read the community definitions: " + r.Error));
+}
+
+// The cache beside the file: used while the file stays as it was, made again when it changed in
+// any of its size, time or bytes, or when the cache itself is damaged; a run's own entries read
+// whole, the others by name.
+const char kRules[] =
+    "; Version: 240101\r\n; # of entries: 3\r\n"
+    "[Player *]\r\nLangSecRef=3023\r\nDetect=HKCU\\Software\\Player\r\nDetectFile=%AppData%\\Player\r\n"
+    "DetectOS=6.1|10.0\r\nWarning=Closes the player.\r\nDefault=True\r\n"
+    "FileKey1=%AppData%\\Player\\cache|*.tmp;*.dat|RECURSE\r\nFileKey2=%AppData%\\Player\\logs|*.log|REMOVESELF\r\n"
+    "ExcludeKey1=FILE|%AppData%\\Player\\cache|keep.dat\r\nExcludeKey2=PATH|%AppData%\\Player\\logs\\\r\n"
+    "RegKey1=HKCU\\Software\\Player\\MRU\r\nRegKey2=HKLM\\Software\\Player|Last\r\n"
+    "ExcludeKey3=REG|HKCU\\Software\\Player\\MRU|Keep\r\n"
+    "[Chrome Extra *]\r\nSection=Browsers\r\nSpecialDetect=DET_CHROME\r\nFileKey1=%LocalAppData%\\x|*.*\r\n"
+    "nonsense\r\n[Third *]\r\nFileKey1=%Temp%\\third|*.old\r\n";
+
+// Every field, as bytes: two definitions are the same exactly when these are.
+std::string Fields(const TCommunityDefs& d) { return WriteCommunityCache(d, TCommunityCacheKey()); }
+
+class CommunityCacheTest : public CommunityLoadTest {
+ protected:
+  std::string File() { return dir_ / "rules.ini"; }
+  std::string Cache() { return File() + COMMUNITY_CACHE_SUFFIX; }
+  TCommunityLoad Load(const std::function<bool(const std::string&)>* wanted = nullptr) {
+    return LoadCommunityDefinitions(Options("rules.ini"), trace_.Get(), wanted);
+  }
+  FILETIME WriteTime() {
+    WIN32_FILE_ATTRIBUTE_DATA fa{};
+    ::GetFileAttributesExW(Widen(File()).c_str(), GetFileExInfoStandard, &fa);
+    return fa.ftLastWriteTime;
+  }
+  void SetWriteTime(const FILETIME& t) {
+    THandle h(::CreateFileW(Widen(File()).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr));
+    ASSERT_TRUE(h.Valid());
+    ASSERT_TRUE(::SetFileTime(h.Get(), nullptr, nullptr, &t));
+  }
+};
+
+TEST_F(CommunityCacheTest, MadeAtTheFirstLoadAndReadAtTheNextWithTheSameDefinitionsAndTrace) {
+  test::WriteFile(File(), kRules);
+  const TCommunityDefs parsed = ReadCommunityDefs(kRules);
+  const TCommunityLoad first = Load();
+  ASSERT_NE(first.Defs, nullptr);
+  EXPECT_FALSE(first.FromCache);
+  EXPECT_TRUE(test::Exists(Cache()));
+  EXPECT_EQ(Fields(*first.Defs), Fields(parsed));
+
+  const int from = static_cast<int>(trace_.Lines().size());
+  const TCommunityLoad second = Load();
+  ASSERT_NE(second.Defs, nullptr);
+  EXPECT_TRUE(second.FromCache);
+  EXPECT_TRUE(second.Defs->Complete);
+  EXPECT_EQ(Fields(*second.Defs), Fields(parsed));
+  // Spot checks of fields of every kind, beyond the bytes compared above.
+  const TCommunityEntry& e = second.Defs->Entries[0];
+  EXPECT_EQ(e.Name, "Player");
+  EXPECT_EQ(e.LangSecRef, 3023);
+  EXPECT_TRUE(e.Default);
+  EXPECT_EQ(e.Warning, "Closes the player.");
+  ASSERT_EQ(e.FileKeys.size(), 2u);
+  EXPECT_EQ(e.FileKeys[0].Patterns, (std::vector<std::string>{"*.tmp", "*.dat"}));
+  EXPECT_TRUE(e.FileKeys[1].RemoveSelf);
+  EXPECT_EQ(e.ExcludeKeys.size(), parsed.Entries[0].ExcludeKeys.size());
+  EXPECT_EQ(e.RegExcludes.size(), parsed.Entries[0].RegExcludes.size());
+  EXPECT_EQ(second.Defs->Entries[1].Special, TCommunitySpecial::Chrome);
+  EXPECT_EQ(second.Defs->Entries[1].Section, "Browsers");
+  // The skipped lines are traced from the cache as from the file.
+  ASSERT_FALSE(parsed.Diagnostics.empty());
+  for (const TCommunityDiagnostic& d : parsed.Diagnostics)
+    EXPECT_GE(trace_.IndexOf(CommunityDiagnosticLine(d), from), 0) << d.Text;
+  EXPECT_GE(trace_.IndexOf("Community definitions version 240101: 3 entries", from), 0);
+}
+
+TEST_F(CommunityCacheTest, AChangedFileMakesItAgain) {
+  // The other text has the same length: only the time or the digest tells it apart.
+  std::string other = kRules;
+  other.replace(other.find("[Third *]"), 9, "[Fifth *]");
+  const struct {
+    const char* name;
+    bool otherText;
+    bool keepTime;
+  } cases[] = {
+      {"same size and time, other bytes", true, true},
+      {"other time, same bytes", false, false},
+      {"other bytes and time", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(File(), kRules);
+    ASSERT_FALSE(Load().Defs == nullptr);
+    ASSERT_TRUE(Load().FromCache);
+    const FILETIME before = WriteTime();
+    test::WriteFile(File(), c.otherText ? other : std::string(kRules));
+    FILETIME t = before;
+    if (!c.keepTime) {
+      ULARGE_INTEGER u{{t.dwLowDateTime, t.dwHighDateTime}};
+      u.QuadPart += 20000000;  // two seconds later
+      t.dwLowDateTime = u.LowPart;
+      t.dwHighDateTime = u.HighPart;
+    }
+    SetWriteTime(t);
+    const TCommunityLoad changed = Load();
+    ASSERT_NE(changed.Defs, nullptr);
+    EXPECT_FALSE(changed.FromCache);
+    EXPECT_EQ(Fields(*changed.Defs), Fields(ReadCommunityDefs(c.otherText ? other : std::string(kRules))));
+    EXPECT_TRUE(Load().FromCache) << "made again for the file as it is now";
+  }
+}
+
+TEST_F(CommunityCacheTest, ADamagedCacheIsIgnoredAndMadeAgain) {
+  const struct {
+    const char* name;
+    std::function<void(std::string&)> damage;
+  } cases[] = {
+      {"empty", [](std::string& b) { b.clear(); }},
+      {"cut in half", [](std::string& b) { b.resize(b.size() / 2); }},
+      {"cut by one byte", [](std::string& b) { b.pop_back(); }},
+      {"one byte more", [](std::string& b) { b.push_back('x'); }},
+      {"a byte of the format mark", [](std::string& b) { b[0] ^= 0x20; }},
+      {"a byte of the payload", [](std::string& b) { b[b.size() / 2] ^= 0x01; }},
+      {"a byte of the key", [](std::string& b) { b[9] ^= 0x01; }},
+      {"another program's text", [](std::string& b) { b = "[Player *]\r\nFileKey1=C:\\|*.*\r\n"; }},
+  };
+  test::WriteFile(File(), kRules);
+  const std::string parsed = Fields(ReadCommunityDefs(kRules));
+  ASSERT_FALSE(Load().FromCache);
+  const std::string good = test::ReadAll(Cache());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = good;
+    c.damage(bytes);
+    test::WriteFile(Cache(), bytes);
+    const TCommunityLoad r = Load();
+    ASSERT_NE(r.Defs, nullptr);
+    EXPECT_FALSE(r.FromCache);
+    EXPECT_EQ(Fields(*r.Defs), parsed);
+    EXPECT_EQ(test::ReadAll(Cache()), good) << "made again";
+  }
+}
+
+TEST_F(CommunityCacheTest, OnlyTheWantedEntriesAreReadWhole) {
+  test::WriteFile(File(), kRules);
+  const TCommunityDefs parsed = ReadCommunityDefs(kRules);
+  ASSERT_FALSE(Load().FromCache);
+  const std::function<bool(const std::string&)> wanted = [](const std::string& n) { return n == "Third"; };
+  const TCommunityLoad r = Load(&wanted);
+  ASSERT_NE(r.Defs, nullptr);
+  EXPECT_TRUE(r.FromCache);
+  EXPECT_FALSE(r.Defs->Complete);
+  ASSERT_EQ(r.Defs->Entries.size(), parsed.Entries.size());
+  for (size_t i = 0; i < parsed.Entries.size(); ++i) {
+    const TCommunityEntry& got = r.Defs->Entries[i];
+    const TCommunityEntry& full = parsed.Entries[i];
+    EXPECT_EQ(got.Name, full.Name);
+    EXPECT_EQ(got.Line, full.Line);
+    EXPECT_EQ(got.LangSecRef, full.LangSecRef);
+    EXPECT_EQ(got.Section, full.Section);
+    EXPECT_EQ(got.Default, full.Default);
+    EXPECT_EQ(got.FileKeys.size(), full.Name == "Third" ? full.FileKeys.size() : 0u) << full.Name;
+    EXPECT_EQ(got.Detects.size(), full.Name == "Third" ? full.Detects.size() : 0u) << full.Name;
+  }
+  TCommunityDefs third;
+  third.Entries.push_back(r.Defs->Entries[2]);
+  TCommunityDefs thirdFull;
+  thirdFull.Entries.push_back(parsed.Entries[2]);
+  EXPECT_EQ(Fields(third), Fields(thirdFull));
 }
 
 }  // namespace

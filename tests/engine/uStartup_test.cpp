@@ -376,6 +376,48 @@ TEST_F(StartupTest, CloseDuringAScanThatDoesNotEndInTime) {
   EXPECT_TRUE(FoundObjects.Empty());
 }
 
+// Without a window (the console) the engine's messages come to the thread's own queue with no
+// window, in order, the scan's end last; what is still queued at the close is taken and freed.
+TEST_F(StartupTest, AThreadQueueTakesTheMessagesWithoutAWindow) {
+  ASSERT_EQ(startup_.BindMisc(), TMiscLoadResult::Ok);
+  startup_.CreateTrace();
+  startup_.LoadConfig();
+  MSG msg;
+  ::PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the queue exists from here
+  startup_.CreateEngine(nullptr, ::GetCurrentThreadId());
+  std::string error;
+  ASSERT_TRUE(startup_.LoadApplications(error)) << error;
+  TRunControl& runs = *startup_.Runs();
+  ASSERT_TRUE(runs.StartScan(FixtureOptions()));
+  std::vector<UINT> got;
+  const ULONGLONG end = ::GetTickCount64() + 60000;
+  HWND threadOnly = reinterpret_cast<HWND>(-1);
+  while (runs.Running() && ::GetTickCount64() < end) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_POSTMESSAGE);
+    while (runs.Running() && ::PeekMessageW(&msg, threadOnly, WM_CORE_SCANEND, WM_CORE_CLEANED, PM_REMOVE)) {
+      EXPECT_EQ(msg.hwnd, nullptr);
+      got.push_back(msg.message);
+      TUpdateItem item;
+      EXPECT_TRUE(runs.Handle(msg.message, msg.wParam, item));
+    }
+  }
+  ASSERT_FALSE(runs.Running()) << "the scan's end came";
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), static_cast<UINT>(WM_CORE_SCANEND));
+  EXPECT_EQ(runs.TotObjs(), 3);
+
+  // A second scan that nobody pumps: its messages wait in the queue until the close takes them.
+  ASSERT_TRUE(runs.StartScan(FixtureOptions()));
+  const ULONGLONG end2 = ::GetTickCount64() + 60000;
+  while (startup_.Thread()->IsRunning() && ::GetTickCount64() < end2)
+    ::WaitForSingleObject(::GetCurrentThread(), 10);
+  ASSERT_FALSE(startup_.Thread()->IsRunning());
+  ASSERT_TRUE(::PeekMessageW(&msg, threadOnly, WM_CORE_SCANEND, WM_CORE_CLEANED, PM_NOREMOVE));
+  EXPECT_EQ(startup_.EndCoreThread(), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_FALSE(::PeekMessageW(&msg, threadOnly, WM_CORE_SCANEND, WM_CORE_CLEANED, PM_NOREMOVE))
+      << "queued engine messages are taken";
+}
+
 // A second copy is refused while the first holds its mutex, and runs again once it is gone; the
 // console sees the window run by the same mutexes.
 TEST(RunOnce, OneCopyAtATime) {
