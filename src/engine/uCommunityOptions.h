@@ -53,8 +53,11 @@ class TCommunityChoice {
  public:
   explicit TCommunityChoice(const TCOCommunity& options);
 
-  // Whether the user turned this entry on by name; an entry never chosen is off.
+  // Whether the entry is on: a community file's entry when the user turned it on by name (one
+  // never chosen is off), a shipped one as the user chose or else by its Default flag.
   bool IsEnabled(const TCommunityEntry& e) const;
+  // The same for a community file's entry known only by its name (the console's partial read
+  // asks it before it reads the entry).
   bool IsEnabledName(const std::string& name) const;
   // Whether the file marks the entry Default=True: the applications page shows it as suggested.
   bool IsSuggested(const TCommunityEntry& e) const;
