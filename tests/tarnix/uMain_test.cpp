@@ -490,18 +490,26 @@ TEST_F(MainWindowTest, CloseDuringAScanWaitsFreesAndSavesNothing) {
 TEST_F(MainWindowTest, CloseWhileTheEngineDoesNotEndInTime) {
   WriteConfig(gFix.big);
   const std::string before = test::ReadAll(Here() + "tarnix.xml");
-  TFormMain& f = Open();
-  f.StartScan();
-  ASSERT_TRUE(app::WaitUntil([&] { return f.Runs().TotObjs() > 0; }, kRunTimeout));
-  // No wait at all before the time-out: the engine cannot have ended when the close looks. The
-  // time-out is traced, and the close still waits for the engine before it frees anything.
-  f.SetShutdownWait(0);
-  f.Close();
-  EXPECT_NE(TraceText().find(") = WAIT_TIMEOUT"), std::string::npos);
-  EXPECT_EQ(startup_->Thread(), nullptr);
-  EXPECT_EQ(startup_->Config(), nullptr);
-  EXPECT_EQ(FoundObjects.Count(), 0u);
-  EXPECT_EQ(test::ReadAll(Here() + "tarnix.xml"), before);
+  // No wait at all before the time-out: the time-out is traced, and the close still waits for the
+  // engine before it frees anything. The engine, told to stop, can still end before the close
+  // looks when the machine lets it run first (on two loaded cores, about one close in fifty): the
+  // close then has nothing to wait for, and the case is made again, a few times at most.
+  bool timedOut = false;
+  for (int attempt = 0; attempt < 5 && !timedOut; ++attempt) {
+    form_.reset();  // the window before its start-up, as at the end of a test
+    startup_.reset();
+    TFormMain& f = Open();
+    f.StartScan();
+    ASSERT_TRUE(app::WaitUntil([&] { return f.Runs().TotObjs() > 0; }, kRunTimeout));
+    f.SetShutdownWait(0);
+    f.Close();
+    timedOut = TraceText().find(") = WAIT_TIMEOUT") != std::string::npos;
+    EXPECT_EQ(startup_->Thread(), nullptr);
+    EXPECT_EQ(startup_->Config(), nullptr);
+    EXPECT_EQ(FoundObjects.Count(), 0u);
+    EXPECT_EQ(test::ReadAll(Here() + "tarnix.xml"), before);
+  }
+  EXPECT_TRUE(timedOut) << "the close never met a running engine";
 }
 
 }  // namespace
