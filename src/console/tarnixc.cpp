@@ -6,6 +6,7 @@
 
 #include "uConsoleApp.h"
 #include "uConsoleArgs.h"
+#include "uConsoleSchedule.h"
 #include "uConsoleText.h"
 #include "uUnicode.h"
 
@@ -42,6 +43,7 @@ int main() {
     err.Write("tarnixc: " + parsed.Error + "\n\n" + tnx::ConsoleUsage());
     return tnx::EXIT_BAD_ARGS;
   }
+  if (parsed.Command == tnx::TConsoleCommand::Schedule) return tnx::RunScheduleCommand(parsed, out, err);
   if (parsed.Command == tnx::TConsoleCommand::Clean && !parsed.Yes) {
     err.Write(
         "tarnixc: clean removes the objects a scan finds (to the Recycle Bin or for good, as tarnix.xml says)\n"
