@@ -3,3 +3,5 @@
 tarnix_add_test(schedule_test
   SOURCES uSchedule_test.cpp uTaskScheduler_test.cpp
   LIBS tnx_engine)
+# The product's one task is shared with the console's scheduled-clean tests.
+set_tests_properties(schedule_test PROPERTIES RESOURCE_LOCK tnx_task_scheduler)
