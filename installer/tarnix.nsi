@@ -19,6 +19,8 @@ SetCompressor /SOLID lzma
 
 !define TNX_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\TarnixPro"
 !define TNX_STARTMENU "$SMPROGRAMS\${TNX_PRODUCT}"
+; The event source of the console's cleans in the Application log.
+!define TNX_EVENT_SOURCE_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\${TNX_PRODUCT}"
 !define TNX_UNINSTALLER "uninstall.exe"
 !ifdef TNX_HAS_CLEANER
   !define TNX_ICON_FILE "tarnix.exe"
@@ -212,6 +214,10 @@ Section "-Program" SecProgram
   WriteRegDWORD HKLM "${TNX_UNINSTALL_KEY}" "NoRepair" 1
   ; The uninstaller speaks the language chosen here; a silent install records it too.
   WriteRegStr HKLM "${TNX_UNINSTALL_KEY}" "Installer Language" $LANGUAGE
+  ; The events of tarnixc's cleans take their texts from its message table; information, warning
+  ; and error are the types it writes.
+  WriteRegExpandStr HKLM "${TNX_EVENT_SOURCE_KEY}" "EventMessageFile" "$INSTDIR\tarnixc.exe"
+  WriteRegDWORD HKLM "${TNX_EVENT_SOURCE_KEY}" "TypesSupported" 7
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKLM "${TNX_UNINSTALL_KEY}" "EstimatedSize" "$0"
@@ -238,6 +244,13 @@ Section "Uninstall"
     Abort
   ${EndIf}
   Call un.TnxCloseCleaner
+
+  ; The automatic clean's task would start a program that is no longer there: tarnixc takes its
+  ; own task away while it still can.
+  ${If} ${FileExists} "$INSTDIR\tarnixc.exe"
+    nsExec::Exec '"$INSTDIR\tarnixc.exe" schedule remove'
+    Pop $0
+  ${EndIf}
 
   !insertmacro TNX_UNINSTALL_FILES
   Delete "$INSTDIR\tarnix.ini"
@@ -266,5 +279,6 @@ Section "Uninstall"
   Delete "${TNX_STARTMENU}\${TNX_PRODUCT}.lnk"
   Delete "${TNX_STARTMENU}\Uninstall ${TNX_PRODUCT}.lnk"
   RMDir "${TNX_STARTMENU}"
+  DeleteRegKey HKLM "${TNX_EVENT_SOURCE_KEY}"
   DeleteRegKey HKLM "${TNX_UNINSTALL_KEY}"
 SectionEnd

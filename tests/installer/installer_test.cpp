@@ -27,6 +27,10 @@ namespace {
 
 const char kProduct[] = "Tarnix Pro";
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarnixPro";
+// The console's event source; HKLM\SYSTEM has one view for 32- and 64-bit programs.
+const char kEventSourceKey[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tarnix Pro";
+// Where the scheduler keeps the automatic clean's task.
+const char kTaskFolder[] = "C:\\windows\\system32\\tasks\\Tarnix Pro";
 const char kPendingKey[] = "System\\CurrentControlSet\\Control\\Session Manager";
 const char kCustomFolder[] = "C:\\Apps\\Tarnix Test";
 const DWORD kRunTimeoutMs = 180000;
@@ -124,6 +128,8 @@ class InstallTest : public ::testing::Test {
     ::DeleteFileW(WidePath(TempFolder() + "tnx-scan.json").c_str());
     DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY);
     DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_64KEY);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, kEventSourceKey, KEY_WOW64_64KEY);
+    RemoveTree(kTaskFolder);
     ForgetUninstallerTempCopies();
   }
 
@@ -213,6 +219,19 @@ class InstallTest : public ::testing::Test {
     for (const std::string& f : dist) distBytes += ReadAll(r.Dist() + "\\" + f).size();
     EXPECT_GE(d, distBytes / 1024) << "EstimatedSize is in KB of the installed folder";
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_64KEY));
+
+    // The event source: its texts are tarnixc.exe's message table.
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, kEventSourceKey, "EventMessageFile", KEY_WOW64_64KEY, s));
+    EXPECT_TRUE(SameTextAZ(s, folder + "\\tarnixc.exe")) << s;
+    ASSERT_TRUE(ReadRegDword(HKEY_LOCAL_MACHINE, kEventSourceKey, "TypesSupported", KEY_WOW64_64KEY, d));
+    EXPECT_EQ(d, 7u) << "information, warning and error";
+  }
+
+  // The automatic clean set from the installed folder: the uninstall must take its task away.
+  void SetSchedule(const std::string& folder) {
+    ExpectRan(RunTree(Quoted(folder + "\\tarnixc.exe") + " schedule set daily 03:00", kRunTimeoutMs),
+              "tarnixc schedule set");
+    EXPECT_TRUE(DirectoryExists(kTaskFolder)) << "the scheduler keeps the task in " << kTaskFolder;
   }
 
   // tarnixc from the installed folder, with the default options (the console writes none), finds junk seeded
@@ -335,6 +354,7 @@ TEST_F(InstallTest, SilentInstallIntoTheDefaultFolderAndUninstallKeepingTheUserD
     if (f == "tarnix.xml" || f.rfind("traces\\", 0) == 0 || f.rfind("saves\\", 0) == 0 || f.rfind("updates\\", 0) == 0)
       keep.insert(f);
   ASSERT_GE(keep.size(), 4u);
+  SetSchedule(folder);
   UninstallAndCompare(folder, "/S", keep);
 }
 
