@@ -29,8 +29,12 @@ const char kProduct[] = "Tarnix Pro";
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarnixPro";
 // The console's event source; HKLM\SYSTEM has one view for 32- and 64-bit programs.
 const char kEventSourceKey[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tarnix Pro";
-// Where the scheduler keeps the automatic clean's task.
-const char kTaskFolder[] = "C:\\windows\\system32\\tasks\\Tarnix Pro";
+// Where the scheduler keeps the automatic clean's task: the system's own System32, which a 32-bit
+// program of a 64-bit system reaches as Sysnative.
+std::string TaskFolder() {
+  return DirectoryExists("C:\\windows\\sysnative") ? "C:\\windows\\sysnative\\tasks\\Tarnix Pro"
+                                                    : "C:\\windows\\system32\\tasks\\Tarnix Pro";
+}
 const char kPendingKey[] = "System\\CurrentControlSet\\Control\\Session Manager";
 const char kCustomFolder[] = "C:\\Apps\\Tarnix Test";
 const DWORD kRunTimeoutMs = 180000;
@@ -69,12 +73,18 @@ bool IsBinary(const std::string& name) {
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // Wine's display driver writes the time of its start into the display adapter's keys whenever a
-// program opens a window; nothing of this system's writes those.
+// program opens a window; its task scheduler service makes itself start with the system once a
+// program has used it; its console host stores the user's console defaults the first time a
+// console program runs. Nothing of this system's writes those.
 std::vector<std::string> WithoutWineStamps(std::vector<std::string> lines) {
   lines.erase(std::remove_if(lines.begin(), lines.end(),
                              [](const std::string& l) {
-                               return l.rfind("HKLM\\System\\", 0) == 0 &&
-                                      l.find(" \"DriverDateData\"=") != std::string::npos;
+                               if (l.rfind("HKLM\\System\\", 0) == 0 && l.find(" \"DriverDateData\"=") != std::string::npos)
+                                 return true;
+                               if (l.find("\\\\Services\\\\Schedule \"Start\"=") != std::string::npos) return true;
+                               const size_t console = l.find("\\\\Console");
+                               return l.rfind("HKU\\", 0) == 0 && console != std::string::npos &&
+                                      (console + 9 == l.size() || l[console + 9] == ' ');
                              }),
               lines.end());
   return lines;
@@ -129,7 +139,7 @@ class InstallTest : public ::testing::Test {
     DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY);
     DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_64KEY);
     DeleteRegTree(HKEY_LOCAL_MACHINE, kEventSourceKey, KEY_WOW64_64KEY);
-    RemoveTree(kTaskFolder);
+    RemoveTree(TaskFolder());
     ForgetUninstallerTempCopies();
   }
 
@@ -231,7 +241,7 @@ class InstallTest : public ::testing::Test {
   void SetSchedule(const std::string& folder) {
     ExpectRan(RunTree(Quoted(folder + "\\tarnixc.exe") + " schedule set daily 03:00", kRunTimeoutMs),
               "tarnixc schedule set");
-    EXPECT_TRUE(DirectoryExists(kTaskFolder)) << "the scheduler keeps the task in " << kTaskFolder;
+    EXPECT_TRUE(DirectoryExists(TaskFolder())) << "the scheduler keeps the task in " << TaskFolder();
   }
 
   // tarnixc from the installed folder, with the default options (the console writes none), finds junk seeded
