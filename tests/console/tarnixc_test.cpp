@@ -1397,7 +1397,7 @@ class TarnixcScheduledTest : public TarnixcTest {
 
 struct TScheduledCase {
   const char* name;
-  enum TSetup { Normal, BinRefuses, NoOptions, NoDefinitions } setup;
+  enum TSetup { Normal, HeldOpen, NoOptions, NoDefinitions } setup;
   DWORD code;
   const char* type;
   unsigned id;
@@ -1413,7 +1413,6 @@ class TarnixcScheduledCaseTest : public TarnixcScheduledTest, public ::testing::
 
 TEST_P(TarnixcScheduledCaseTest, TheTasksCommandCleansAndReportsOneEvent) {
   const TScheduledCase& c = GetParam();
-  if (c.setup == TScheduledCase::BinRefuses) WriteConfig([](TOptions& o) { o.MoveRemInRB = true; });
   if (c.setup == TScheduledCase::NoOptions) {
     ASSERT_TRUE(::DeleteFileA((dir_ / "tarnix.xml").c_str()));
   }
@@ -1425,10 +1424,12 @@ TEST_P(TarnixcScheduledCaseTest, TheTasksCommandCleansAndReportsOneEvent) {
   std::vector<TRecordedEvent> events;
   DWORD code = 0;
   {
-    std::unique_ptr<TRefusingBin> bin;
-    if (c.setup == TScheduledCase::BinRefuses) {
-      bin = std::make_unique<TRefusingBin>();
-      ASSERT_TRUE(bin->Refuses()) << "the fixture's bin";
+    // Another program holds one checked object open without letting it go: it stays.
+    THandle held;
+    if (c.setup == TScheduledCase::HeldOpen) {
+      held.Reset(::CreateFileW(Widen(Tree() + "app\\cache\\c.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                               nullptr));
+      ASSERT_TRUE(held.Valid());
     }
     code = RunAsScheduled(events);
   }
@@ -1448,19 +1449,15 @@ TEST_P(TarnixcScheduledCaseTest, TheTasksCommandCleansAndReportsOneEvent) {
   } else {
     EXPECT_NE(e.strings[4].find(says), std::string::npos) << e.strings[4];
   }
-  // The objects are gone only when the event says so.
-  if (c.id == EVENT_CLEANED) {
-    EXPECT_EQ(FilesBelow(Tree()).size(), before.size() - 4);
-  } else {
-    EXPECT_EQ(FilesBelow(Tree()), before);
-  }
+  // The objects are gone as the event says.
+  EXPECT_EQ(FilesBelow(Tree()).size(), before.size() - std::stoul(c.removed));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TarnixcScheduledCaseTest,
     ::testing::Values(
         TScheduledCase{"Cleaned", TScheduledCase::Normal, 0, "information", EVENT_CLEANED, "4", "3250", "0", ""},
-        TScheduledCase{"ObjectsStayed", TScheduledCase::BinRefuses, 0, "warning", EVENT_OBJECTS_STAYED, "0", "0", "4",
+        TScheduledCase{"ObjectsStayed", TScheduledCase::HeldOpen, 0, "warning", EVENT_OBJECTS_STAYED, "3", "250", "1",
                        "@traces"},
         TScheduledCase{"RefusedWithoutTheUsersOptions", TScheduledCase::NoOptions, 1, "error", EVENT_REFUSED, "0", "0",
                        "0", "there was no options file"},
