@@ -167,4 +167,19 @@ function(tarnix_release_targets)
     COMMENT "Assembling the program folder, signing it and building setup.exe"
     VERBATIM)
   add_custom_target(setup ALL DEPENDS ${CMAKE_BINARY_DIR}/setup.exe)
+
+  # tarnix.msi: the same program folder as a Windows Installer package, for deployment tools.
+  find_program(TARNIX_WIXL wixl REQUIRED)
+  set(msi_sources installer/tarnix.wxs installer/build-msi.sh installer/sign.sh)
+  list(TRANSFORM msi_sources PREPEND ${TARNIX_SOURCE_DIR}/)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/tarnix.msi
+    COMMAND ${CMAKE_COMMAND} -E env "TARNIX_SIGN_PKCS12=${TARNIX_SIGN_PKCS12}"
+            "TARNIX_SIGN_TIMESTAMP=${TARNIX_SIGN_TIMESTAMP}" "TARNIX_SIGN_NAME=${TARNIX_PRODUCT}"
+            "TARNIX_WIXL=${TARNIX_WIXL}"
+            sh ${TARNIX_SOURCE_DIR}/installer/build-msi.sh ${CMAKE_BINARY_DIR} ${TARNIX_VERSION} ${TARNIX_PRODUCT}
+               ${TARNIX_COMPANY} ${TARNIX_COPYRIGHT}
+    DEPENDS ${CMAKE_BINARY_DIR}/setup.exe ${msi_sources}
+    COMMENT "Building and signing tarnix.msi"
+    VERBATIM)
+  add_custom_target(msi ALL DEPENDS ${CMAKE_BINARY_DIR}/tarnix.msi)
 endfunction()

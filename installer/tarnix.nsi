@@ -19,6 +19,10 @@ SetCompressor /SOLID lzma
 
 !define TNX_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\TarnixPro"
 !define TNX_STARTMENU "$SMPROGRAMS\${TNX_PRODUCT}"
+; Written by the MSI package (installer/tarnix.wxs) for an installation of its own.
+!define TNX_MSI_KEY "Software\${TNX_PRODUCT}"
+; The event source of the console's cleans in the Application log.
+!define TNX_EVENT_SOURCE_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\${TNX_PRODUCT}"
 !define TNX_UNINSTALLER "uninstall.exe"
 !ifdef TNX_HAS_CLEANER
   !define TNX_ICON_FILE "tarnix.exe"
@@ -97,6 +101,12 @@ LangString TnxStillRunning ${LANG_ITALIAN} "${TNX_PRODUCT} è ancora in esecuzio
 LangString TnxStillRunning ${LANG_PORTUGUESEBR} "O ${TNX_PRODUCT} ainda está em execução e não foi fechado ($0).$\r$\n$\r$\nFeche-o e execute este programa novamente."
 LangString TnxStillRunning ${LANG_SPANISH} "${TNX_PRODUCT} sigue en ejecución y no se ha cerrado ($0).$\r$\n$\r$\nCiérrelo y vuelva a ejecutar este programa."
 
+LangString TnxInstalledByMsi ${LANG_ENGLISH} "${TNX_PRODUCT} is installed here from its Windows Installer package (MSI), which your administrator deploys and upgrades.$\r$\n$\r$\nRemove that installation first (Programs and Features, or: $0), then run this program again."
+LangString TnxInstalledByMsi ${LANG_DUTCH} "${TNX_PRODUCT} is hier geïnstalleerd vanuit het Windows Installer-pakket (MSI), dat uw beheerder verspreidt en bijwerkt.$\r$\n$\r$\nVerwijder eerst die installatie (Programma's en onderdelen, of: $0) en start dit programma daarna opnieuw."
+LangString TnxInstalledByMsi ${LANG_ITALIAN} "${TNX_PRODUCT} è installato qui dal pacchetto Windows Installer (MSI), che l'amministratore distribuisce e aggiorna.$\r$\n$\r$\nRimuovere prima quell'installazione (Programmi e funzionalità, oppure: $0), quindi eseguire di nuovo questo programma."
+LangString TnxInstalledByMsi ${LANG_PORTUGUESEBR} "O ${TNX_PRODUCT} está instalado aqui pelo pacote do Windows Installer (MSI), que o seu administrador distribui e atualiza.$\r$\n$\r$\nRemova primeiro essa instalação (Programas e Recursos, ou: $0) e execute este programa novamente."
+LangString TnxInstalledByMsi ${LANG_SPANISH} "${TNX_PRODUCT} está instalado aquí desde su paquete de Windows Installer (MSI), que su administrador distribuye y actualiza.$\r$\n$\r$\nQuite primero esa instalación (Programas y características, o: $0) y vuelva a ejecutar este programa."
+
 LangString TnxRemoveData ${LANG_ENGLISH} "Also remove your settings, trace logs, saved lists and downloaded updates from $INSTDIR?"
 LangString TnxRemoveData ${LANG_DUTCH} "Ook uw instellingen, logbestanden, opgeslagen lijsten en gedownloade updates uit $INSTDIR verwijderen?"
 LangString TnxRemoveData ${LANG_ITALIAN} "Rimuovere anche le impostazioni, i file di log, gli elenchi salvati e gli aggiornamenti scaricati da $INSTDIR?"
@@ -174,6 +184,15 @@ Function .onInit
   SetShellVarContext all
   SetRegView 32
   !insertmacro MUI_LANGDLL_DISPLAY
+  ; An installation of the MSI package belongs to Windows Installer: its files, its entry and its
+  ; upgrades. Exit code 3 in silent mode.
+  ReadRegStr $0 HKLM "${TNX_MSI_KEY}" "InstalledBy"
+  ${If} $0 == "msi"
+    ReadRegStr $0 HKLM "${TNX_MSI_KEY}" "UninstallCommand"
+    MessageBox MB_OK|MB_ICONSTOP "$(TnxInstalledByMsi)" /SD IDOK
+    SetErrorLevel 3
+    Quit
+  ${EndIf}
 FunctionEnd
 
 Section "-Program" SecProgram
@@ -212,6 +231,10 @@ Section "-Program" SecProgram
   WriteRegDWORD HKLM "${TNX_UNINSTALL_KEY}" "NoRepair" 1
   ; The uninstaller speaks the language chosen here; a silent install records it too.
   WriteRegStr HKLM "${TNX_UNINSTALL_KEY}" "Installer Language" $LANGUAGE
+  ; The events of tarnixc's cleans take their texts from its message table; information, warning
+  ; and error are the types it writes.
+  WriteRegExpandStr HKLM "${TNX_EVENT_SOURCE_KEY}" "EventMessageFile" "$INSTDIR\tarnixc.exe"
+  WriteRegDWORD HKLM "${TNX_EVENT_SOURCE_KEY}" "TypesSupported" 7
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKLM "${TNX_UNINSTALL_KEY}" "EstimatedSize" "$0"
@@ -238,6 +261,13 @@ Section "Uninstall"
     Abort
   ${EndIf}
   Call un.TnxCloseCleaner
+
+  ; The automatic clean's task would start a program that is no longer there: tarnixc takes its
+  ; own task away while it still can.
+  ${If} ${FileExists} "$INSTDIR\tarnixc.exe"
+    nsExec::Exec '"$INSTDIR\tarnixc.exe" schedule remove'
+    Pop $0
+  ${EndIf}
 
   !insertmacro TNX_UNINSTALL_FILES
   Delete "$INSTDIR\tarnix.ini"
@@ -266,5 +296,6 @@ Section "Uninstall"
   Delete "${TNX_STARTMENU}\${TNX_PRODUCT}.lnk"
   Delete "${TNX_STARTMENU}\Uninstall ${TNX_PRODUCT}.lnk"
   RMDir "${TNX_STARTMENU}"
+  DeleteRegKey HKLM "${TNX_EVENT_SOURCE_KEY}"
   DeleteRegKey HKLM "${TNX_UNINSTALL_KEY}"
 SectionEnd

@@ -3,7 +3,7 @@
 set -e
 PKGS="cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev libgcrypt-mingw-w64-dev
       googletest wine wine32:i386 wine64 fonts-wine xvfb xauth clang libclang-rt-14-dev imagemagick python3
-      openssl nsis osslsigncode"
+      openssl nsis osslsigncode wixl"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the release in a build folder of its own: the shipped binaries optimised for size and
 # stripped, the program folder as it is installed (RELEASE_DIR/dist), signed when a certificate
-# is configured, and the one installer RELEASE_DIR/setup.exe; prints every shipped file's size.
+# is configured, the installer RELEASE_DIR/setup.exe and the Windows Installer package
+# RELEASE_DIR/tarnix.msi; prints every shipped file's size.
 #   sh scripts/release.sh                 release of the product version into build/release
 #   sh scripts/release.sh --previous      the same sources numbered as the build before, into
 #                                         build/release-previous (the upgrade test installs it)
@@ -36,13 +37,14 @@ echo "Release $(sed -n 's/^!define TNX_VERSION "\(.*\)"$/\1/p' "$RELEASE_DIR/rel
   printf '  %-28s %9d bytes\n' "$f" "$(stat -c %s "$RELEASE_DIR/dist/$f")"
 done
 printf '  %-28s %9d bytes\n' "setup.exe" "$(stat -c %s "$RELEASE_DIR/setup.exe")"
+printf '  %-28s %9d bytes\n' "tarnix.msi" "$(stat -c %s "$RELEASE_DIR/tarnix.msi")"
 
 # Every program file of the release, the installer and its uninstaller carry a valid signature.
 if [ -n "${TARNIX_SIGN_PKCS12:-}" ]; then
   CAFILE=${TARNIX_SIGN_CAFILE:-/etc/ssl/certs/ca-certificates.crt}
   status=0
   for f in $(cd "$RELEASE_DIR" && find dist -type f \( -name '*.exe' -o -name '*.dll' -o -name '*.bin' \) | sort) \
-           setup.exe uninstall.exe; do
+           setup.exe uninstall.exe tarnix.msi; do
     if osslsigncode verify -CAfile "$CAFILE" -in "$RELEASE_DIR/$f" >"$RELEASE_DIR/verify.log" 2>&1; then
       echo "  signature ok: $f"
     else

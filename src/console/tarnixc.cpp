@@ -7,6 +7,7 @@
 #include "uComPtr.h"
 #include "uConsoleApp.h"
 #include "uConsoleArgs.h"
+#include "uConsoleSchedule.h"
 #include "uConsoleText.h"
 #include "uUnicode.h"
 
@@ -47,6 +48,7 @@ int main() {
     err.Write("tarnixc: " + parsed.Error + "\n\n" + tnx::ConsoleUsage());
     return tnx::EXIT_BAD_ARGS;
   }
+  if (parsed.Command == tnx::TConsoleCommand::Schedule) return tnx::RunScheduleCommand(parsed, out, err);
   if (parsed.Command == tnx::TConsoleCommand::Clean && !parsed.Yes) {
     err.Write(
         "tarnixc: clean removes the objects a scan finds (to the Recycle Bin or for good, as tarnix.xml says)\n"

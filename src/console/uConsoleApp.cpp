@@ -7,6 +7,7 @@
 #include "RunOnce.h"
 #include "uCommunityOptions.h"
 #include "uCommunityDownload.h"
+#include "uConsoleEvents.h"
 #include "uConsoleReport.h"
 #include "uFileIO.h"
 #include "uJsonTarget.h"
@@ -41,6 +42,7 @@ TScanPreset ScanPresetOf(TConsolePreset p) {
 }  // namespace
 
 TConsoleApp::TConsoleApp(const TConsoleArgs& args) : args_(args) {
+  startTicks_ = ::GetTickCount64();
   finished_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   outcome_.Clean = args.Command == TConsoleCommand::Clean;
 }
@@ -106,7 +108,8 @@ void TConsoleApp::StoreLastOperation() {
 bool TConsoleApp::StartUp() {
   const TMiscLoadResult bound = startup_.BindMisc();
   if (bound != TMiscLoadResult::Ok) {
-    err_.Write(std::string("tarnixc: ") + MISC_ERR_CAPTION + ": " + MiscLoadFailureText(bound) + "\n");
+    startupError_ = std::string(MISC_ERR_CAPTION) + ": " + MiscLoadFailureText(bound);
+    err_.Write("tarnixc: " + startupError_ + "\n");
     return false;
   }
   startup_.CreateTrace();
@@ -280,9 +283,23 @@ int TConsoleApp::UpdateCommunity() {
   return EXIT_DONE;
 }
 
+void TConsoleApp::WriteCleanEvent(int64_t notRemoved) {
+  if (args_.Command != TConsoleCommand::Clean) return;
+  const double seconds = static_cast<double>(::GetTickCount64() - startTicks_) / 1000.0;
+  const TCleanEvent event = CleanEventOf(outcome_, notRemoved, seconds, ProgramFolder() + "traces\\");
+  if (!MakeRunEventWriter()->Write(event)) Log(LVL_WARNING, "The clean's event could not be written to the event log");
+}
+
 int TConsoleApp::RunOperations() {
   if (!StartUp()) {
     ::SetEvent(finished_.Get());
+    // A clean that could not start at all is a failure the administrator reads in the log; a bad
+    // command line is told to whoever typed it.
+    if (startupCode_ == EXIT_FAILED) {
+      outcome_.Failed = true;
+      outcome_.Error = startupError_.empty() ? std::string("the program could not start") : startupError_;
+      WriteCleanEvent(0);
+    }
     return startupCode_;
   }
   if (args_.Command == TConsoleCommand::UpdateCommunity) return UpdateCommunity();
@@ -329,6 +346,11 @@ int TConsoleApp::RunOperations() {
     return true;
   };
   if (!jsonToStdout && !outcome_.Refused) WriteReportText(outcome_, records, settings, args_.List, toStdout);
+  int64_t notRemoved = 0;
+  if (outcome_.Cleaned)
+    for (size_t i = 0; i < records.All().size(); ++i)
+      if (records.All()[i] && records.All()[i]->Checked && !records.Removed(i)) ++notRemoved;
+  WriteCleanEvent(notRemoved);
   if (outcome_.Failed && !outcome_.Refused && !outcome_.Error.empty())
     err_.Write("tarnixc: the engine failed: " + outcome_.Error + "\n");
   int code = outcome_.Failed ? EXIT_FAILED : outcome_.Aborted ? EXIT_STOPPED : EXIT_DONE;

@@ -87,6 +87,8 @@ class TConsoleApp {
   void ClearProgress();
 
   void Log(int32_t level, const std::string& text);
+  // A clean's one event in the Application log, with the figures of the outcome.
+  void WriteCleanEvent(int64_t notRemoved);
 
   TConsoleArgs args_;
   TConsoleOut out_{STD_OUTPUT_HANDLE};
@@ -110,6 +112,8 @@ class TConsoleApp {
 
   TRunOutcome outcome_;
   int startupCode_ = EXIT_FAILED;  // what a start-up that did not get through ends with
+  std::string startupError_;       // why it did not
+  ULONGLONG startTicks_ = 0;       // when the run began, for the event's duration
 };
 
 }  // namespace tnx

@@ -51,6 +51,22 @@ TConsoleArgs ParseConsoleArgs(const std::vector<std::string>& args) {
     return r;
   };
   bool presetSeen = false, jsonSeen = false;
+  // The schedule's own words follow it; nothing of a scan applies.
+  if (!args.empty() && args[0] == "schedule") {
+    r.Command = TConsoleCommand::Schedule;
+    const std::string action = args.size() > 1 ? args[1] : std::string();
+    if (action == "show" && args.size() == 2) r.ScheduleAction = TScheduleAction::Show;
+    else if (action == "remove" && args.size() == 2) r.ScheduleAction = TScheduleAction::Remove;
+    else if (action == "set" && args.size() > 2) {
+      r.ScheduleAction = TScheduleAction::Set;
+      r.ScheduleWords.assign(args.begin() + 2, args.end());
+      std::string why;
+      if (!ParseSchedule(r.ScheduleWords, r.Schedule, why)) return fail(why);
+    } else if (action == "set") return fail("schedule set needs WHEN: never, logon, daily HH:MM or weekly DAY HH:MM");
+    else if (action == "show" || action == "remove") return fail("schedule " + action + " takes nothing after it");
+    else return fail(action.empty() ? "schedule needs show, set WHEN or remove" : "unknown schedule action: " + action);
+    return r;
+  }
   for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     std::string value;
@@ -129,6 +145,7 @@ const char* ConsoleUsage() {
          "       tarnixc clean --yes [--preset NAME] [--entries NAMES] [--keep-cookies DOMAINS]\n"
          "                     [--exclude LIST] [--list] [--json FILE]\n"
          "       tarnixc --update-community\n"
+         "       tarnixc schedule show | set WHEN | remove\n"
          "\n"
          "  scan            find junk with the options of tarnix.xml and report it\n"
          "  clean           scan, then remove the objects the scan left checked; refused while\n"
@@ -154,6 +171,13 @@ const char* ConsoleUsage() {
          "  --json FILE     write the result as UTF-8 JSON to FILE; with - it goes to standard\n"
          "                  output in place of the text; only a new file or an earlier result\n"
          "                  is written, never a folder, a device or another file\n"
+         "  schedule show   how the automatic clean is set\n"
+         "  schedule set WHEN\n"
+         "                  clean automatically with \"tarnixc clean --yes\" as a task of the Task\n"
+         "                  Scheduler (\\Tarnix Pro\\Scheduled clean, highest privileges):\n"
+         "                  WHEN is never, logon, daily HH:MM or weekly DAY HH:MM, then idle\n"
+         "                  (only when the machine is idle) and mains (only on mains power)\n"
+         "  schedule remove clean automatically never (the same as set never)\n"
          "\n"
          "tarnixc keeps its options (tarnix.xml), traces and saved lists in its program folder:\n"
          "installed under Program Files it must run as an administrator (as a scheduled task\n"

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "uSchedule.h"
+
 namespace tnx {
 
-enum class TConsoleCommand { None, Scan, Clean, Help, UpdateCommunity };
+enum class TConsoleCommand { None, Scan, Clean, Schedule, Help, UpdateCommunity };
+enum class TScheduleAction { Show, Set, Remove };
 enum class TConsolePreset { None, Default, Fast, Full, Internet };
 
 struct TConsoleArgs {
@@ -26,6 +29,10 @@ struct TConsoleArgs {
   // list's form (fields separated by "|", a field with a blank or a "|" in double quotes).
   bool ExcludeGiven = false;
   std::string Exclude;
+  // schedule show|set WHEN|remove: the action and the words of WHEN ("daily", "03:00", "idle").
+  TScheduleAction ScheduleAction = TScheduleAction::Show;
+  std::vector<std::string> ScheduleWords;
+  TSchedule Schedule;  // set: WHEN read
   std::string Error;      // why the command line was refused
 };
 

@@ -32,7 +32,8 @@ TTextRules MakeMainRules() {
       "cbFlockCache", "cbFlockCookies", "cbMRUHistory", "cbEmptyRBin", "cbPrefetch", "cbFixedDrives",
       "cbAddFolders", "cbDefExts", "cbUseDef", "cbAskConfirm", "cbShowProgress", "cbPlaySound", "cbOlDeleted",
       "cbOlJunk", "cbOleDeleted", "cbDelSaveLog", "cbHidePath", "cbwuOrphanUpdates", "cbwuOptionalUpdates",
-      "cbHistory", "cbAddressBarUrls", "lbwuDaysOlder"};
+      "cbHistory", "cbAddressBarUrls", "lbwuDaysOlder", "lbOptionsSchedule", "lbSchedule", "lbScheduleAt",
+      "cbScheduleIdle", "cbScheduleMains"};
   TTextRules rules;
   for (const char* name : kPlain) {
     // "lbDays" labels both day counts: the prefetch one first.
@@ -240,12 +241,25 @@ void AdjustTextLayout(TForm& form) {
   Follow(form, "lbwuDaysOlder", 0, "sewuDays", "lbwuDays");
 }
 
-void FillLogLevels(TComboBox& box, const TTextFn& text) {
+void FillLogLevels(TComboBox& box, const TTextFn& text) { FillKeyedList(box, LogLevelKeys(), text); }
+
+void FillKeyedList(TComboBox& box, const std::vector<std::string>& keys, const TTextFn& text) {
   if (!box.Exists()) return;
   const int selected = box.ItemIndex();
   box.Clear();
-  for (const std::string& key : LogLevelKeys()) box.Add(text(key));
+  for (const std::string& key : keys) box.Add(text(key));
   if (selected >= 0 && selected < box.Count()) box.SetItemIndex(selected);
+}
+
+const std::vector<std::string>& ScheduleKindKeys() {
+  static const std::vector<std::string> keys = {"scNever", "scLogon", "scDaily", "scWeekly"};
+  return keys;
+}
+
+const std::vector<std::string>& ScheduleDayKeys() {
+  static const std::vector<std::string> keys = {"daySunday",   "dayMonday", "dayTuesday", "dayWednesday",
+                                                "dayThursday", "dayFriday", "daySaturday"};
+  return keys;
 }
 
 TUpdaterTexts ApplyInterfaceTexts(const TInterfaceWindows& w, const TTextFn& text, std::vector<std::string>* missing) {
@@ -257,6 +271,10 @@ TUpdaterTexts ApplyInterfaceTexts(const TInterfaceWindows& w, const TTextFn& tex
     if (TControl* v = w.main.form->FindControl("lbLngFileVersion"))
       v->SetText("v" + (w.languageVersion ? w.languageVersion() : std::string()));
     if (auto* levels = dynamic_cast<TComboBox*>(w.main.form->FindControl("cbxLogLevel"))) FillLogLevels(*levels, text);
+    if (auto* kinds = dynamic_cast<TComboBox*>(w.main.form->FindControl("cbxSchedule")))
+      FillKeyedList(*kinds, ScheduleKindKeys(), text);
+    if (auto* days = dynamic_cast<TComboBox*>(w.main.form->FindControl("cbxScheduleDay")))
+      FillKeyedList(*days, ScheduleDayKeys(), text);
   }
   note(ApplyTextRules(MainWindowTextRules(), text, w.main));
   if (w.main.form) AdjustTextLayout(*w.main.form);

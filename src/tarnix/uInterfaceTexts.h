@@ -44,6 +44,11 @@ const TTextRules& UpdateDialogTextRules();
 // The log-level list's keys; entry index = trace level (0 to 6).
 const std::vector<std::string>& LogLevelKeys();
 
+// The automatic clean's lists: the schedule box (never, at logon, daily, weekly: the order of
+// TScheduleKind) and the day box (Sunday first, as the setting counts the days).
+const std::vector<std::string>& ScheduleKindKeys();
+const std::vector<std::string>& ScheduleDayKeys();
+
 // Where a window's texts go.
 struct TTextWindow {
   TForm* form = nullptr;
@@ -63,6 +68,8 @@ void AdjustTextLayout(TForm& form);
 // Refills the log-level list in the current language. The entry that was selected stays
 // selected, so that a save after a language change keeps the level.
 void FillLogLevels(TComboBox& box, const TTextFn& text);
+// Refills a list from its keys in the current language, the selected entry kept.
+void FillKeyedList(TComboBox& box, const std::vector<std::string>& keys, const TTextFn& text);
 
 // The texts kept for the updater program's arguments.
 struct TUpdaterTexts {

@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include "uConfig.h"
+#include "uInterfaceTexts.h"
 #include "uStrUtils.h"
+#include "uSysUtils.h"
+#include "uTaskScheduler.h"
 #include "uTrace.h"
 
 namespace tnx {
@@ -83,16 +86,27 @@ bool TMainOptionsPage::Build(TForm& form, TPanel& page) {
       {&cbShowProgress, &sbMainOptions, 16, 354, 500, 17, "cbShowProgress", "Show progress"},
       {&cbPlaySound, &sbMainOptions, 16, 374, 500, 17, "cbPlaySound", "Play a sound"},
       {&cbEmptyRBin, &sbMainOptions, 16, 394, 500, 17, "cbEmptyRBin", "Empty the Recycle Bin when closing"},
+
+      {&lbOptionsSchedule, &sbMainOptions, 8, 424, 648, 17, "lbOptionsSchedule", "Automatic clean"},
+      {&lbSchedule, &sbMainOptions, 16, 452, 160, 15, "lbSchedule", "Clean automatically:"},
+      {&cbxSchedule, &sbMainOptions, 180, 448, 140, 21, "cbxSchedule"},
+      {&cbxScheduleDay, &sbMainOptions, 328, 448, 110, 21, "cbxScheduleDay"},
+      {&lbScheduleAt, &sbMainOptions, 446, 452, 40, 15, "lbScheduleAt", "at"},
+      {&eScheduleTime, &sbMainOptions, 490, 448, 50, 21, "eScheduleTime"},
+      {&cbScheduleIdle, &sbMainOptions, 16, 478, 500, 17, "cbScheduleIdle", "Only when the computer is idle"},
+      {&cbScheduleMains, &sbMainOptions, 16, 498, 500, 17, "cbScheduleMains", "Only on mains power"},
   };
   if (!form.Build(layout)) return false;
   sbMainOptions.SetRange(SCROLL_RANGE);
   moPanel.SetBorder(true);
   lbCapOptions.SetFontStyle(true, false);
-  for (TLabelEx* rule : {&lbLanguage, &lbOptionsCore, &lbOptionsLog, &lbOptionsRbin}) {
+  for (TLabelEx* rule : {&lbLanguage, &lbOptionsCore, &lbOptionsLog, &lbOptionsRbin, &lbOptionsSchedule}) {
     rule->SetShowLine(true);
     rule->SetFont(form.FormFont(true));
   }
   eRetention.SetMaxLength(4);
+  eScheduleTime.SetMaxLength(5);
+  FillScheduleTexts();
   // The stored value is shown; removing the objects at the end of a scan is not offered.
   cbRemObjsInEnd.SetEnabled(false);
   bbmoSave.SetEnabled(false);
@@ -101,6 +115,19 @@ bool TMainOptionsPage::Build(TForm& form, TPanel& page) {
   cbxLogLevel.OnChange = [this] { Changed(); };
   eRetention.OnChange = [this] { Changed(); };
   cbxLanguage.OnChange = [this] { LanguageChosen(); };
+  for (TComboBox* box : {&cbxSchedule, &cbxScheduleDay}) box->OnChange = [this] { ScheduleChanged(); };
+  eScheduleTime.OnChange = [this] { ScheduleChanged(); };
+  for (TCheckBoxEx* check : {&cbScheduleIdle, &cbScheduleMains}) check->OnChange = [this] { ScheduleChanged(); };
+  if (!ApplySchedule)
+    ApplySchedule = [](const TSchedule& s, std::string& error) { return tnx::ApplySchedule(s, ProgramFolder(), error); };
+  if (!FindSchedule)
+    FindSchedule = [](TSchedule& s) {
+      TScheduledTask task;
+      std::string error;
+      if (!FindScheduleTask(task, error)) return false;
+      s = task.Known ? task.Schedule : TSchedule();
+      return true;
+    };
   bbmoSave.OnClick = [this] { Save(); };
   bbmoCancel.OnClick = [this] {
     Cancel();
@@ -111,6 +138,55 @@ bool TMainOptionsPage::Build(TForm& form, TPanel& page) {
 
 void TMainOptionsPage::Changed() {
   if (!loading_) bbmoSave.SetEnabled(true);
+}
+
+void TMainOptionsPage::ScheduleChanged() {
+  if (loading_) return;
+  scheduleChanged_ = true;
+  EnableSchedule();
+  Changed();
+}
+
+void TMainOptionsPage::EnableSchedule() {
+  const int kind = cbxSchedule.ItemIndex();
+  const bool timed = kind == static_cast<int>(TScheduleKind::Daily) || kind == static_cast<int>(TScheduleKind::Weekly);
+  cbxScheduleDay.SetEnabled(kind == static_cast<int>(TScheduleKind::Weekly));
+  eScheduleTime.SetEnabled(timed);
+  lbScheduleAt.SetEnabled(timed);
+  cbScheduleIdle.SetEnabled(kind > 0);
+  cbScheduleMains.SetEnabled(kind > 0);
+}
+
+void TMainOptionsPage::FillScheduleTexts() {
+  const TTextFn text = env_.text ? env_.text : TTextFn([](const std::string& key) { return key; });
+  FillKeyedList(cbxSchedule, ScheduleKindKeys(), text);
+  FillKeyedList(cbxScheduleDay, ScheduleDayKeys(), text);
+}
+
+void TMainOptionsPage::ShowSchedule(const TSchedule& s) {
+  cbxSchedule.SetItemIndex(static_cast<int>(s.Kind));
+  cbxScheduleDay.SetItemIndex(s.Day);
+  eScheduleTime.SetText(StrFormat("%02d:%02d", s.Hour, s.Minute));
+  cbScheduleIdle.SetChecked(s.IdleOnly);
+  cbScheduleMains.SetChecked(s.MainsOnly);
+  EnableSchedule();
+}
+
+bool TMainOptionsPage::ShownSchedule(TSchedule& s) const {
+  s = TSchedule();
+  const int kind = cbxSchedule.ItemIndex();
+  s.Kind = kind >= 0 && kind <= 3 ? static_cast<TScheduleKind>(kind) : TScheduleKind::Never;
+  s.Day = cbxScheduleDay.ItemIndex() >= 0 ? cbxScheduleDay.ItemIndex() : 1;
+  s.IdleOnly = cbScheduleIdle.Checked();
+  s.MainsOnly = cbScheduleMains.Checked();
+  if (s.Kind != TScheduleKind::Daily && s.Kind != TScheduleKind::Weekly) return true;
+  // The time as the text form reads it: "3:00" or "03:00".
+  TSchedule timed;
+  std::string error;
+  if (!ParseSchedule({"daily", Trim(eScheduleTime.Text())}, timed, error)) return false;
+  s.Hour = timed.Hour;
+  s.Minute = timed.Minute;
+  return true;
 }
 
 void TMainOptionsPage::FillLanguages() {
@@ -137,6 +213,10 @@ void TMainOptionsPage::Load() {
   // A level the list has no entry for (the finest one, set by hand) shows none and is kept.
   cbxLogLevel.SetItemIndex(o.LogLevel < cbxLogLevel.Count() ? o.LogLevel : -1);
   eRetention.SetText(std::to_string(o.MaxRetention));
+  TSchedule schedule;
+  if (!FindSchedule || !FindSchedule(schedule)) schedule = TSchedule();
+  ShowSchedule(schedule);
+  scheduleChanged_ = false;
   if (Trace) {
     Trace->SetLevel(o.LogLevel);
     Trace->SetRetention(o.MaxRetention);
@@ -157,6 +237,15 @@ bool TMainOptionsPage::Save() {
     eRetention.SelectAll();
     return false;
   }
+  TSchedule schedule;
+  if (scheduleChanged_ && !ShownSchedule(schedule)) {
+    ShowMessage(env_, form_ ? form_->Handle() : nullptr,
+                FormatText(env_.text("Message.ScheduleTime"), {Trim(lbSchedule.Text())}), MB_OK | MB_ICONWARNING);
+    sbMainOptions.ScrollIntoView(eScheduleTime.Handle());
+    eScheduleTime.SetFocus();
+    eScheduleTime.SelectAll();
+    return false;
+  }
   TOptions& o = env_.config->Options;
   for (const TFlagBinding& b : kFlags) o.*b.flag = (this->*b.check).Checked();
   // No entry selected (a level set by hand that the list lacks): the stored level stays.
@@ -175,6 +264,19 @@ bool TMainOptionsPage::Save() {
                 MB_OK | MB_ICONERROR);
     return false;
   }
+  // The schedule lives in the Task Scheduler, not in the options: set only when it changed, so
+  // that saving other options never needs the scheduler.
+  if (scheduleChanged_) {
+    std::string error;
+    if (!ApplySchedule || !ApplySchedule(schedule, error)) {
+      if (Trace) Trace->Log(LVL_ERROR, "Automatic clean not set: " + error);
+      ShowMessage(env_, form_ ? form_->Handle() : nullptr, FormatText(env_.text("Message.ScheduleNotSet"), {error}),
+                  MB_OK | MB_ICONERROR);
+      return false;
+    }
+    if (Trace) Trace->Log(LVL_INFO, "Automatic clean set: " + ScheduleText(schedule));
+    scheduleChanged_ = false;
+  }
   bbmoSave.SetEnabled(false);
   if (OnDone) OnDone();
   return true;
@@ -185,6 +287,8 @@ void TMainOptionsPage::LanguageChosen() {
   if (index >= 0 && index < languages_.Count() && index != languages_.Index()) {
     languages_.SetIndex(index);
     if (OnLanguageChanged) OnLanguageChanged();
+    // The page's own lists follow whatever else the change applies.
+    FillScheduleTexts();
   }
   Changed();
 }

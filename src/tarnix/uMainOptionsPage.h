@@ -1,5 +1,5 @@
 // The main options page pMainOptions: the interface language, the report and scan behaviour,
-// the trace log and the Recycle Bin settings.
+// the trace log, the Recycle Bin settings and the automatic clean (a task of the Task Scheduler).
 #pragma once
 
 #include <functional>
@@ -12,13 +12,14 @@
 #include "uLanguageTexts.h"
 #include "uPageEnv.h"
 #include "uPanels.h"
+#include "uSchedule.h"
 #include "uStdControls.h"
 
 namespace tnx {
 
 class TMainOptionsPage {
  public:
-  static constexpr int SCROLL_RANGE = 500;
+  static constexpr int SCROLL_RANGE = 540;
   // The trace log keeps at most this many files (TTrace clamps to it).
   static constexpr int MAX_RETENTION = 16;
 
@@ -33,6 +34,12 @@ class TMainOptionsPage {
   TEdit eRetention;
   TCheckBoxEx cbScanLowPriority, cbSelFoundObjs, cbRemObjsInEnd, cbObjsInRB, cbHidePath, cbDelSaveLog;
   TCheckBoxEx cbAskConfirm, cbShowProgress, cbPlaySound, cbEmptyRBin;
+  // The automatic clean: never, at logon, daily or weekly at a time, with its conditions.
+  TLabelEx lbOptionsSchedule;
+  TLabel lbSchedule, lbScheduleAt;
+  TComboBox cbxSchedule, cbxScheduleDay;
+  TEdit eScheduleTime;
+  TCheckBoxEx cbScheduleIdle, cbScheduleMains;
 
   TMainOptionsPage(const TPageEnv& env, TLanguageTexts& languages) : env_(env), languages_(languages) {}
   TMainOptionsPage(const TMainOptionsPage&) = delete;
@@ -52,6 +59,15 @@ class TMainOptionsPage {
   // A language chosen in the box: it becomes the interface language at once.
   void LanguageChosen();
   void Opened() { sbMainOptions.ScrollTo(0); }
+  // The schedule box and the day box in the interface language, their choice kept.
+  void FillScheduleTexts();
+  // The setting the schedule controls show; false when the time is no time of day.
+  bool ShownSchedule(TSchedule& s) const;
+
+  // Sets the automatic clean (registers or removes the task); the Task Scheduler by default.
+  std::function<bool(const TSchedule&, std::string& error)> ApplySchedule;
+  // The automatic clean as it is set; false when it cannot be asked (the page then shows never).
+  std::function<bool(TSchedule&)> FindSchedule;
 
   // Called to apply every interface text again after the language changed.
   std::function<void()> OnLanguageChanged;
@@ -62,11 +78,16 @@ class TMainOptionsPage {
 
  private:
   void Changed();
+  void ScheduleChanged();
+  // Enables the schedule's controls for the kind chosen.
+  void EnableSchedule();
+  void ShowSchedule(const TSchedule& s);
 
   TPageEnv env_;
   TLanguageTexts& languages_;
   TForm* form_ = nullptr;
   bool loading_ = false;
+  bool scheduleChanged_ = false;  // the schedule's controls changed since the page was loaded
 };
 
 }  // namespace tnx

@@ -1,7 +1,9 @@
 // The update dialog connected to the main window's update command.
 #include "uUpdateDialogHook.h"
 
+#include "uManagedInstall.h"
 #include "uMiscWrapper.h"
+#include "uUnicode.h"
 #include "uTrace.h"
 
 namespace tnx {
@@ -16,6 +18,14 @@ void TUpdateDialogHook::Connect(TFormMain& form) {
 
 TUpdateDialogResult TUpdateDialogHook::Show(TFormMain& form, const TUpdateDialogRequest& request) {
   TUpdateDialogResult result;
+  // An installation of the MSI package takes its next version from the administrator's next
+  // package: the updater would change files Windows Installer owns.
+  if (SelfUpdateOff()) {
+    if (Trace) Trace->Log(LVL_NOTICE, "Update: off, the installation is managed by its MSI package");
+    ::MessageBoxW(form.Handle(), Widen(form.Lng("Message.ManagedUpdates")).c_str(), L"Tarnix Pro",
+                  MB_OK | MB_ICONINFORMATION);
+    return result;
+  }
   if (!dialog_) {
     auto dialog = std::make_unique<TFormUpdater>();
     if (!dialog->Make(form.Handle())) {

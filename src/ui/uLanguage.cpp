@@ -87,6 +87,10 @@ const std::vector<std::string>& LanguageKeys() {
       // Messages of the option pages.
       "Message.NumberRange", "Message.FolderListUnreadable", "Message.OptionsNotSaved", "Message.OptionsReadOnly",
       "Message.AppChoiceNotSaved",
+      // The automatic clean on the general options page, and a managed installation's updates.
+      "lbOptionsSchedule", "lbSchedule", "lbScheduleAt", "cbScheduleIdle", "cbScheduleMains", "scNever", "scLogon",
+      "scDaily", "scWeekly", "daySunday", "dayMonday", "dayTuesday", "dayWednesday", "dayThursday", "dayFriday",
+      "daySaturday", "Message.ScheduleTime", "Message.ScheduleNotSet", "Message.ManagedUpdates",
   };
   return keys;
 }

@@ -18,11 +18,14 @@
 
 #include "uConfig.h"
 #include "uHttpTestServer.h"
+#include "uConsoleEvents.h"
 #include "uJsonRead.h"
 #include "uMiscLoad.h"
 #include "uMiscWrapper.h"
+#include "uSchedule.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uTaskScheduler.h"
 #include "uTestFiles.h"
 #include "uUnicode.h"
 
@@ -1312,6 +1315,260 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"@junk\\a.tmp", "xxxxxxxxxx"}, {"@junk\\sub\\b.bak", kTwoHundred}},
                      {"Could not move to the Recycle Bin, not removed: @junk\\a.tmp"}, false}),
     [](const ::testing::TestParamInfo<THostileCase>& info) { return std::string(info.param.name); });
+
+
+// ---- The scheduled clean ----
+
+// The text of the one element `name` of a task definition, its markup resolved.
+std::string ElementText(const std::string& xml, const std::string& name) {
+  const size_t open = xml.find("<" + name + ">");
+  const size_t close = xml.find("</" + name + ">");
+  if (open == std::string::npos || close == std::string::npos) return std::string();
+  std::string t = xml.substr(open + name.size() + 2, close - open - name.size() - 2);
+  const std::pair<std::string, std::string> entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+  for (const auto& e : entities)
+    for (size_t at = t.find(e.first); at != std::string::npos; at = t.find(e.first, at + 1)) t.replace(at, e.first.size(), e.second);
+  return t;
+}
+
+// One event as the record file holds it.
+struct TRecordedEvent {
+  std::string type;
+  unsigned id = 0;
+  std::vector<std::string> strings;
+};
+
+std::vector<TRecordedEvent> RecordedEvents(const std::string& file) {
+  std::vector<TRecordedEvent> out;
+  const std::string text = ReadAll(file);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 2;
+    const size_t a = line.find(' '), b = line.find(' ', a + 1);
+    if (a == std::string::npos || b == std::string::npos) continue;
+    TRecordedEvent e;
+    e.type = line.substr(0, a);
+    e.id = static_cast<unsigned>(std::stoul(line.substr(a + 1, b - a - 1)));
+    std::string rest = line.substr(b + 1);
+    for (size_t at = 0;;) {
+      const size_t bar = rest.find('|', at);
+      e.strings.push_back(rest.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+      if (bar == std::string::npos) break;
+      at = bar + 1;
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+// The scheduled clean's task set by tarnixc of the fixture's program folder, and its action run
+// as the scheduler runs it: the command of the definition with its arguments in its working
+// folder, no console and no standard handles; the event the run reports goes to a record file.
+class TarnixcScheduledTest : public TarnixcTest {
+ protected:
+  void TearDown() override {
+    std::string error;
+    RemoveScheduleTask(error);
+    misc::EmptyRecycleBin(false, false, true);
+  }
+
+  // The action of the registered task. The platform may store a task without its action: then
+  // the definition tarnixc registered, built again for its folder, stands for it.
+  void TaskAction(std::string& command, std::string& arguments, std::string& folder) {
+    const TRun set = Run("schedule set daily 03:00");
+    ASSERT_EQ(set.Code, 0u) << set.Err;
+    TScheduledTask task;
+    std::string error;
+    ASSERT_TRUE(FindScheduleTask(task, error)) << error;
+    ASSERT_TRUE(task.Present);
+    std::string xml = task.Xml;
+    if (ElementText(xml, "Command").empty()) xml = BuildScheduleTaskXml(task.Schedule, dir_.Path(), TodayForTrigger());
+    command = ElementText(xml, "Command");
+    arguments = ElementText(xml, "Arguments");
+    folder = ElementText(xml, "WorkingDirectory");
+  }
+
+  // Runs the task's action; the exit code, and the events it reported.
+  DWORD RunAsScheduled(std::vector<TRecordedEvent>& events) {
+    std::string command, arguments, folder;
+    TaskAction(command, arguments, folder);
+    EXPECT_EQ(command, dir_ / "tarnixc.exe");
+    EXPECT_EQ(arguments, "clean --yes");
+    EXPECT_EQ(folder + "\\", dir_.Path());
+    const std::string record = dir_ / "events.txt";
+    ::DeleteFileA(record.c_str());
+    ::SetEnvironmentVariableA(EVENT_RECORD_VARIABLE, record.c_str());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    std::wstring cmd = Widen("\"" + command + "\" " + arguments);
+    PROCESS_INFORMATION pi{};
+    const BOOL started = ::CreateProcessW(Widen(command).c_str(), &cmd[0], nullptr, nullptr, FALSE,
+                                          CREATE_NO_WINDOW, nullptr, Widen(folder).c_str(), &si, &pi);
+    ::SetEnvironmentVariableA(EVENT_RECORD_VARIABLE, nullptr);
+    if (!started) {
+      ADD_FAILURE() << "cannot start " << command << ": " << ::GetLastError();
+      return 0xFFFFFFFF;
+    }
+    THandle process(pi.hProcess), thread(pi.hThread);
+    DWORD code = 0xFFFFFFFF;
+    if (::WaitForSingleObject(process.Get(), 120000) != WAIT_OBJECT_0) {
+      ::TerminateProcess(process.Get(), 99);
+      ADD_FAILURE() << "the scheduled clean did not end";
+    }
+    ::GetExitCodeProcess(process.Get(), &code);
+    events = RecordedEvents(record);
+    return code;
+  }
+};
+
+struct TScheduledCase {
+  const char* name;
+  enum TSetup { Normal, HeldOpen, NoOptions, NoDefinitions } setup;
+  DWORD code;
+  const char* type;
+  unsigned id;
+  const char* removed;  // objects removed, bytes removed, objects not removed
+  const char* removedSize;
+  const char* notRemoved;
+  const char* says;  // what the last string holds: the reason, the trace folder ("@traces"), or nothing
+};
+
+void PrintTo(const TScheduledCase& c, std::ostream* os) { *os << c.name; }
+
+class TarnixcScheduledCaseTest : public TarnixcScheduledTest, public ::testing::WithParamInterface<TScheduledCase> {};
+
+TEST_P(TarnixcScheduledCaseTest, TheTasksCommandCleansAndReportsOneEvent) {
+  const TScheduledCase& c = GetParam();
+  if (c.setup == TScheduledCase::NoOptions) {
+    ASSERT_TRUE(::DeleteFileA((dir_ / "tarnix.xml").c_str()));
+  }
+  if (c.setup == TScheduledCase::NoDefinitions) {
+    ASSERT_TRUE(::DeleteFileA((dir_ / "defines\\extensions.def").c_str()));
+  }
+  ASSERT_TRUE(misc::EmptyRecycleBin(false, false, true));
+  const std::set<std::string> before = FilesBelow(Tree());
+  std::vector<TRecordedEvent> events;
+  DWORD code = 0;
+  {
+    // Another program holds one checked object open without letting it go: it stays.
+    THandle held;
+    if (c.setup == TScheduledCase::HeldOpen) {
+      held.Reset(::CreateFileW(Widen(Tree() + "app\\cache\\c.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                               nullptr));
+      ASSERT_TRUE(held.Valid());
+    }
+    code = RunAsScheduled(events);
+  }
+  EXPECT_EQ(code, c.code);
+  ASSERT_EQ(events.size(), 1u) << ReadAll(dir_ / "events.txt");
+  const TRecordedEvent& e = events[0];
+  EXPECT_EQ(e.type, c.type);
+  EXPECT_EQ(e.id, c.id);
+  ASSERT_EQ(e.strings.size(), 5u);
+  EXPECT_EQ(e.strings[0], c.removed);
+  EXPECT_EQ(e.strings[1], c.removedSize);
+  EXPECT_EQ(e.strings[2], c.notRemoved);
+  EXPECT_GE(std::stod(e.strings[3]), 0.0);
+  const std::string says = std::string(c.says) == "@traces" ? dir_ / "traces\\" : std::string(c.says);
+  if (says.empty()) {
+    EXPECT_EQ(e.strings[4], "");
+  } else {
+    EXPECT_NE(e.strings[4].find(says), std::string::npos) << e.strings[4];
+  }
+  // The objects are gone as the event says.
+  EXPECT_EQ(FilesBelow(Tree()).size(), before.size() - std::stoul(c.removed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TarnixcScheduledCaseTest,
+    ::testing::Values(
+        TScheduledCase{"Cleaned", TScheduledCase::Normal, 0, "information", EVENT_CLEANED, "4", "3250", "0", ""},
+        TScheduledCase{"ObjectsStayed", TScheduledCase::HeldOpen, 0, "warning", EVENT_OBJECTS_STAYED, "3", "250", "1",
+                       "@traces"},
+        TScheduledCase{"RefusedWithoutTheUsersOptions", TScheduledCase::NoOptions, 1, "error", EVENT_REFUSED, "0", "0",
+                       "0", "there was no options file"},
+        TScheduledCase{"EngineFailed", TScheduledCase::NoDefinitions, 1, "error", EVENT_FAILED, "0", "0", "0",
+                       "extensions.def"}),
+    [](const ::testing::TestParamInfo<TScheduledCase>& i) { return std::string(i.param.name); });
+
+// Only a clean reports: a scan and a schedule command write no event.
+TEST_F(TarnixcScheduledTest, AScanAndTheScheduleCommandReportNothing) {
+  const std::string record = dir_ / "events.txt";
+  ::SetEnvironmentVariableA(EVENT_RECORD_VARIABLE, record.c_str());
+  const TRun scan = Run("scan");
+  const TRun show = Run("schedule show");
+  ::SetEnvironmentVariableA(EVENT_RECORD_VARIABLE, nullptr);
+  EXPECT_EQ(scan.Code, 0u) << scan.Err;
+  EXPECT_EQ(show.Code, 0u) << show.Err;
+  EXPECT_FALSE(FileExists(record));
+}
+
+// The schedule command: set, shown and removed, each setting in its own text form; a bad WHEN
+// is a bad command line.
+TEST_F(TarnixcScheduledTest, TheScheduleCommandSetsShowsAndRemovesTheTask) {
+  const char kTask[] = "Task: \\Tarnix Pro\\Scheduled clean\n";
+  const struct {
+    const char* args;
+    DWORD code;
+    std::string shows;  // standard output, or for exit 2 what standard error says
+  } steps[] = {
+      {"schedule remove", 0, "Clean automatically: never\n"},
+      {"schedule show", 0, "Clean automatically: never\n"},
+      {"schedule set weekly fri 21:15 idle mains", 0, std::string("Clean automatically: weekly friday 21:15 idle mains\n") + kTask},
+      {"schedule show", 0, std::string("Clean automatically: weekly friday 21:15 idle mains\n") + kTask},
+      {"schedule set daily 24:00", 2, "not a time of day (HH:MM): 24:00"},
+      {"schedule show", 0, std::string("Clean automatically: weekly friday 21:15 idle mains\n") + kTask},
+      {"schedule set LOGON", 0, std::string("Clean automatically: logon\n") + kTask},
+      {"schedule show", 0, std::string("Clean automatically: logon\n") + kTask},
+      {"schedule set", 2, "schedule set needs WHEN"},
+      {"schedule show now", 2, "schedule show takes nothing after it"},
+      {"schedule", 2, "schedule needs show, set WHEN or remove"},
+      {"schedule set never", 0, "Clean automatically: never\n"},
+      {"schedule show", 0, "Clean automatically: never\n"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.args);
+    const TRun run = Run(step.args);
+    EXPECT_EQ(run.Code, step.code) << run.Err;
+    if (step.code == 0) {
+      EXPECT_EQ(run.Out, step.shows);
+    } else {
+      EXPECT_NE(run.Err.find(step.shows), std::string::npos) << run.Err;
+      EXPECT_EQ(run.Out, "");
+    }
+  }
+}
+
+// Every event id has its text in tarnixc.exe's message table, with the five strings in it.
+TEST(TarnixcMessageTable, FormatMessageFindsEveryEventsText) {
+  HMODULE exe = ::LoadLibraryExW(Widen(ProgramFolder() + "tarnixc.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(exe, nullptr);
+  const struct {
+    uint32_t id;
+    const char* text;
+  } events[] = {
+      {EVENT_CLEANED, "The clean removed 11 objects (22 bytes) in 44 seconds; 33 objects were not removed."},
+      {EVENT_OBJECTS_STAYED,
+       "The clean removed 11 objects (22 bytes) in 44 seconds; 33 objects stayed where they were (see the trace log in S5)."},
+      {EVENT_REFUSED, "The clean was refused, nothing was removed: S5."},
+      {EVENT_FAILED, "The clean failed after 11 objects (22 bytes) were removed in 44 seconds: S5."},
+  };
+  const wchar_t* args[] = {L"11", L"22", L"33", L"44", L"S5"};
+  for (const auto& e : events) {
+    wchar_t* buf = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY, exe, e.id,
+        MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<LPWSTR>(&buf), 0,
+        reinterpret_cast<va_list*>(const_cast<wchar_t**>(args)));
+    ASSERT_GT(n, 0u) << e.id << ": " << ::GetLastError();
+    EXPECT_EQ(Trim(Narrow(buf)), e.text) << e.id;
+    ::LocalFree(buf);
+  }
+  ::FreeLibrary(exe);
+}
 
 }  // namespace
 

@@ -27,6 +27,16 @@ namespace {
 
 const char kProduct[] = "Tarnix Pro";
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarnixPro";
+// The console's event source; HKLM\SYSTEM has one view for 32- and 64-bit programs.
+const char kEventSourceKey[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tarnix Pro";
+// Where the scheduler keeps the automatic clean's task: the system's own System32, which a 32-bit
+// program of a 64-bit system reaches as Sysnative.
+std::string TaskFolder() {
+  return DirectoryExists("C:\\windows\\sysnative") ? "C:\\windows\\sysnative\\tasks\\Tarnix Pro"
+                                                    : "C:\\windows\\system32\\tasks\\Tarnix Pro";
+}
+// The MSI package's settings of its installation.
+const char kManagedKey[] = "Software\\Tarnix Pro";
 const char kPendingKey[] = "System\\CurrentControlSet\\Control\\Session Manager";
 const char kCustomFolder[] = "C:\\Apps\\Tarnix Test";
 const DWORD kRunTimeoutMs = 180000;
@@ -50,6 +60,7 @@ struct TRelease {
   std::string Folder;   // the release build folder as drive R: shows it
   std::string Version;  // the product version its binaries carry
   std::string Setup() const { return Folder + "\\setup.exe"; }
+  std::string Msi() const { return Folder + "\\tarnix.msi"; }
   std::string Dist() const { return Folder + "\\dist"; }
 };
 
@@ -66,12 +77,18 @@ bool IsBinary(const std::string& name) {
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // Wine's display driver writes the time of its start into the display adapter's keys whenever a
-// program opens a window; nothing of this system's writes those.
+// program opens a window; its task scheduler service makes itself start with the system once a
+// program has used it; its console host stores the user's console defaults the first time a
+// console program runs. Nothing of this system's writes those.
 std::vector<std::string> WithoutWineStamps(std::vector<std::string> lines) {
   lines.erase(std::remove_if(lines.begin(), lines.end(),
                              [](const std::string& l) {
-                               return l.rfind("HKLM\\System\\", 0) == 0 &&
-                                      l.find(" \"DriverDateData\"=") != std::string::npos;
+                               if (l.rfind("HKLM\\System\\", 0) == 0 && l.find(" \"DriverDateData\"=") != std::string::npos)
+                                 return true;
+                               if (l.find("\\\\Services\\\\Schedule \"Start\"=") != std::string::npos) return true;
+                               const size_t console = l.find("\\\\Console");
+                               return l.rfind("HKU\\", 0) == 0 && console != std::string::npos &&
+                                      (console + 9 == l.size() || l[console + 9] == ' ');
                              }),
               lines.end());
   return lines;
@@ -125,6 +142,8 @@ class InstallTest : public ::testing::Test {
     ::DeleteFileW(WidePath(TempFolder() + "tnx-scan.json").c_str());
     DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY);
     DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_64KEY);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, kEventSourceKey, KEY_WOW64_64KEY);
+    RemoveTree(TaskFolder());
     ForgetUninstallerTempCopies();
   }
 
@@ -214,6 +233,19 @@ class InstallTest : public ::testing::Test {
     for (const std::string& f : dist) distBytes += ReadAll(r.Dist() + "\\" + f).size();
     EXPECT_GE(d, distBytes / 1024) << "EstimatedSize is in KB of the installed folder";
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_64KEY));
+
+    // The event source: its texts are tarnixc.exe's message table.
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, kEventSourceKey, "EventMessageFile", KEY_WOW64_64KEY, s));
+    EXPECT_TRUE(SameTextAZ(s, folder + "\\tarnixc.exe")) << s;
+    ASSERT_TRUE(ReadRegDword(HKEY_LOCAL_MACHINE, kEventSourceKey, "TypesSupported", KEY_WOW64_64KEY, d));
+    EXPECT_EQ(d, 7u) << "information, warning and error";
+  }
+
+  // The automatic clean set from the installed folder: the uninstall must take its task away.
+  void SetSchedule(const std::string& folder) {
+    ExpectRan(RunTree(Quoted(folder + "\\tarnixc.exe") + " schedule set daily 03:00", kRunTimeoutMs),
+              "tarnixc schedule set");
+    EXPECT_TRUE(DirectoryExists(TaskFolder())) << "the scheduler keeps the task in " << TaskFolder();
   }
 
   // tarnixc from the installed folder, with the default options (the console writes none), finds junk seeded
@@ -288,15 +320,33 @@ class InstallTest : public ::testing::Test {
       const std::string path = a.substr(0, a.find('|'));
       bool ok = allowed.count(path) > 0;
       for (const std::string& f : keep) ok = ok || SameTextAZ(path, folder + "\\" + f);
+      // Windows Installer's own store, made empty at its first package.
+      ok = ok || (windowsInstallerStore_ && SameTextAZ(path, "C:\\windows\\Installer\\"));
       if (!ok) unexpected.push_back(a);
     }
     EXPECT_TRUE(unexpected.empty()) << "left on the disk: " << ::testing::PrintToString(unexpected);
     EXPECT_TRUE(removed.empty()) << "gone from the disk: " << ::testing::PrintToString(removed);
     const TListing registryAfter = ListRegistry();
-    EXPECT_EQ(WithoutWineStamps(Minus(registryAfter, registryBefore_)), std::vector<std::string>())
-        << "left in the registry";
-    EXPECT_EQ(WithoutWineStamps(Minus(registryBefore_, registryAfter)), std::vector<std::string>())
-        << "gone from the registry";
+    std::vector<std::string> leftKeys = WithoutWineStamps(Minus(registryAfter, registryBefore_));
+    std::vector<std::string> goneKeys = WithoutWineStamps(Minus(registryBefore_, registryAfter));
+    if (windowsInstallerStore_) {
+      // Windows Installer keeps its empty bookkeeping keys once it has installed a package. Wine's
+      // installer removes a key that a removed value left empty with its empty parents: the
+      // prefix's Application log key holds no source of its own (Windows' holds the system's).
+      leftKeys.erase(std::remove_if(leftKeys.begin(), leftKeys.end(),
+                                    [](const std::string& l) {
+                                      return l.find("\\\\Installer\\\\") != std::string::npos && l.find(' ') == std::string::npos;
+                                    }),
+                     leftKeys.end());
+      // The key comes back, empty, with the next event source written below it.
+      const std::string application = "HKLM\\System\\\\CurrentControlSet\\\\Services\\\\Eventlog\\\\Application";
+      for (std::vector<std::string>* keys : {&leftKeys, &goneKeys})
+        keys->erase(std::remove_if(keys->begin(), keys->end(),
+                                   [&](const std::string& l) { return SameTextAZ(l, application); }),
+                    keys->end());
+    }
+    EXPECT_EQ(leftKeys, std::vector<std::string>()) << "left in the registry";
+    EXPECT_EQ(goneKeys, std::vector<std::string>()) << "gone from the registry";
   }
 
   // Starts the stand-in for a cleaner as the folder's tarnix.exe and waits until it is ready.
@@ -319,6 +369,7 @@ class InstallTest : public ::testing::Test {
   }
 
   TListing filesBefore_, registryBefore_;
+  bool windowsInstallerStore_ = false;  // the case installs a package
   TChild standIn_;
 };
 
@@ -336,6 +387,7 @@ TEST_F(InstallTest, SilentInstallIntoTheDefaultFolderAndUninstallKeepingTheUserD
     if (f == "tarnix.xml" || f.rfind("traces\\", 0) == 0 || f.rfind("saves\\", 0) == 0 || f.rfind("updates\\", 0) == 0)
       keep.insert(f);
   ASSERT_GE(keep.size(), 4u);
+  SetSchedule(folder);
   UninstallAndCompare(folder, "/S", keep);
 }
 
@@ -478,6 +530,167 @@ TEST_F(InstallTest, InteractiveSetupAndUninstallInTheLanguageChosen) {
   ASSERT_TRUE(uninstall.WaitAllEnded(kWait, code));
   EXPECT_EQ(code, 0u);
   ExpectMachineAsBefore(folder, {});
+}
+
+
+// ---- The MSI package ----
+
+// msiexec with the package of a release, silently.
+TRunResult RunMsi(const std::string& action, const TRelease& r, const std::string& properties = std::string()) {
+  return RunTree("msiexec " + action + " " + Quoted(r.Msi()) + " /qn" + (properties.empty() ? "" : " " + properties),
+                 kRunTimeoutMs);
+}
+
+// The installed-programs entries named Tarnix Pro, in the 32-bit view: their key names.
+std::vector<std::string> ProductEntries() {
+  std::vector<std::string> out;
+  TRegKey k;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                      KEY_READ | KEY_WOW64_32KEY, k.Put()) != ERROR_SUCCESS)
+    return out;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD len = 256;
+    if (::RegEnumKeyExW(k.Get(), i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    std::string display;
+    const std::string key = std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + Narrow(name);
+    if (ReadRegString(HKEY_LOCAL_MACHINE, key, "DisplayName", KEY_WOW64_32KEY, display) && display == kProduct)
+      out.push_back(Narrow(name));
+  }
+  return out;
+}
+
+class MsiTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    for (const TRelease& r : {Current(), Previous()})
+      ASSERT_TRUE(FileExists(r.Msi())) << r.Msi() << " is missing: build the releases first";
+    windowsInstallerStore_ = true;
+    InstallTest::SetUp();
+  }
+  void TearDown() override {
+    // A package left installed by a failed case goes the way it came.
+    for (const TRelease& r : {Current(), Previous()}) RunMsi("/x", r);
+    InstallTest::TearDown();
+    DeleteRegTree(HKEY_LOCAL_MACHINE, kManagedKey, KEY_WOW64_32KEY);
+  }
+
+  // The folder holds exactly the release's files, byte for byte; one entry, the shortcuts for all
+  // users, the event source and the managed install's settings.
+  void ExpectMsiInstalled(const std::string& folder, const TRelease& r) {
+    const std::set<std::string> dist = FilesBelow(r.Dist());
+    std::set<std::string> installed = FilesBelow(folder);
+    for (auto it = installed.begin(); it != installed.end();)
+      it = (*it == "tarnix.ini" || *it == "tarnix.xml" || it->rfind("traces\\", 0) == 0 || it->rfind("saves\\", 0) == 0 ||
+            it->rfind("updates\\", 0) == 0)
+               ? installed.erase(it)
+               : std::next(it);
+    EXPECT_EQ(installed, dist);
+    for (const std::string& f : dist) {
+      EXPECT_EQ(ReadAll(folder + "\\" + f), ReadAll(r.Dist() + "\\" + f)) << f << " differs from the release";
+      if (IsBinary(f)) {
+        EXPECT_EQ(FileVersionOf(folder + "\\" + f), r.Version) << f;
+      }
+    }
+    EXPECT_EQ(ProductEntries().size(), 1u) << ::testing::PrintToString(ProductEntries());
+    std::string target, args;
+    ASSERT_TRUE(ReadShortcut(StartMenu() + "\\" + kProduct + ".lnk", target, args)) << StartMenu();
+    EXPECT_TRUE(SameTextAZ(target, folder + "\\tarnix.exe")) << target;
+    ASSERT_TRUE(ReadShortcut(StartMenu() + "\\Uninstall " + kProduct + ".lnk", target, args));
+    EXPECT_NE(LowerAZ(target).find("msiexec.exe"), std::string::npos) << target;
+    EXPECT_EQ(args.rfind("/x {", 0), 0u) << args;
+    std::string s;
+    DWORD d = 0;
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, kEventSourceKey, "EventMessageFile", KEY_WOW64_64KEY, s));
+    EXPECT_TRUE(SameTextAZ(s, folder + "\\tarnixc.exe")) << s;
+    ASSERT_TRUE(ReadRegDword(HKEY_LOCAL_MACHINE, kEventSourceKey, "TypesSupported", KEY_WOW64_64KEY, d));
+    EXPECT_EQ(d, 7u);
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, kManagedKey, "InstalledBy", KEY_WOW64_32KEY, s));
+    EXPECT_EQ(s, "msi");
+    ASSERT_TRUE(ReadRegDword(HKEY_LOCAL_MACHINE, kManagedKey, "SelfUpdate", KEY_WOW64_32KEY, d));
+    EXPECT_EQ(d, 0u) << "the program's own updates are off";
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, kManagedKey, "UninstallCommand", KEY_WOW64_32KEY, s));
+    EXPECT_EQ(s.rfind("msiexec /x {", 0), 0u) << s;
+  }
+
+  void MsiUninstallAndCompare(const TRelease& r, const std::string& folder, const std::string& properties,
+                              const std::set<std::string>& keep) {
+    ExpectRan(RunMsi("/x", r, properties), "msiexec /x " + properties);
+    ExpectMachineAsBefore(folder, keep);
+  }
+
+  static std::set<std::string> UserData(const std::string& folder) {
+    std::set<std::string> keep;
+    for (const std::string& f : FilesBelow(folder))
+      if (f == "tarnix.xml" || f.rfind("traces\\", 0) == 0 || f.rfind("saves\\", 0) == 0 || f.rfind("updates\\", 0) == 0)
+        keep.insert(f);
+    return keep;
+  }
+};
+
+TEST_F(MsiTest, SilentInstallScanAndUninstallKeepingTheUserData) {
+  ExpectRan(RunMsi("/i", Current()), "msiexec /i");
+  const std::string folder = DefaultFolder();
+  ExpectMsiInstalled(folder, Current());
+  EXPECT_FALSE(FileExists(folder + "\\tarnix.ini")) << "no language named: the window takes the user's";
+  ExpectScanFindsSeededJunk(folder);
+  AddUserData(folder);
+  const std::set<std::string> keep = UserData(folder);
+  ASSERT_GE(keep.size(), 4u);
+  SetSchedule(folder);
+  MsiUninstallAndCompare(Current(), folder, "", keep);
+}
+
+TEST_F(MsiTest, IntoAFolderWithALanguageAndUninstallRemovingTheData) {
+  ExpectRan(RunMsi("/i", Current(), std::string("INSTALLDIR=") + Quoted(std::string(kCustomFolder) + "\\") + " LANGUAGE=dutch"),
+            "msiexec /i INSTALLDIR LANGUAGE");
+  ExpectMsiInstalled(kCustomFolder, Current());
+  EXPECT_NE(ReadAll(std::string(kCustomFolder) + "\\tarnix.ini").find("filename=dutch.lng"), std::string::npos);
+  ExpectScanFindsSeededJunk(kCustomFolder);
+  AddUserData(kCustomFolder);
+  MsiUninstallAndCompare(Current(), kCustomFolder, "REMOVEDATA=1", {});
+}
+
+TEST_F(MsiTest, AnUpgradeFromThePreviousPackageKeepsTheOptionsByteForByte) {
+  ExpectRan(RunMsi("/i", Previous()), "msiexec /i previous");
+  const std::string folder = DefaultFolder();
+  ExpectMsiInstalled(folder, Previous());
+  AddUserData(folder);
+  const std::string options = ReadAll(folder + "\\tarnix.xml");
+  ExpectRan(RunMsi("/i", Current()), "msiexec /i current");
+  ExpectMsiInstalled(folder, Current());
+  EXPECT_EQ(ReadAll(folder + "\\tarnix.xml"), options);
+  MsiUninstallAndCompare(Current(), folder, "", UserData(folder));
+}
+
+TEST_F(MsiTest, AnOlderPackageOverANewerOneIsRefused) {
+  ExpectRan(RunMsi("/i", Current()), "msiexec /i current");
+  const TRunResult older = RunMsi("/i", Previous());
+  ASSERT_TRUE(older.Ended);
+  EXPECT_NE(older.Code, 0u) << "a downgrade";
+  ExpectMsiInstalled(DefaultFolder(), Current());
+  MsiUninstallAndCompare(Current(), DefaultFolder(), "", {});
+}
+
+TEST_F(MsiTest, SetupAndThePackageRefuseToInstallOverEachOther) {
+  ExpectRan(RunMsi("/i", Current()), "msiexec /i");
+  const std::string folder = DefaultFolder();
+  const TListing files = ListFiles(folder);
+  const TRunResult setup = RunSetup(Current(), "/S");
+  ASSERT_TRUE(setup.Ended);
+  EXPECT_EQ(setup.Code, 3u) << "setup.exe over the package's installation";
+  EXPECT_EQ(ListFiles(folder), files) << "nothing of the folder changed";
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY));
+  MsiUninstallAndCompare(Current(), folder, "", {});
+
+  ExpectRan(RunSetup(Current(), "/S"), "setup /S");
+  const TListing bySetup = ListFiles(folder);
+  const TRunResult msi = RunMsi("/i", Current());
+  ASSERT_TRUE(msi.Ended);
+  EXPECT_NE(msi.Code, 0u) << "the package over setup.exe's installation";
+  EXPECT_EQ(ListFiles(folder), bySetup);
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kManagedKey, KEY_WOW64_32KEY));
+  UninstallAndCompare(folder, "/S", {});
 }
 
 }  // namespace

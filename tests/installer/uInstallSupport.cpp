@@ -291,7 +291,9 @@ bool ReadRegString(HKEY root, const std::string& key, const std::string& name, R
   if (::RegOpenKeyExW(root, Widen(key).c_str(), 0, KEY_READ | view, k.Put()) != ERROR_SUCCESS) return false;
   DWORD type = 0, size = 0;
   const std::wstring wname = Widen(name);
-  if (::RegQueryValueExW(k.Get(), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
+  // An expandable string is read as it is stored, unexpanded.
+  if (::RegQueryValueExW(k.Get(), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ))
     return false;
   std::vector<wchar_t> buf(size / sizeof(wchar_t) + 1);
   if (::RegQueryValueExW(k.Get(), wname.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &size) !=

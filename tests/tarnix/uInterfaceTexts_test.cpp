@@ -169,6 +169,16 @@ TEST_F(TextsTest, NoTextIsClippedInAnyLanguageOnAnyPage) {
         }
         pages->Scan.sbScanOptions.ScrollTo(0);
       }
+      if (pg.panel == &pMainOptions) {
+        // The automatic clean at the foot of the page, a weekly one with every field on.
+        pages->Main.cbxSchedule.SetItemIndex(3, true);
+        pages->Main.sbMainOptions.ScrollTo(TMainOptionsPage::SCROLL_RANGE);
+        const auto lower = FindTextMisfits(pg.panel->Handle());
+        if (!lower.empty()) report += "[" + lang + " " + pg.name + " bottom]\n" + DescribeMisfits(lower);
+        Shot(form.Handle(), lang + "-" + pg.name + "-bottom");
+        pages->Main.sbMainOptions.ScrollTo(0);
+        pages->Main.Load();
+      }
     }
     pages->Scan.lbxDefExts.SetVisible(false);
   }

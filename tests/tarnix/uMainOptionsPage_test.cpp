@@ -1,9 +1,11 @@
 // The main options page over the real "tarnix.xml": its controls both ways, the log levels in
-// level order, the language switch, the retention that must be a number, and a failed write.
+// level order, the language switch, the retention that must be a number, a failed write, and the
+// automatic clean's controls over a scheduler that records what it is asked to set.
 #include <gtest/gtest.h>
 
 #include "uInterfaceTexts.h"
 #include "uPagesFixture.h"
+#include "uSchedule.h"
 
 namespace tnx::test {
 namespace {
@@ -181,10 +183,148 @@ TEST_F(MainPageTest, AFileThatCannotBeWrittenIsAnErrorAndThePageStays) {
   EXPECT_TRUE(page().bbmoSave.Enabled());
 }
 
+// The scheduler behind the page: what it holds, what it was asked to set, whether it refuses.
+class MainPageScheduleTest : public MainPageTest {
+ protected:
+  void SetUp() override {
+    MainPageTest::SetUp();
+    page().FindSchedule = [this](TSchedule& s) {
+      s = stored;
+      return true;
+    };
+    page().ApplySchedule = [this](const TSchedule& s, std::string& error) {
+      if (refuses) {
+        error = "Access is denied.";
+        return false;
+      }
+      applied.push_back(ScheduleText(s));
+      stored = s;
+      return true;
+    };
+  }
+  void Store(const std::string& text) {
+    std::string error;
+    ASSERT_TRUE(ParseScheduleText(text, stored, error)) << error;
+    page().Load();
+  }
+  TSchedule stored;
+  bool refuses = false;
+  std::vector<std::string> applied;
+};
+
+TEST_F(MainPageScheduleTest, TheControlsShowTheTasksSettingWithOnlyItsOwnFieldsEnabled) {
+  const struct {
+    const char* setting;
+    int kind, day;
+    const char* time;
+    bool idle, mains;
+    bool dayOn, timeOn, conditionsOn;
+  } cases[] = {
+      {"never", 0, 1, "03:00", false, false, false, false, false},
+      {"logon mains", 1, 1, "03:00", false, true, false, false, true},
+      {"daily 07:05 idle", 2, 1, "07:05", true, false, false, true, true},
+      {"weekly saturday 23:59 idle mains", 3, 6, "23:59", true, true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    Store(c.setting);
+    EXPECT_EQ(page().cbxSchedule.ItemIndex(), c.kind);
+    EXPECT_EQ(page().cbxScheduleDay.ItemIndex(), c.day);
+    EXPECT_EQ(page().eScheduleTime.Text(), c.time);
+    EXPECT_EQ(page().cbScheduleIdle.Checked(), c.idle);
+    EXPECT_EQ(page().cbScheduleMains.Checked(), c.mains);
+    EXPECT_EQ(page().cbxScheduleDay.Enabled(), c.dayOn);
+    EXPECT_EQ(page().eScheduleTime.Enabled(), c.timeOn);
+    EXPECT_EQ(page().cbScheduleIdle.Enabled(), c.conditionsOn);
+    EXPECT_FALSE(page().bbmoSave.Enabled());
+    // The page reads back what it shows.
+    TSchedule shown;
+    ASSERT_TRUE(page().ShownSchedule(shown));
+    EXPECT_EQ(ScheduleText(shown), c.setting);
+  }
+  EXPECT_EQ(page().cbxSchedule.Item(1), "At logon");
+  EXPECT_EQ(page().cbxScheduleDay.Item(0), "Sunday") << "the day list starts on Sunday, as the setting counts";
+}
+
+TEST_F(MainPageScheduleTest, SaveSetsTheScheduleOnlyWhenItChanged) {
+  Store("daily 03:00");
+  Box("cbHidePath").Click();
+  ASSERT_TRUE(page().Save());
+  EXPECT_TRUE(applied.empty()) << "other options need no scheduler";
+
+  const struct {
+    const char* what;
+    std::function<void(TMainOptionsPage&)> change;
+    const char* set;
+  } steps[] = {
+      {"weekly", [](TMainOptionsPage& p) { p.cbxSchedule.SetItemIndex(3, true); }, "weekly monday 03:00"},
+      {"a day", [](TMainOptionsPage& p) { p.cbxScheduleDay.SetItemIndex(4, true); }, "weekly thursday 03:00"},
+      {"a time", [](TMainOptionsPage& p) { p.eScheduleTime.SetText("4:30"); }, "weekly thursday 04:30"},
+      {"idle", [](TMainOptionsPage& p) { p.cbScheduleIdle.Click(); }, "weekly thursday 04:30 idle"},
+      {"mains", [](TMainOptionsPage& p) { p.cbScheduleMains.Click(); }, "weekly thursday 04:30 idle mains"},
+      {"never", [](TMainOptionsPage& p) { p.cbxSchedule.SetItemIndex(0, true); }, "never"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    applied.clear();
+    step.change(page());
+    EXPECT_TRUE(page().bbmoSave.Enabled());
+    ASSERT_TRUE(page().Save());
+    EXPECT_EQ(applied, std::vector<std::string>{step.set});
+    page().Load();
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainPageScheduleTest, ATimeThatIsNoTimeOfDayIsRefusedAndNothingIsSaved) {
+  Store("daily 03:00");
+  const std::string stored = Xml();
+  for (const char* time : {"25:00", "3", "", "12:60", "ab:cd"}) {
+    SCOPED_TRACE(time);
+    messages.clear();
+    Box("cbHidePath").Click();
+    page().eScheduleTime.SetText(time);
+    EXPECT_FALSE(page().Save());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("HH:MM"), std::string::npos) << messages[0].text;
+    EXPECT_EQ(Xml(), stored);
+    EXPECT_TRUE(applied.empty());
+    EXPECT_TRUE(page().eScheduleTime.Focused());
+    page().Load();
+  }
+}
+
+TEST_F(MainPageScheduleTest, AScheduleTheSchedulerRefusesIsAnErrorAndThePageStays) {
+  Store("never");
+  refuses = true;
+  ShowPage(pMainOptions);
+  page().cbxSchedule.SetItemIndex(1, true);
+  EXPECT_FALSE(page().Save());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].text.find("Access is denied."), std::string::npos) << messages[0].text;
+  EXPECT_EQ(messages[0].caption, "Tarnix Pro - Error");
+  EXPECT_EQ(shown, &pMainOptions);
+  EXPECT_TRUE(page().bbmoSave.Enabled()) << "the change can be saved again";
+  refuses = false;
+  ASSERT_TRUE(page().Save());
+  EXPECT_EQ(applied, std::vector<std::string>{"logon"});
+}
+
+TEST_F(MainPageScheduleTest, TheListsFollowTheInterfaceLanguage) {
+  Store("weekly friday 03:00");
+  const int spanish = languages->IndexOfFile("spanish.lng");
+  ASSERT_GE(spanish, 0);
+  page().cbxLanguage.SetItemIndex(spanish, true);
+  EXPECT_EQ(page().cbxSchedule.Item(3), env.text("scWeekly"));
+  EXPECT_EQ(page().cbxScheduleDay.Item(5), env.text("dayFriday"));
+  EXPECT_NE(page().cbxScheduleDay.Item(5), "Friday");
+  EXPECT_EQ(page().cbxScheduleDay.ItemIndex(), 5) << "the choice stays";
+}
+
 TEST_F(MainPageTest, Screenshots) {
   ShowPage(pMainOptions);
   Shot(form.Handle(), "main-options-top");
-  page().sbMainOptions.ScrollTo(500);
+  page().sbMainOptions.ScrollTo(TMainOptionsPage::SCROLL_RANGE);
   Shot(form.Handle(), "main-options-bottom");
 }
 

@@ -4,6 +4,7 @@
 // in) with the window's kept texts and handle, in every language; a pass without them loads the
 // applications again; the check time is stored only for a checked catalogue; an updater that
 // cannot start is shown and the program goes on.
+#include "uManagedInstall.h"
 #include "uUpdateDialogHook.h"
 
 #include <gtest/gtest.h>
@@ -316,6 +317,38 @@ TEST_F(MainWindowUpdate, TheCommandAroundTheDialog) {
     if (c.updaterStarted) EXPECT_EQ(ProbedArgs(folder), ExpectedArgs());
     else EXPECT_EQ(ReadAll(folder + "args.txt"), MISSING_FILE) << "no updater was started";
   }
+}
+
+// An installation of the MSI package: the command says where its updates come from and neither
+// opens the dialog nor starts the updater; the site's files stay as they were.
+TEST_F(MainWindowUpdate, AManagedInstallationExplainsItsUpdatesAndChangesNothing) {
+  PutUpdater();
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, Widen(MANAGED_INSTALL_KEY).c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD off = 0;
+  ::RegSetValueExW(key, L"SelfUpdate", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+  ::RegCloseKey(key);
+  ASSERT_TRUE(SelfUpdateOff());
+  std::string said;
+  Run([&] {
+    HWND box = nullptr;
+    ASSERT_TRUE(PollUntil([&] {
+      box = ::FindWindowW(L"#32770", L"Tarnix Pro");
+      return box != nullptr;
+    }, 30000));
+    wchar_t text[1024] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    said = Narrow(text);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, Widen(MANAGED_INSTALL_KEY).c_str(), KEY_WOW64_32KEY, 0);
+  EXPECT_FALSE(SelfUpdateOff());
+  EXPECT_EQ(said, form->Lng("Message.ManagedUpdates"));
+  EXPECT_NE(said.find("administrator"), std::string::npos) << said;
+  EXPECT_EQ(hook.Dialog(), nullptr) << "no update dialog";
+  EXPECT_FALSE(FileExists(site.ProgramFolder() + "args.txt")) << "no updater started";
 }
 
 }  // namespace
