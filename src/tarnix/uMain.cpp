@@ -669,6 +669,8 @@ void TFormMain::ShowFinalStatus() {
   const TLook& look = looks[static_cast<int>(run_.FinalStatus())];
   lbFinalStatus.SetText(Lng(look.key));
   imgEndStatus.SetImageIndex(look.image);
+  // The picture says with its colour what the text says: a reader hears the text.
+  imgEndStatus.SetAccessibleName(Lng(look.key));
   gbFinalStatus.SetBorderColor(look.border);
   gbFinalStatus.SetCaptionColor(look.caption);
   gbFinalStatus.Invalidate();
