@@ -2,8 +2,6 @@
 // (AccessibleObjectFromWindow): the tree list's rows with their names, roles, states and default
 // action, the check box, labels, group boxes and pictures, the controls a parent draws without a
 // window, the events readers listen to, and an object that outlives its control.
-#include <oleacc.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,8 +11,10 @@
 #include "GroupBoxEx.h"
 #include "ImageEx.h"
 #include "LabelEx.h"
+#include "uStdControls.h"
 #include "uTreeList.h"
 #include "uUnicode.h"
+#include "uAccessibleTest.h"
 #include "uWindowTest.h"
 
 namespace tnx {
@@ -43,56 +43,8 @@ class TRowsSource : public ITreeListSource {
   void SetGroupChecked(int, bool) override {}
 };
 
-// The object a reader gets for a window's client area.
-IAccessible* ClientObject(HWND hwnd) {
-  IAccessible* acc = nullptr;
-  if (FAILED(::AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&acc))))
-    return nullptr;
-  return acc;
-}
-
-VARIANT Child(long id) {
-  VARIANT v;
-  ::VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = id;
-  return v;
-}
-
-std::string Name(IAccessible* acc, long id) {
-  BSTR b = nullptr;
-  if (acc->get_accName(Child(id), &b) != S_OK || !b) return "<none>";
-  const std::string s = Narrow(std::wstring(b, ::SysStringLen(b)));
-  ::SysFreeString(b);
-  return s;
-}
-
-std::string Action(IAccessible* acc, long id) {
-  BSTR b = nullptr;
-  if (acc->get_accDefaultAction(Child(id), &b) != S_OK || !b) return "<none>";
-  const std::string s = Narrow(std::wstring(b, ::SysStringLen(b)));
-  ::SysFreeString(b);
-  return s;
-}
-
-long Role(IAccessible* acc, long id) {
-  VARIANT v;
-  ::VariantInit(&v);
-  return acc->get_accRole(Child(id), &v) == S_OK && v.vt == VT_I4 ? v.lVal : -1;
-}
-
-long State(IAccessible* acc, long id) {
-  VARIANT v;
-  ::VariantInit(&v);
-  return acc->get_accState(Child(id), &v) == S_OK && v.vt == VT_I4 ? v.lVal : -1;
-}
-
-long Count(IAccessible* acc) {
-  long n = -1;
-  acc->get_accChildCount(&n);
-  return n;
-}
-
+using test::ClientObject;
+using test::AccChild;
 constexpr long kCheckStates = STATE_SYSTEM_CHECKED | STATE_SYSTEM_MIXED;
 constexpr long kFoldStates = STATE_SYSTEM_EXPANDED | STATE_SYSTEM_COLLAPSED;
 
@@ -118,12 +70,12 @@ class AccessibleTreeTest : public ::testing::Test {
 };
 
 TEST_F(AccessibleTreeTest, TheListIsAnOutlineOfItsShownRows) {
-  EXPECT_EQ(Role(acc, CHILDID_SELF), ROLE_SYSTEM_OUTLINE);
-  EXPECT_EQ(Count(acc), 3);  // every group folded
+  EXPECT_EQ(test::AccRole(acc, CHILDID_SELF), ROLE_SYSTEM_OUTLINE);
+  EXPECT_EQ(test::AccCount(acc), 3);  // every group folded
   tree.SetExpanded(0, true);
-  EXPECT_EQ(Count(acc), 5);
-  EXPECT_EQ(Name(acc, 2), "a.tmp");
-  EXPECT_EQ(Role(acc, 2), ROLE_SYSTEM_OUTLINEITEM);
+  EXPECT_EQ(test::AccCount(acc), 5);
+  EXPECT_EQ(test::AccName(acc, 2), "a.tmp");
+  EXPECT_EQ(test::AccRole(acc, 2), ROLE_SYSTEM_OUTLINEITEM);
 }
 
 struct TRowCase {
@@ -140,12 +92,12 @@ class AccessibleRowTest : public AccessibleTreeTest, public ::testing::WithParam
 TEST_P(AccessibleRowTest, NameCheckAndFoldOfEachRow) {
   const TRowCase c = GetParam();
   tree.SetExpanded(0, true);
-  EXPECT_EQ(Name(acc, c.part), c.name);
-  EXPECT_EQ(Role(acc, c.part), ROLE_SYSTEM_OUTLINEITEM);
-  const long s = State(acc, c.part);
+  EXPECT_EQ(test::AccName(acc, c.part), c.name);
+  EXPECT_EQ(test::AccRole(acc, c.part), ROLE_SYSTEM_OUTLINEITEM);
+  const long s = test::AccState(acc, c.part);
   EXPECT_EQ(s & kCheckStates, c.checks);
   EXPECT_EQ(s & kFoldStates, c.folds);
-  EXPECT_EQ(Action(acc, c.part), c.action);
+  EXPECT_EQ(test::AccAction(acc, c.part), c.action);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, AccessibleRowTest,
@@ -157,14 +109,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, AccessibleRowTest,
 
 TEST_F(AccessibleTreeTest, TheDefaultActionUnchecksARowAndItsGroupTurnsMixed) {
   tree.SetExpanded(0, true);
-  ASSERT_EQ(acc->accDoDefaultAction(Child(2)), S_OK);
+  ASSERT_EQ(acc->accDoDefaultAction(AccChild(2)), S_OK);
   EXPECT_FALSE(src.groups[0].checked[0]);
-  EXPECT_EQ(State(acc, 2) & kCheckStates, 0);
-  EXPECT_EQ(State(acc, 1) & kCheckStates, STATE_SYSTEM_MIXED);
-  EXPECT_EQ(Action(acc, 2), "Check");
+  EXPECT_EQ(test::AccState(acc, 2) & kCheckStates, 0);
+  EXPECT_EQ(test::AccState(acc, 1) & kCheckStates, STATE_SYSTEM_MIXED);
+  EXPECT_EQ(test::AccAction(acc, 2), "Check");
   // On the group: every item checked again.
-  ASSERT_EQ(acc->accDoDefaultAction(Child(1)), S_OK);
-  EXPECT_EQ(State(acc, 1) & kCheckStates, STATE_SYSTEM_CHECKED);
+  ASSERT_EQ(acc->accDoDefaultAction(AccChild(1)), S_OK);
+  EXPECT_EQ(test::AccState(acc, 1) & kCheckStates, STATE_SYSTEM_CHECKED);
   EXPECT_TRUE(src.groups[0].checked[0]);
 }
 
@@ -172,9 +124,9 @@ TEST_F(AccessibleTreeTest, TheSelectedRowIsSelectedAndFocusedWithTheFocus) {
   tree.SetFocus();
   tree.Select(TTreeRow{1, -1});
   test::Pump();
-  EXPECT_NE(State(acc, 2) & STATE_SYSTEM_SELECTED, 0);
-  EXPECT_NE(State(acc, 2) & STATE_SYSTEM_FOCUSED, 0);
-  EXPECT_EQ(State(acc, 1) & (STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED), 0);
+  EXPECT_NE(test::AccState(acc, 2) & STATE_SYSTEM_SELECTED, 0);
+  EXPECT_NE(test::AccState(acc, 2) & STATE_SYSTEM_FOCUSED, 0);
+  EXPECT_EQ(test::AccState(acc, 1) & (STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED), 0);
   VARIANT f;
   ::VariantInit(&f);
   ASSERT_EQ(acc->get_accFocus(&f), S_OK);
@@ -183,8 +135,8 @@ TEST_F(AccessibleTreeTest, TheSelectedRowIsSelectedAndFocusedWithTheFocus) {
 
 TEST_F(AccessibleTreeTest, AskingBeyondTheRowsIsRefused) {
   BSTR b = nullptr;
-  EXPECT_EQ(acc->get_accName(Child(4), &b), E_INVALIDARG);
-  EXPECT_EQ(acc->accDoDefaultAction(Child(4)), E_INVALIDARG);
+  EXPECT_EQ(acc->get_accName(AccChild(4), &b), E_INVALIDARG);
+  EXPECT_EQ(acc->accDoDefaultAction(AccChild(4)), E_INVALIDARG);
 }
 
 TEST_F(AccessibleTreeTest, AHitOnARowNamesIt) {
@@ -234,7 +186,7 @@ TEST_F(AccessibleTreeTest, AnObjectKeptAfterTheListWentAnswersNotConnected) {
   long n = 0;
   EXPECT_EQ(acc->get_accChildCount(&n), CO_E_OBJNOTCONNECTED);
   BSTR b = nullptr;
-  EXPECT_EQ(acc->get_accName(Child(1), &b), CO_E_OBJNOTCONNECTED);
+  EXPECT_EQ(acc->get_accName(AccChild(1), &b), CO_E_OBJNOTCONNECTED);
 }
 
 struct TCheckCase {
@@ -253,12 +205,12 @@ TEST_P(AccessibleCheckBoxTest, RoleNameWithoutTheMarkStateAndAction) {
   box.SetState(c.state);
   IAccessible* acc = ClientObject(box.Handle());
   ASSERT_NE(acc, nullptr);
-  EXPECT_EQ(Role(acc, CHILDID_SELF), ROLE_SYSTEM_CHECKBUTTON);
-  EXPECT_EQ(Name(acc, CHILDID_SELF), "Empty the Recycle Bin & more");
-  EXPECT_EQ(State(acc, CHILDID_SELF) & kCheckStates, c.states);
-  EXPECT_EQ(Action(acc, CHILDID_SELF), c.action);
+  EXPECT_EQ(test::AccRole(acc, CHILDID_SELF), ROLE_SYSTEM_CHECKBUTTON);
+  EXPECT_EQ(test::AccName(acc, CHILDID_SELF), "Empty the Recycle Bin & more");
+  EXPECT_EQ(test::AccState(acc, CHILDID_SELF) & kCheckStates, c.states);
+  EXPECT_EQ(test::AccAction(acc, CHILDID_SELF), c.action);
   // The default action is the click: unchecked and grayed become checked, checked unchecked.
-  ASSERT_EQ(acc->accDoDefaultAction(Child(CHILDID_SELF)), S_OK);
+  ASSERT_EQ(acc->accDoDefaultAction(AccChild(CHILDID_SELF)), S_OK);
   EXPECT_EQ(box.State(), c.state == cbChecked ? cbUnchecked : cbChecked);
   acc->Release();
 }
@@ -274,6 +226,10 @@ TEST(AccessibleTexts, LabelsGroupsAndPicturesSayWhatTheyShow) {
   TLabelEx label, drawn;
   TImageEx picture;
   TCheckBoxEx inner;
+  TButton button;
+  TLabel plain;
+  button.SetText("&Save");
+  plain.SetText("Plain && simple");
   group.SetText("&Options");
   label.SetText("Size: 3 KB");
   drawn.SetText("Drawn by the &form");
@@ -285,6 +241,8 @@ TEST(AccessibleTexts, LabelsGroupsAndPicturesSayWhatTheyShow) {
   ASSERT_TRUE(label.Create(form.Handle(), 12, RECT{210, 10, 390, 27}));
   ASSERT_TRUE(picture.Create(form.Handle(), 13, RECT{210, 40, 242, 72}));
   ASSERT_TRUE(drawn.Create(form.Handle(), 14, RECT{210, 90, 390, 107}));
+  ASSERT_TRUE(button.Create(form.Handle(), 15, RECT{210, 120, 290, 145}));
+  ASSERT_TRUE(plain.Create(form.Handle(), 16, RECT{210, 150, 390, 167}));
   test::Pump();
   ASSERT_FALSE(drawn.HasWindow());
 
@@ -294,21 +252,23 @@ TEST(AccessibleTexts, LabelsGroupsAndPicturesSayWhatTheyShow) {
     const char* name;
   } const cases[] = {{group.Handle(), ROLE_SYSTEM_GROUPING, "Options"},
                      {label.Handle(), ROLE_SYSTEM_STATICTEXT, "Size: 3 KB"},
-                     {picture.Handle(), ROLE_SYSTEM_GRAPHIC, "Cleaning finished"}};
+                     {picture.Handle(), ROLE_SYSTEM_GRAPHIC, "Cleaning finished"},
+                     {button.Handle(), ROLE_SYSTEM_PUSHBUTTON, "Save"},
+                     {plain.Handle(), ROLE_SYSTEM_STATICTEXT, "Plain & simple"}};
   for (const auto& c : cases) {
     IAccessible* acc = ClientObject(c.hwnd);
     ASSERT_NE(acc, nullptr) << c.name;
-    EXPECT_EQ(Role(acc, CHILDID_SELF), c.role) << c.name;
-    EXPECT_EQ(Name(acc, CHILDID_SELF), c.name);
+    EXPECT_EQ(test::AccRole(acc, CHILDID_SELF), c.role) << c.name;
+    EXPECT_EQ(test::AccName(acc, CHILDID_SELF), c.name);
     acc->Release();
   }
 
   // The group box shows its check box as a child window of its own.
   IAccessible* g = ClientObject(group.Handle());
   ASSERT_NE(g, nullptr);
-  ASSERT_EQ(Count(g), 1);
+  ASSERT_EQ(test::AccCount(g), 1);
   IDispatch* d = nullptr;
-  ASSERT_EQ(g->get_accChild(Child(1), &d), S_OK);
+  ASSERT_EQ(g->get_accChild(AccChild(1), &d), S_OK);
   ASSERT_NE(d, nullptr);
   d->Release();
   g->Release();
@@ -317,17 +277,17 @@ TEST(AccessibleTexts, LabelsGroupsAndPicturesSayWhatTheyShow) {
   // makes no window for it.
   IAccessible* f = ClientObject(form.Handle());
   ASSERT_NE(f, nullptr);
-  const long n = Count(f);
-  ASSERT_GE(n, 4);
-  EXPECT_EQ(Name(f, n), "Drawn by the form");
-  EXPECT_EQ(Role(f, n), ROLE_SYSTEM_STATICTEXT);
-  EXPECT_EQ(State(f, n) & STATE_SYSTEM_INVISIBLE, 0);
+  const long n = test::AccCount(f);
+  ASSERT_GE(n, 6);
+  EXPECT_EQ(test::AccName(f, n), "Drawn by the form");
+  EXPECT_EQ(test::AccRole(f, n), ROLE_SYSTEM_STATICTEXT);
+  EXPECT_EQ(test::AccState(f, n) & STATE_SYSTEM_INVISIBLE, 0);
   long x = 0, y = 0, w = 0, h = 0;
-  ASSERT_EQ(f->accLocation(&x, &y, &w, &h, Child(n)), S_OK);
+  ASSERT_EQ(f->accLocation(&x, &y, &w, &h, AccChild(n)), S_OK);
   EXPECT_EQ(w, 180);
   EXPECT_EQ(h, 17);
   IDispatch* none = nullptr;
-  EXPECT_EQ(f->get_accChild(Child(n), &none), S_FALSE);
+  EXPECT_EQ(f->get_accChild(AccChild(n), &none), S_FALSE);
   EXPECT_FALSE(drawn.HasWindow());
   f->Release();
 }

@@ -16,6 +16,7 @@
 #include "uMiscWrapper.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uAccessibleTest.h"
 #include "uTestFiles.h"
 #include "uWindowTest.h"
 
@@ -502,6 +503,64 @@ TEST_F(MainWindowTest, CloseWhileTheEngineDoesNotEndInTime) {
   EXPECT_EQ(startup_->Config(), nullptr);
   EXPECT_EQ(FoundObjects.Count(), 0u);
   EXPECT_EQ(test::ReadAll(Here() + "tarnix.xml"), before);
+}
+
+// A reader walks the window as it stands: the home page's labels that have no window, the bin by
+// what it holds, the report's rows with their marks (one unchecked by the default action), and
+// the final status by its text.
+TEST_F(MainWindowTest, AReaderReadsEachState) {
+  TFormMain& f = Open();
+  auto walk = [&] {
+    std::vector<test::TAccSeen> seen;
+    IAccessible* acc = test::ClientObject(f.Handle());
+    EXPECT_NE(acc, nullptr);
+    if (acc) {
+      test::AccWalk(acc, seen);
+      acc->Release();
+    }
+    return seen;
+  };
+  std::vector<test::TAccSeen> home = walk();
+  EXPECT_NE(test::AccFind(home, f.lbStatus.Text(), ROLE_SYSTEM_STATICTEXT), nullptr);
+  EXPECT_NE(test::AccFind(home, f.lbLastScan.Text(), ROLE_SYSTEM_STATICTEXT), nullptr);
+  EXPECT_FALSE(f.lbStatus.HasWindow()) << "read without a window made for it";
+  EXPECT_NE(test::AccFind(home, f.imgRBin.AccessibleName(), ROLE_SYSTEM_GRAPHIC), nullptr);
+  EXPECT_FALSE(f.imgRBin.AccessibleName().empty());
+  for (const TWindow* b : {static_cast<const TWindow*>(&f.btnScanNow), static_cast<const TWindow*>(&f.bbHome),
+                           static_cast<const TWindow*>(&f.bbScan), static_cast<const TWindow*>(&f.bbSettings)})
+    EXPECT_NE(test::AccFind(home, StripAccelerator(b->Text()), ROLE_SYSTEM_PUSHBUTTON), nullptr) << b->Text();
+
+  ScanToEnd();
+  f.NextClick();
+  ASSERT_EQ(f.Runs().Phase(), TRunPhase::Report);
+  IAccessible* report = test::ClientObject(f.vtReport.Handle());
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(test::AccRole(report, CHILDID_SELF), ROLE_SYSTEM_OUTLINE);
+  EXPECT_EQ(test::AccCount(report), 2) << "two categories, folded";
+  // Row 1 is the largest category: the application's cache with its count and size.
+  const std::string first = test::AccName(report, 1);
+  EXPECT_EQ(first.rfind("Fixture cache, ", 0), 0u) << first;
+  EXPECT_NE(first.find(misc::FormatSize(5060)), std::string::npos) << first;
+  EXPECT_EQ(test::AccState(report, 1) & (STATE_SYSTEM_CHECKED | STATE_SYSTEM_COLLAPSED),
+            STATE_SYSTEM_CHECKED | STATE_SYSTEM_COLLAPSED);
+  f.vtReport.SetExpanded(0, true);
+  EXPECT_EQ(test::AccCount(report), 4);
+  EXPECT_NE(test::AccState(report, 1) & STATE_SYSTEM_EXPANDED, 0);
+  EXPECT_EQ(LowerAZ(test::AccName(report, 2)).rfind(LowerAZ(gFix.app), 0), 0u) << test::AccName(report, 2);
+  EXPECT_EQ(test::AccAction(report, 2), "Uncheck");
+  ASSERT_EQ(report->accDoDefaultAction(test::AccChild(2)), S_OK);
+  EXPECT_EQ(f.vtReport.CheckState(TTreeRow{0, 0}), tcUnchecked);
+  EXPECT_EQ(test::AccState(report, 2) & STATE_SYSTEM_CHECKED, 0);
+  EXPECT_NE(test::AccState(report, 1) & STATE_SYSTEM_MIXED, 0);
+  report->Release();
+
+  f.Finish();
+  ASSERT_TRUE(f.gbFinalStatus.Showing());
+  const std::vector<test::TAccSeen> final = walk();
+  const std::string status = f.lbFinalStatus.Text();
+  ASSERT_FALSE(status.empty());
+  EXPECT_NE(test::AccFind(final, status, ROLE_SYSTEM_GRAPHIC), nullptr) << "the status picture";
+  EXPECT_NE(test::AccFind(final, status, ROLE_SYSTEM_STATICTEXT), nullptr) << "the status text";
 }
 
 }  // namespace
