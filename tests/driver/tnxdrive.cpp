@@ -69,7 +69,8 @@
 //   What a screen reader reads, asked from this process through AccessibleObjectFromWindow on
 //   the control's client object. PART is "self" or a part counted from 0 (a tree list's row, as
 //   in the tree list commands, =TEXT included):
-//   acc-expect CTL PART NAME [TIMEOUT]   wait until the part's name is NAME
+//   acc-expect CTL PART NAME [TIMEOUT]   wait until the part's name is NAME (NAME* : starts with
+//                                   NAME; @CTL2: the text CTL2 shows)
 //   acc-role CTL PART ROLE          its role is ROLE (outline outlineitem checkbox pushbutton
 //                                   text graphic grouping client)
 //   acc-state CTL PART STATE [TIMEOUT]   STATE: checked unchecked mixed expanded collapsed
@@ -743,7 +744,10 @@ void TDriver::Execute(const std::vector<std::string>& a) {
       if (part < 0) return false;
       if (c == "acc-expect") {
         seen = test::AccName(acc.Get(), part);
-        return seen == a[3];
+        const std::string& want = a[3];
+        if (want.size() > 1 && want[0] == '@') return seen == TextOf(Control(want.substr(1)));
+        if (!want.empty() && want.back() == '*') return seen.rfind(want.substr(0, want.size() - 1), 0) == 0;
+        return seen == want;
       }
       const long state = test::AccState(acc.Get(), part);
       seen = "state 0x" + std::to_string(state);

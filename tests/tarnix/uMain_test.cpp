@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -561,6 +562,62 @@ TEST_F(MainWindowTest, AReaderReadsEachState) {
   ASSERT_FALSE(status.empty());
   EXPECT_NE(test::AccFind(final, status, ROLE_SYSTEM_GRAPHIC), nullptr) << "the status picture";
   EXPECT_NE(test::AccFind(final, status, ROLE_SYSTEM_STATICTEXT), nullptr) << "the status text";
+}
+
+// The keyboard alone: Tab goes round every control a page shows that takes the focus, and on the
+// report the arrows and Space uncheck a category, as a user without a mouse works.
+TEST_F(MainWindowTest, TheKeyboardToursEveryPage) {
+  TFormMain& f = Open();
+  struct TStops {
+    std::vector<HWND> list;
+    static BOOL CALLBACK Add(HWND h, LPARAM lp) {
+      const LONG style = ::GetWindowLongW(h, GWL_STYLE);
+      if ((style & WS_TABSTOP) && ::IsWindowVisible(h) && ::IsWindowEnabled(h))
+        reinterpret_cast<TStops*>(lp)->list.push_back(h);
+      return TRUE;
+    }
+  };
+  auto stops = [&] {
+    TStops s;
+    ::EnumChildWindows(f.Handle(), &TStops::Add, reinterpret_cast<LPARAM>(&s));
+    return s.list;
+  };
+  auto name = [&](HWND h) {
+    TWindow* w = TWindow::FromHandle(h);
+    return w ? w->Name() + " \"" + w->Text() + "\"" : WindowTextUtf8(h);
+  };
+  auto tour = [&](const char* page) {
+    const std::vector<HWND> want = stops();
+    ASSERT_FALSE(want.empty()) << page;
+    ::SetFocus(want.front());
+    std::vector<HWND> reached;
+    for (size_t i = 0; i < 2 * want.size() + 2; ++i) {
+      reached.push_back(::GetFocus());
+      test::PressKey(VK_TAB);
+    }
+    for (HWND h : want)
+      EXPECT_NE(std::find(reached.begin(), reached.end(), h), reached.end()) << page << ": Tab never reaches " << name(h);
+  };
+  tour("home");
+  ScanToEnd();
+  tour("scan ended");
+  f.NextClick();
+  ASSERT_EQ(f.Runs().Phase(), TRunPhase::Report);
+  tour("report");
+
+  f.vtReport.SetFocus();
+  test::PressKey(VK_HOME);
+  ASSERT_EQ(f.vtReport.Selected(), (TTreeRow{0, -1}));
+  test::PressKey(VK_SPACE);
+  EXPECT_EQ(f.vtReport.CheckState(TTreeRow{0, -1}), tcUnchecked);
+  test::PressKey(VK_RIGHT);
+  EXPECT_TRUE(f.vtReport.Expanded(0));
+  test::PressKey(VK_DOWN);
+  EXPECT_EQ(f.vtReport.Selected(), (TTreeRow{0, 0}));
+  test::PressKey(VK_SPACE);
+  EXPECT_EQ(f.vtReport.CheckState(TTreeRow{0, 0}), tcChecked);
+  EXPECT_EQ(f.vtReport.CheckState(TTreeRow{0, -1}), tcMixed);
+  Shot("08_keyboard_report");
 }
 
 }  // namespace
