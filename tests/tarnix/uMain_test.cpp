@@ -620,5 +620,17 @@ TEST_F(MainWindowTest, TheKeyboardToursEveryPage) {
   Shot("08_keyboard_report");
 }
 
+// The top bar's buttons show their hover picture (a plate that stands out on the white bar)
+// while the mouse is over them, and the plain one again when it leaves.
+TEST_F(MainWindowTest, TheTopBarShowsTheButtonUnderTheMouse) {
+  TFormMain& f = Open();
+  EXPECT_EQ(f.bbScan.CurrentImage(), 0);
+  test::SendMouseMove(f.bbScan.Handle(), 10, 10);
+  EXPECT_EQ(f.bbScan.CurrentImage(), 1);
+  Shot("09_topbar_hover");
+  test::SendMouseLeave(f.bbScan.Handle());
+  EXPECT_EQ(f.bbScan.CurrentImage(), 0);
+}
+
 }  // namespace
 }  // namespace tnx
