@@ -26,6 +26,7 @@
 #include "uUnicode.h"
 #include "uUpdateDefines.h"
 #include "uUpdateNote.h"
+#include "uUpdateSettings.h"
 #include "uUpdaterCommand.h"
 
 #ifndef TARNIX_WEB_URL
@@ -835,7 +836,7 @@ void TFormMain::MakeAbout() {
   if (AboutBox.Exists()) return;
   const std::string folder = Options().Main.ProgramFolder;
   AboutBox.Make(misc::FileVersion(ModuleFileName()), misc::FileVersion(folder + "misc.dll"),
-                TAboutLinks::FromBase(TARNIX_WEB_URL));
+                TAboutLinks::FromBase(WebBaseUrl(TARNIX_WEB_URL)));
   // Each picture control keeps its own copy of what the handler lends.
   if (TResHandler* res = pictures_.get()) {
     AboutBox.Logo.SetPicture(res->GetBitmap("MAINLOGO"));

@@ -19,6 +19,10 @@
 #include "uSysUtils.h"
 #include "uAccessibleTest.h"
 #include "uTestFiles.h"
+#include "uUpdateSign.h"
+#include "uHandles.h"
+#include "uTimer.h"
+#include "uUnicode.h"
 #include "uWindowTest.h"
 
 namespace tnx {
@@ -630,6 +634,51 @@ TEST_F(MainWindowTest, TheTopBarShowsTheButtonUnderTheMouse) {
   Shot("09_topbar_hover");
   test::SendMouseLeave(f.bbScan.Handle());
   EXPECT_EQ(f.bbScan.CurrentImage(), 0);
+}
+
+// The about box's links come from the "WebUrl" setting: drawn as links to the site and the
+// pages below it, read by a reader as links; without an address they are not shown at all.
+TEST_F(MainWindowTest, TheAboutLinksFollowTheWebSiteSetting) {
+  struct {
+    const wchar_t* value;  // null: none
+    const char* forum;     // empty: no links
+  } const cases[] = {{nullptr, ""}, {L"https://www.example.test/pro", "https://www.example.test/pro/forum/"}};
+  for (const auto& c : cases) {
+    TRegKey k;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, Widen(UPDATE_KEY_REGISTRY_PATH).c_str(), 0, nullptr, 0,
+                                KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, k.Put(), nullptr),
+              ERROR_SUCCESS);
+    if (c.value)
+      ::RegSetValueExW(k.Get(), L"WebUrl", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.value),
+                       static_cast<DWORD>((wcslen(c.value) + 1) * sizeof(wchar_t)));
+    else
+      ::RegDeleteValueW(k.Get(), L"WebUrl");
+    TFormMain& f = Open();
+    const bool linked = *c.forum != 0;
+    TTimer closer(100);
+    closer.OnTimer = [&] {
+      closer.SetEnabled(false);
+      TAboutBox& a = f.AboutBox;
+      EXPECT_EQ(a.wlbforum.Url(), c.forum);
+      for (TWebLink* l : {&a.wlbsite, &a.wlbforum, &a.wlbblog, &a.wlbshop}) {
+        EXPECT_EQ(l->Visible(), linked) << l->Name();
+        if (!linked) continue;
+        IAccessible* acc = test::ClientObject(l->Handle());
+        ASSERT_NE(acc, nullptr);
+        EXPECT_EQ(test::AccRole(acc, CHILDID_SELF), ROLE_SYSTEM_LINK) << l->Name();
+        EXPECT_EQ(test::AccAction(acc, CHILDID_SELF), "Jump");
+        acc->Release();
+      }
+      EXPECT_EQ(a.imgGlobe.Visible(), linked);
+      test::Shot(a.Handle(), linked ? "22_about_links" : "22_about_no_links");
+      a.btnAboutOK.Click();
+    };
+    closer.SetEnabled(true);
+    f.ShowAbout();
+    ::RegDeleteValueW(k.Get(), L"WebUrl");
+    form_.reset();
+    startup_.reset();
+  }
 }
 
 }  // namespace
