@@ -1,6 +1,8 @@
 // The strip-drawn check box: glyph choice, self-sizing text layout and the click rules.
 #include "CheckBoxEx.h"
 
+#include <oleacc.h>
+
 #include <string>
 
 #include "uUnicode.h"
@@ -61,6 +63,7 @@ void TCheckBoxEx::SetChecked(bool on) {
   if (s != state_) {
     state_ = s;
     Repaint();
+    AccEvent(EVENT_OBJECT_STATECHANGE);
   }
   if (OnChange) OnChange();
 }
@@ -69,6 +72,7 @@ void TCheckBoxEx::SetState(TCheckBoxState s) {
   if (s == state_) return;
   state_ = s;
   Repaint();
+  AccEvent(EVENT_OBJECT_STATECHANGE);
 }
 
 void TCheckBoxEx::SetStyle(TCheckBoxStyle s) {
@@ -103,7 +107,25 @@ void TCheckBoxEx::SetFontColor(TColor c) {
 void TCheckBoxEx::Toggle() {
   state_ = state_ == cbChecked ? cbUnchecked : cbChecked;  // grayed becomes checked
   Repaint();
+  AccEvent(EVENT_OBJECT_STATECHANGE);
   if (OnChange) OnChange();
+}
+
+bool TCheckBoxEx::AccDescribe(int part, TAccItem& item) {
+  if (part != 0) return TWindow::AccDescribe(part, item);
+  item.Name = AccessibleName().empty() ? StripAccelerator(Text()) : AccessibleName();
+  item.Role = ROLE_SYSTEM_CHECKBUTTON;
+  item.State = STATE_SYSTEM_FOCUSABLE;
+  if (state_ == cbChecked) item.State |= STATE_SYSTEM_CHECKED;
+  if (state_ == cbGrayed) item.State |= STATE_SYSTEM_MIXED;
+  item.DefaultAction = state_ == cbChecked ? "Uncheck" : "Check";
+  return true;
+}
+
+bool TCheckBoxEx::AccDoDefault(int part) {
+  if (part != 0 || !Showing() || !Enabled()) return false;
+  Click();
+  return true;
 }
 
 void TCheckBoxEx::Click() {

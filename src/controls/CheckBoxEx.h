@@ -63,8 +63,14 @@ class TCheckBoxEx : public TControl {
 
   void Paint(HDC dc, const RECT& client) override;
 
+  // A reader sees a check button named by the caption without its accelerator mark; its
+  // default action is the click.
+  bool AccDescribe(int part, TAccItem& item) override;
+  bool AccDoDefault(int part) override;
+
  protected:
   bool CaptionOnly() const override { return true; }
+  bool AccOwn() const override { return true; }
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void OnMouseEnter() override;
   void OnMouseLeave() override;

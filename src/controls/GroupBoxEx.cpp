@@ -1,6 +1,8 @@
 // Group box painting in every look of both forms.
 #include "GroupBoxEx.h"
 
+#include <oleacc.h>
+
 #include <string>
 
 #include "MarqueeBar.h"
@@ -215,4 +217,12 @@ void TGroupBoxEx::Paint(HDC dc, const RECT& client) {
 }
 
 }  // namespace updater
+bool TGroupBoxBase::AccDescribe(int part, TAccItem& item) {
+  if (part != 0) return TWindow::AccDescribe(part, item);
+  item.Name = AccessibleName().empty() ? StripAccelerator(Text()) : AccessibleName();
+  item.Role = ROLE_SYSTEM_GROUPING;
+  item.State = 0;
+  return true;
+}
+
 }  // namespace tnx

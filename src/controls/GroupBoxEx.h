@@ -11,6 +11,8 @@ enum TGradientDirection { gdHorizontal, gdVertical };
 // What both forms share: a container window, the caption height clamp and the plain looks.
 class TGroupBoxBase : public TControl {
  public:
+  // A reader reads its text (a picture: the name it was given for what it shows).
+  bool AccDescribe(int part, TAccItem& item) override;
   bool Create(HWND parent, int id, const RECT& r) override;
   TColor BorderColor() const { return borderColor_; }
   void SetBorderColor(TColor c) { borderColor_ = c; }  // stores only
@@ -26,6 +28,7 @@ class TGroupBoxBase : public TControl {
   void SetRightToLeft(bool on) { rtl_ = on; Invalidate(); }
 
  protected:
+  bool AccOwn() const override { return true; }
   bool CaptionOnly() const override { return true; }
   COLORREF Background() const { return ColorToRGB(Color()); }
   int TextZeroHeight(HDC dc) const;

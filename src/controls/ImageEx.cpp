@@ -1,6 +1,8 @@
 // The image control with an image list index.
 #include "ImageEx.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 
 #include "uImageList.h"
@@ -79,6 +81,14 @@ void TImageEx::Paint(HDC dc, const RECT& client) {
   } else {
     ::StretchBlt(dc, x, y, w, h, src.Get(), 0, 0, picW_, picH_, SRCCOPY);
   }
+}
+
+bool TImageEx::AccDescribe(int part, TAccItem& item) {
+  if (part != 0) return TWindow::AccDescribe(part, item);
+  item.Name = AccessibleName();
+  item.Role = ROLE_SYSTEM_GRAPHIC;
+  item.State = STATE_SYSTEM_READONLY;
+  return true;
 }
 
 }  // namespace tnx

@@ -10,6 +10,8 @@ class TImageList;
 
 class TImageEx : public TControl {
  public:
+  // A reader reads its text (a picture: the name it was given for what it shows).
+  bool AccDescribe(int part, TAccItem& item) override;
   TImageEx() { SetParentColor(true); }
   ~TImageEx() override;
   bool Create(HWND parent, int id, const RECT& r) override;
@@ -33,6 +35,9 @@ class TImageEx : public TControl {
   void SetTransparent(bool on) { transparent_ = on; Invalidate(); }
 
   void Paint(HDC dc, const RECT& client) override;
+
+ protected:
+  bool AccOwn() const override { return true; }
 
  private:
   const TImageList* images_ = nullptr;

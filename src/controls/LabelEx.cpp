@@ -1,6 +1,8 @@
 // The heading label and its rule.
 #include "LabelEx.h"
 
+#include <oleacc.h>
+
 #include <string>
 
 #include "uUnicode.h"
@@ -83,6 +85,14 @@ void TLabelEx::Paint(HDC dc, const RECT& clientIn) {
       rule(cw - (cw - w) / 2 + 4, cw);
       break;
   }
+}
+
+bool TLabelEx::AccDescribe(int part, TAccItem& item) {
+  if (part != 0) return TWindow::AccDescribe(part, item);
+  item.Name = AccessibleName().empty() ? StripAccelerator(Text()) : AccessibleName();
+  item.Role = ROLE_SYSTEM_STATICTEXT;
+  item.State = STATE_SYSTEM_READONLY;
+  return true;
 }
 
 }  // namespace tnx

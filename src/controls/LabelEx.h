@@ -10,6 +10,8 @@ enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 class TLabelEx : public TControl {
  public:
+  // A reader reads its text (a picture: the name it was given for what it shows).
+  bool AccDescribe(int part, TAccItem& item) override;
   static constexpr int DEFAULT_WIDTH = 65;
   static constexpr int DEFAULT_HEIGHT = 17;
 
@@ -38,6 +40,7 @@ class TLabelEx : public TControl {
   void Paint(HDC dc, const RECT& client) override;
 
  protected:
+  bool AccOwn() const override { return true; }
   bool CaptionOnly() const override { return true; }
 
  private:

@@ -36,6 +36,18 @@ void TListView::AddColumn(const TListColumn& column) {
   ::SendMessageW(Handle(), LVM_INSERTCOLUMNW, static_cast<WPARAM>(ColumnCount()), reinterpret_cast<LPARAM>(&c));
 }
 
+void TListView::FillLastColumn() {
+  const int n = ColumnCount();
+  if (n == 0) return;
+  RECT client;
+  ::GetClientRect(Handle(), &client);
+  int others = 0;
+  for (int c = 0; c < n - 1; ++c) others += static_cast<int>(::SendMessageW(Handle(), LVM_GETCOLUMNWIDTH, c, 0));
+  const int last = static_cast<int>(::SendMessageW(Handle(), LVM_GETCOLUMNWIDTH, n - 1, 0));
+  const int rest = static_cast<int>(client.right - client.left) - others;
+  if (rest > last) ::SendMessageW(Handle(), LVM_SETCOLUMNWIDTH, n - 1, MAKELPARAM(rest, 0));
+}
+
 void TListView::SetColumnCaption(int column, const std::string& caption) {
   std::wstring w = Widen(caption);
   LVCOLUMNW c{};

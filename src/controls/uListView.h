@@ -33,6 +33,9 @@ class TListView : public TControl {
   void AddColumn(const TListColumn& column);
   void SetColumnCaption(int column, const std::string& caption);
   int ColumnCount() const;
+  // The last column takes the rest of the list's width (never less than it has), so no empty
+  // header cell stands at the right.
+  void FillLastColumn();
   void SetSmallImages(const TImageList* images);
 
   int AddItem(const std::string& caption, LPARAM data = 0);

@@ -89,6 +89,11 @@ void TScrollBox::ScrollTo(int pos) {
   if (pos == pos_) return;
   pos_ = pos;
   UpdateBar();
+  // Wine copies the moved area's bits and does not repaint the controls in it that lay clipped
+  // below the visible part before the move (a number box came out blank or without its
+  // arrows): everything now in view paints again.
+  if (area_.HasWindow())
+    ::RedrawWindow(area_.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   if (OnChange) OnChange();
 }
 

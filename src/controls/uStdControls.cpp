@@ -1,6 +1,8 @@
 // The common controls: creation, reflected notifications and UTF-8 texts.
 #include "uStdControls.h"
 
+#include <oleacc.h>
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -226,7 +228,7 @@ void TCheckBox::SetState(int state) {
 
 bool TCheckBox::Accelerate() {
   SetFocus();
-  ::SendMessageW(Handle(), BM_CLICK, 0, 0);
+  ::PostMessageW(Handle(), BM_CLICK, 0, 0);
   return true;
 }
 
@@ -469,6 +471,48 @@ bool TSpinEdit::OnCommand(WORD code) {
     // Leaving the box shows the value it stands for.
     SetValue(Value());
   }
+  return true;
+}
+
+bool TLabel::AccDescribe(int part, TAccItem& item) {
+  if (part != 0) return TWindow::AccDescribe(part, item);
+  item.Name = AccessibleName().empty() ? StripAccelerator(Text()) : AccessibleName();
+  item.Role = ROLE_SYSTEM_STATICTEXT;
+  item.State = STATE_SYSTEM_READONLY;
+  return true;
+}
+
+bool TButton::AccDescribe(int part, TAccItem& item) {
+  if (part != 0) return TWindow::AccDescribe(part, item);
+  item.Name = AccessibleName().empty() ? StripAccelerator(Text()) : AccessibleName();
+  item.Role = ROLE_SYSTEM_PUSHBUTTON;
+  item.State = STATE_SYSTEM_FOCUSABLE;
+  item.DefaultAction = "Press";
+  return true;
+}
+
+bool TButton::AccDoDefault(int part) {
+  if (part != 0 || !Showing() || !Enabled()) return false;
+  // Posted, as the system's buttons do: a click that opens a modal box must not hold the
+  // reader's call until the box is closed.
+  ::PostMessageW(Handle(), BM_CLICK, 0, 0);
+  return true;
+}
+
+bool TCheckBox::AccDescribe(int part, TAccItem& item) {
+  if (part != 0) return TWindow::AccDescribe(part, item);
+  item.Name = AccessibleName().empty() ? StripAccelerator(Text()) : AccessibleName();
+  item.Role = ROLE_SYSTEM_CHECKBUTTON;
+  item.State = STATE_SYSTEM_FOCUSABLE;
+  if (State() == BST_CHECKED) item.State |= STATE_SYSTEM_CHECKED;
+  if (State() == BST_INDETERMINATE) item.State |= STATE_SYSTEM_MIXED;
+  item.DefaultAction = State() == BST_CHECKED ? "Uncheck" : "Check";
+  return true;
+}
+
+bool TCheckBox::AccDoDefault(int part) {
+  if (part != 0 || !Showing() || !Enabled()) return false;
+  ::PostMessageW(Handle(), BM_CLICK, 0, 0);
   return true;
 }
 

@@ -23,11 +23,14 @@ class TLabel : public TControl {
   // The control an accelerator of the label focuses (else the next tab stop after it).
   void SetFocusControl(TControl* c) { focusControl_ = c; }
   bool Accelerate() override;
+  bool AccDescribe(int part, TAccItem& item) override;
   std::function<void()> OnMouseEnterEvent;
   std::function<void()> OnMouseLeaveEvent;
 
  protected:
   bool CaptionOnly() const override { return true; }
+  // Wine's standard object names a static control a plain client: ours says it is text.
+  bool AccOwn() const override { return true; }
   bool OnCommand(WORD code) override;
   HBRUSH OnCtlColor(HDC dc) override;
   void OnMouseEnter() override;
@@ -50,9 +53,13 @@ class TButton : public TControl {
   int ModalResultValue() const { return modalResult_; }
   bool Accelerate() override;
   void SetDefault(bool on) override;
+  // A reader sees a push button (an owner-drawn one too) pressed by the default action.
+  bool AccDescribe(int part, TAccItem& item) override;
+  bool AccDoDefault(int part) override;
 
  protected:
   bool CaptionOnly() const override { return true; }
+  bool AccOwn() const override { return true; }
   bool OnCommand(WORD code) override;
   virtual DWORD ButtonStyle() const { return BS_PUSHBUTTON; }
 
@@ -114,9 +121,12 @@ class TCheckBox : public TControl {
   int State() const;  // BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE
   void SetState(int state);
   bool Accelerate() override;
+  bool AccDescribe(int part, TAccItem& item) override;
+  bool AccDoDefault(int part) override;
 
  protected:
   bool CaptionOnly() const override { return true; }
+  bool AccOwn() const override { return true; }
   bool OnCommand(WORD code) override;
   HBRUSH OnCtlColor(HDC dc) override;
 

@@ -1,6 +1,8 @@
 // The virtual tree list: group bookkeeping, scrolling, painting, input and the driver messages.
 #include "uTreeList.h"
 
+#include <oleacc.h>
+
 #include <uxtheme.h>
 #include <vsstyle.h>
 #include <windowsx.h>
@@ -341,6 +343,8 @@ void TTreeList::SetExpanded(int group, bool expanded) {
   Recount();
   UpdateScrollBars();
   Invalidate();
+  AccEvent(EVENT_OBJECT_REORDER);
+  AccRowEvent(EVENT_OBJECT_STATECHANGE, TTreeRow{group, -1});
 }
 
 TTreeCheck TTreeList::CheckState(const TTreeRow& row) const {
@@ -373,7 +377,80 @@ void TTreeList::SetChecked(const TTreeRow& row, bool checked) {
     }
     InvalidateGroup(row.Group);
   }
+  AccRowEvent(EVENT_OBJECT_STATECHANGE, row);
+  if (!row.IsGroup()) AccRowEvent(EVENT_OBJECT_STATECHANGE, TTreeRow{row.Group, -1});
   if (OnCheck) OnCheck(row);
+}
+
+void TTreeList::AccRowEvent(DWORD event, const TTreeRow& row) const {
+  const int v = VisibleIndexOf(row);
+  if (v >= 0 && HasWindow()) AccEvent(event, v + 1);
+}
+
+bool TTreeList::AccDescribe(int part, TAccItem& item) {
+  if (part == 0) {
+    item.Name = AccessibleName();
+    item.Role = ROLE_SYSTEM_OUTLINE;
+    return true;
+  }
+  const TTreeRow row = RowAt(part - 1);
+  if (!row.Valid() || !source_) return false;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const int c = order_[i];
+    const std::string text = source_->CellText(row, c);
+    if (c == 0) {
+      item.Name = text + item.Name;
+    } else if (!text.empty()) {
+      item.Name += ", ";
+      if (!columns_[static_cast<size_t>(c)].Caption.empty()) item.Name += columns_[static_cast<size_t>(c)].Caption + ": ";
+      item.Name += text;
+    }
+  }
+  item.Role = ROLE_SYSTEM_OUTLINEITEM;
+  item.Value = row.IsGroup() ? "0" : "1";  // the level, as the system's tree view gives it
+  item.State = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
+  const TTreeCheck check = CheckState(row);
+  if (check == tcChecked) item.State |= STATE_SYSTEM_CHECKED;
+  if (check == tcMixed) item.State |= STATE_SYSTEM_MIXED;
+  if (row.IsGroup() && ItemCount(row.Group) > 0)
+    item.State |= Expanded(row.Group) ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
+  if (row == selected_) {
+    item.State |= STATE_SYSTEM_SELECTED;
+    if (Focused()) item.State |= STATE_SYSTEM_FOCUSED;
+  }
+  RECT r = RowRect(row);
+  if (::IsRectEmpty(&r)) {
+    item.State |= STATE_SYSTEM_OFFSCREEN;
+  } else {
+    ::MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    item.Screen = r;
+  }
+  item.DefaultAction = check == tcChecked ? "Uncheck" : "Check";
+  return true;
+}
+
+bool TTreeList::AccDoDefault(int part) {
+  const TTreeRow row = RowAt(part - 1);
+  if (part == 0 || !row.Valid() || !Enabled()) return false;
+  ToggleCheck(row);
+  return true;
+}
+
+int TTreeList::AccFocusPart() {
+  if (!Focused()) return -1;
+  const int v = VisibleIndexOf(selected_);
+  return v >= 0 ? v + 1 : 0;
+}
+
+int TTreeList::AccPartAt(POINT screen) {
+  POINT p = screen;
+  ::ScreenToClient(Handle(), &p);
+  RECT client;
+  ::GetClientRect(Handle(), &client);
+  if (!::PtInRect(&client, p)) return -1;
+  const TTreeHit hit = HitTest(p.x, p.y);
+  const int v = VisibleIndexOf(hit.Row);
+  return v >= 0 ? v + 1 : 0;
 }
 
 void TTreeList::ToggleCheck(const TTreeRow& row) { SetChecked(row, CheckState(row) != tcChecked); }
@@ -390,6 +467,8 @@ void TTreeList::Select(const TTreeRow& row) {
   selected_ = target;
   InvalidateRow(selected_);
   ScrollIntoView(selected_);
+  AccRowEvent(EVENT_OBJECT_SELECTION, selected_);
+  if (Focused()) AccRowEvent(EVENT_OBJECT_FOCUS, selected_);
   if (OnSelect) OnSelect(selected_);
 }
 
@@ -804,6 +883,9 @@ LRESULT TTreeList::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
+      InvalidateRow(selected_);
+      AccRowEvent(EVENT_OBJECT_FOCUS, selected_);
+      return 0;
     case WM_KILLFOCUS:
       InvalidateRow(selected_);
       return 0;

@@ -173,6 +173,16 @@ class TTreeList : public TControl {
   bool TakesWheel() const override { return true; }
   void Paint(HDC dc, const RECT& client) override;
 
+  // A reader sees an outline whose parts are the rows shown (part n is visible row n-1): named
+  // by the first column's text and then each other column as "caption: text", outline items
+  // with their check, fold, focus and selection states, checked or unchecked by the default
+  // action as by a click on their check box.
+  int AccPartCount() override { return rows_; }
+  bool AccDescribe(int part, TAccItem& item) override;
+  bool AccDoDefault(int part) override;
+  int AccFocusPart() override;
+  int AccPartAt(POINT screen) override;
+
   // Events.
   std::function<void(int column)> OnHeaderClick;
   // A right click or the menu key: the row under the mouse (invalid for none), the screen point.
@@ -185,6 +195,7 @@ class TTreeList : public TControl {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  bool AccOwn() const override { return true; }
 
  private:
   struct TGroupState {
@@ -219,6 +230,7 @@ class TTreeList : public TControl {
   void SyncHeader();
   void CountChecks(int group);
   void InvalidateRow(const TTreeRow& row);
+  void AccRowEvent(DWORD event, const TTreeRow& row) const;  // for a row that is shown
   void InvalidateGroup(int group);
   bool OnHeaderNotify(NMHDR* nm, LRESULT& result);
   LRESULT RemoteMessage(UINT msg, WPARAM wp, LPARAM lp);

@@ -1,6 +1,8 @@
 // The window base: binding, message dispatch, reflected notifications and buffered painting.
 #include "uWindow.h"
 
+#include <oleacc.h>
+
 #include <commctrl.h>
 #include <uxtheme.h>
 #include <windowsx.h>
@@ -173,6 +175,7 @@ void TWindow::Unbind() {
   const auto it = bound.find(hwnd_);
   if (it != bound.end() && it->second == this) bound.erase(it);
   ::ReleaseSRWLockExclusive(&gBoundLock);
+  AccDisconnect(acc_);
   LeaveDrawingParent();
   // The controls it drew go with it, as child windows go with their parent.
   for (TWindow* c : drawn_) {
@@ -299,7 +302,78 @@ LRESULT TWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
   // A child without frame or scroll bars has no non-client area to paint; asking the system to
   // paint it anyway costs every control of a window a round trip to the display at each showing.
   if (msg == WM_NCPAINT && !HasNonClientArea()) return 0;
+  if (msg == WM_GETOBJECT && (AccOwn() || !drawn_.empty())) {
+    if (const LRESULT r = AccAnswer(acc_, hwnd_, this, wp, lp)) return r;
+  }
   return HandleMessage(msg, wp, lp);
+}
+
+std::vector<TWindow::TAccPart> TWindow::AccParts() const {
+  std::vector<TAccPart> parts;
+  if (!hwnd_) return parts;
+  for (HWND c = ::GetWindow(hwnd_, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    const TWindow* w = FromHandle(c);
+    if (w && w->drawnParent_ == this) continue;
+    parts.push_back({c, nullptr});
+  }
+  for (TWindow* d : drawn_) parts.push_back({nullptr, d});
+  return parts;
+}
+
+int TWindow::AccPartCount() { return static_cast<int>(AccParts().size()); }
+
+bool TWindow::AccDescribe(int part, TAccItem& item) {
+  if (part == 0) {
+    item.Name = accName_;
+    return true;
+  }
+  const auto parts = AccParts();
+  if (part < 1 || part > static_cast<int>(parts.size())) return false;
+  const TAccPart& p = parts[part - 1];
+  if (p.Window) {
+    item.Window = p.Window;
+    return true;
+  }
+  // A control without a window: it says what it is, its parent where it is.
+  TWindow* d = p.Drawn;
+  d->AccDescribe(0, item);
+  if (item.Name.empty()) item.Name = StripAccelerator(d->Text());
+  if (item.Role == 0) item.Role = ROLE_SYSTEM_STATICTEXT;
+  item.State |= STATE_SYSTEM_READONLY;
+  if (!d->Visible() || !Showing()) item.State |= STATE_SYSTEM_INVISIBLE;
+  item.Screen = d->Bounds();
+  ::MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT*>(&item.Screen), 2);
+  return true;
+}
+
+bool TWindow::AccDoDefault(int part) {
+  (void)part;
+  return false;
+}
+
+int TWindow::AccFocusPart() { return hwnd_ && ::GetFocus() == hwnd_ ? 0 : -1; }
+
+int TWindow::AccPartAt(POINT screen) {
+  if (!hwnd_) return -1;
+  POINT p = screen;
+  ::ScreenToClient(hwnd_, &p);
+  RECT client;
+  ::GetClientRect(hwnd_, &client);
+  if (!::PtInRect(&client, p)) return -1;
+  const auto parts = AccParts();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    RECT r{};
+    if (parts[i].Window) {
+      if (!::IsWindowVisible(parts[i].Window)) continue;
+      ::GetWindowRect(parts[i].Window, &r);
+      ::MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+    } else {
+      if (!parts[i].Drawn->Visible()) continue;
+      r = parts[i].Drawn->Bounds();
+    }
+    if (::PtInRect(&r, p)) return static_cast<int>(i) + 1;
+  }
+  return 0;
 }
 
 bool TWindow::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "uAccessible.h"
 #include "uColors.h"
 #include "uGuiObjects.h"
 
 namespace tnx {
 
-class TWindow {
+class TWindow : public IAccessibleParts {
  public:
   TWindow() = default;
   virtual ~TWindow();
@@ -92,6 +93,18 @@ class TWindow {
   // picture). A parent not of our own classes gets a window as usual.
   void SetDrawnByParent(bool on) { drawnByParent_ = on; }
 
+  // What a screen reader is told. A control of its own drawing answers WM_GETOBJECT with an
+  // object of its own (AccOwn); so does every window that draws controls without a window, which
+  // it then shows as its parts after its child windows. The name replaces the one the control
+  // would give (for a picture: what it means).
+  void SetAccessibleName(const std::string& name) { accName_ = name; }
+  const std::string& AccessibleName() const { return accName_; }
+  int AccPartCount() override;
+  bool AccDescribe(int part, TAccItem& item) override;
+  bool AccDoDefault(int part) override;
+  int AccFocusPart() override;
+  int AccPartAt(POINT screen) override;
+
   // Events that most controls raise; each control says which it fires.
   std::function<void()> OnClick;
   std::function<void()> OnChange;
@@ -131,6 +144,10 @@ class TWindow {
   // ancestor hears of it, nearest first (a scroll box brings a control tabbed to into view).
   virtual void OnDescendantFocus(HWND descendant) { (void)descendant; }
 
+  virtual bool AccOwn() const { return false; }
+  // A reader's event about the control (part 0) or one of its parts.
+  void AccEvent(DWORD event, int part = 0) const { AccNotify(event, hwnd_, part); }
+
   static bool CanDrawChildren(HWND parent);
   // Draws this control into its parent's DC; `bounds` is its place in the parent's client area.
   // Our own classes paint through Paint, moved to that place.
@@ -165,7 +182,16 @@ class TWindow {
   bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
   void PaintBuffered();
 
+  // The parts the base shows: child windows (not those drawn by this one), then drawn controls.
+  struct TAccPart {
+    HWND Window;
+    TWindow* Drawn;
+  };
+  std::vector<TAccPart> AccParts() const;
+
   HWND hwnd_ = nullptr;
+  TAccessibleObject* acc_ = nullptr;
+  std::string accName_;
   bool own_ = false;  // our own window class (else a subclassed common control)
   WNDPROC prevProc_ = nullptr;  // a subclassed control's procedure before ours
   bool drawnByParent_ = false;

@@ -1,12 +1,26 @@
 // The about box and its link labels.
 #include "uAbout.h"
 
+#include <oleacc.h>
+
 #include <shellapi.h>
 
 #include "uStrUtils.h"
 #include "uUnicode.h"
 
 namespace tnx {
+
+namespace {
+
+// The links' colour: the system's hot-tracking colour, unless the colour scheme makes it too pale
+// to read on the box (Wine's light scheme sets it to a light grey); the selection colour then.
+TColor LinkColor() {
+  auto luma = [](COLORREF c) { return (2126 * GetRValue(c) + 7152 * GetGValue(c) + 722 * GetBValue(c)) / 10000; };
+  const int hot = luma(::GetSysColor(COLOR_HOTLIGHT)), back = luma(::GetSysColor(COLOR_BTNFACE));
+  return (hot > back ? hot - back : back - hot) >= 96 ? clHotLight : clHighlight;
+}
+
+}  // namespace
 
 TWebLink::TWebLink() = default;
 
@@ -15,7 +29,7 @@ void TWebLink::SetUrl(const std::string& url) {
   const bool web = (StartsWith(lower, "https://") || StartsWith(lower, "http://")) &&
                    url.find_first_of(" \"<>\\") == std::string::npos;
   url_ = web ? url : std::string();
-  SetFontColor(url_.empty() ? clWindowText : clHotLight);
+  SetFontColor(url_.empty() ? clWindowText : LinkColor());
   if (Exists()) SetFontStyle(false, !url_.empty());
 }
 
@@ -33,6 +47,18 @@ LRESULT TWebLink::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
   return TLabel::HandleMessage(msg, wp, lp);
 }
+
+bool TWebLink::AccDescribe(int part, TAccItem& item) {
+  if (!TLabel::AccDescribe(part, item)) return false;
+  if (part != 0 || url_.empty()) return true;
+  item.Role = ROLE_SYSTEM_LINK;
+  item.State = STATE_SYSTEM_LINKED | STATE_SYSTEM_FOCUSABLE;
+  item.Value = url_;
+  item.DefaultAction = "Jump";
+  return true;
+}
+
+bool TWebLink::AccDoDefault(int part) { return part == 0 && Open(); }
 
 TAboutLinks TAboutLinks::FromBase(const std::string& base) {
   TAboutLinks l;
@@ -76,6 +102,10 @@ bool TAboutBox::Make(const std::string& programVersion, const std::string& suppo
   wlbblog.SetUrl(links.Blog);
   wlbshop.SetUrl(links.Shop);
   for (TWebLink* l : {&wlbsite, &wlbforum, &wlbblog, &wlbshop}) l->OnClick = [l] { l->Open(); };
+  // Without an address the links and their pictures stay hidden: text that opens nothing is no link.
+  if (links.Site.empty())
+    for (TWindow* w : std::initializer_list<TWindow*>{&wlbsite, &wlbforum, &wlbblog, &wlbshop, &imgGlobe, &imgInfo})
+      w->SetVisible(false);
   for (TImageEx* i : {&Logo, &ProgramIcon, &imgInfo, &imgGlobe}) i->SetTransparent(true);
   CenterOnScreen();
   return ok;

@@ -19,6 +19,9 @@ class TWebLink : public TLabel {
   void SetUrl(const std::string& url);
   const std::string& Url() const { return url_; }
   bool Open();  // what a click does; false without an address or when the shell refuses
+  // A reader sees a link that its default action opens.
+  bool AccDescribe(int part, TAccItem& item) override;
+  bool AccDoDefault(int part) override;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;

@@ -161,6 +161,8 @@ void THomeStatus::RefreshRecycleBin() {
     binHint_ = env_.text("RBHint.Empty");
   }
   if (c_.hints && c_.imgRBin) c_.hints->SetHint(*c_.imgRBin, binHint_);
+  // A reader hears the hint's text as the bin's name: empty, or its objects and their size.
+  if (c_.imgRBin) c_.imgRBin->SetAccessibleName(binHint_);
 }
 
 void THomeStatus::OpenRecycleBin() {

@@ -26,6 +26,7 @@
 #include "uUnicode.h"
 #include "uUpdateDefines.h"
 #include "uUpdateNote.h"
+#include "uUpdateSettings.h"
 #include "uUpdaterCommand.h"
 
 #ifndef TARNIX_WEB_URL
@@ -669,6 +670,8 @@ void TFormMain::ShowFinalStatus() {
   const TLook& look = looks[static_cast<int>(run_.FinalStatus())];
   lbFinalStatus.SetText(Lng(look.key));
   imgEndStatus.SetImageIndex(look.image);
+  // The picture says with its colour what the text says: a reader hears the text.
+  imgEndStatus.SetAccessibleName(Lng(look.key));
   gbFinalStatus.SetBorderColor(look.border);
   gbFinalStatus.SetCaptionColor(look.caption);
   gbFinalStatus.Invalidate();
@@ -837,7 +840,7 @@ void TFormMain::MakeAbout() {
   if (AboutBox.Exists()) return;
   const std::string folder = Options().Main.ProgramFolder;
   AboutBox.Make(misc::FileVersion(ModuleFileName()), misc::FileVersion(folder + "misc.dll"),
-                TAboutLinks::FromBase(TARNIX_WEB_URL));
+                TAboutLinks::FromBase(WebBaseUrl(TARNIX_WEB_URL)));
   // Each picture control keeps its own copy of what the handler lends.
   if (TResHandler* res = pictures_.get()) {
     AboutBox.Logo.SetPicture(res->GetBitmap("MAINLOGO"));

@@ -52,6 +52,10 @@ void TUpdateClient::TickAll() {
   for (TUpdateRow& r : rows_) r.Ticked = true;
 }
 
+void TUpdateClient::EndWithoutInstall() {
+  if (!Busy()) RemoveCatalogueFiles();
+}
+
 void TUpdateClient::ClearList() {
   if (Busy()) return;
   rows_.clear();
@@ -338,6 +342,8 @@ void TUpdateClient::FinishPassCancelled() {
     if (rows_[i].Image == imgDownloading || rows_[i].Image == imgDone) SetImage(i, imgNone);
     RemoveEntryFiles(setup_.DownloadFolder, static_cast<int>(rows_[i].Entry.FileId), false);
   }
+  // The rows hold what a later pass needs; the catalogue they came from goes as after an install.
+  RemoveCatalogueFiles();
   phase_ = TPhase::Idle;
   TPassResult result;
   result.Cancelled = true;

@@ -118,6 +118,9 @@ class TUpdateClient {
   void TickAll();
   // Frees the rows (not while a check or pass runs).
   void ClearList();
+  // The dialog closes without an install pass (closed, nothing chosen): "updates\" is left as the
+  // check found it, without the catalogue and its signature. Nothing while a download runs.
+  void EndWithoutInstall();
 
   bool Busy() const { return phase_ != TPhase::Idle; }
   bool CatalogueChecked() const { return catalogueChecked_; }  // a catalogue has been read in this run

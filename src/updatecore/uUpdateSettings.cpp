@@ -17,6 +17,7 @@
 namespace tnx {
 
 const char* const UPDATE_URL_VALUE_NAME = "UpdateUrl";
+const char* const WEB_URL_VALUE_NAME = "WebUrl";
 const char* const DEFAULT_UPDATE_URL = TARNIX_DEFAULT_UPDATE_URL;
 
 namespace {
@@ -104,6 +105,16 @@ bool UpdateBaseUrl(std::string& url, std::string& reason) {
     return false;
   }
   return true;
+}
+
+std::string WebBaseUrl(const std::string& builtIn) {
+  std::string value, url;
+  switch (ReadUpdateSetting(WEB_URL_VALUE_NAME, UPDATE_URL_MAX_LENGTH, value)) {
+    case TSettingRead::Absent: value = builtIn; break;
+    case TSettingRead::Value: break;
+    case TSettingRead::Unusable: return std::string();
+  }
+  return NormaliseBaseUrl(Trim(value), url) ? url : std::string();
 }
 
 }  // namespace tnx

@@ -14,6 +14,7 @@
 namespace tnx {
 
 extern const char* const UPDATE_URL_VALUE_NAME;  // "UpdateUrl", beside "UpdateKey"
+extern const char* const WEB_URL_VALUE_NAME;     // "WebUrl", the maker's site, beside them
 
 // Longest usable values, in characters. A key text is 130 characters.
 constexpr size_t UPDATE_KEY_MAX_LENGTH = 256;
@@ -36,6 +37,11 @@ std::string UpdateKeyText();
 // with the reason when there is none or it is not a usable http or https address; nothing may
 // then be fetched.
 bool UpdateBaseUrl(std::string& url, std::string& reason);
+
+// The maker's web site, base of the about box's links, ending in "/": the "WebUrl" setting, else
+// `builtIn` (a release build's configure option). Empty when there is none or it is not a usable
+// http or https address: the links are then not shown.
+std::string WebBaseUrl(const std::string& builtIn);
 
 // An address made fit to have file names appended: http:// or https:// (either case), a host,
 // no blank, control character, backslash, query or fragment, a "/" added at the end when

@@ -82,6 +82,7 @@ bool TFormUpdater::Make(HWND owner) {
   lvUpdates.AddColumn({"Version", 75});
   lvUpdates.AddColumn({"Date", 150});
   lvUpdates.AddColumn({"Size", 100});
+  lvUpdates.FillLastColumn();
   ilUpdates.Create(16, 16);
   // The strip is compiled into the program that shows the dialog.
   TBitmap strip(static_cast<HBITMAP>(
@@ -207,7 +208,10 @@ void TFormUpdater::btnCloseClick() {
     client_->Cancel();
     return;
   }
-  if (client_) client_->ClearList();
+  if (client_) {
+    client_->ClearList();
+    client_->EndWithoutInstall();
+  }
   lvUpdates.Clear();
   lbChanges.Clear();
   btnUpdate.SetEnabled(false);
@@ -216,7 +220,10 @@ void TFormUpdater::btnCloseClick() {
 }
 
 bool TFormUpdater::CanClose() {
-  if (!Busy()) return true;
+  if (!Busy()) {
+    if (client_) client_->EndWithoutInstall();
+    return true;
+  }
   // The close box keeps the list; the running download stops first.
   closePending_ = true;
   client_->Cancel();
@@ -235,6 +242,7 @@ bool TFormUpdater::FinishPendingClose() {
     btnUpdate.SetEnabled(false);
     btnSelAll.SetEnabled(false);
   }
+  if (client_) client_->EndWithoutInstall();
   EndModal(mrCancel);
   return true;
 }

@@ -66,6 +66,17 @@
 //   shot NAME [window|desktop]      PNG of the current window (default) or the whole desktop
 //   close                           ask the current window to close
 //   wait-exit [TIMEOUT] [CODE]      wait for the current process to end (and its exit code)
+//   What a screen reader reads, asked from this process through AccessibleObjectFromWindow on
+//   the control's client object. PART is "self" or a part counted from 0 (a tree list's row, as
+//   in the tree list commands, =TEXT included):
+//   acc-expect CTL PART NAME [TIMEOUT]   wait until the part's name is NAME (NAME* : starts with
+//                                   NAME; @CTL2: the text CTL2 shows)
+//   acc-role CTL PART ROLE          its role is ROLE (outline outlineitem checkbox pushbutton
+//                                   text graphic grouping client)
+//   acc-state CTL PART STATE [TIMEOUT]   STATE: checked unchecked mixed expanded collapsed
+//                                   selected focused
+//   acc-do CTL PART                 the part's default action (a row's check or uncheck)
+//   acc-rows CTL                    print every part with its name, role and state
 #include <windows.h>
 #include <commctrl.h>
 
@@ -76,6 +87,7 @@
 #include <string>
 #include <vector>
 
+#include "uAccessibleTest.h"
 #include "uScreenshot.h"
 #include "uUnicode.h"
 
@@ -210,6 +222,7 @@ std::string TreeCell(HWND h, int row, int column) {
 }
 
 // A row number, or "=TEXT": the first row shown whose first column reads TEXT (-1 for none).
+
 int TreeRow(HWND h, const std::string& which) {
   if (which.empty() || which[0] != '=') return std::stoi(which);
   const int n = TreeRowCount(h);
@@ -259,6 +272,66 @@ struct TFindTop {
   bool dialogsOnly;
   HWND found;
 };
+
+// ---- What a screen reader reads
+
+// COM for the driver's thread from the first question to a reader's object on.
+void JoinComForReaders() {
+  static const HRESULT joined = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  (void)joined;
+}
+
+// The control's client object, released at the end of the scope.
+class TReaderObject {
+ public:
+  explicit TReaderObject(HWND h) {
+    JoinComForReaders();
+    acc_ = test::ClientObject(h);
+  }
+  ~TReaderObject() {
+    if (acc_) acc_->Release();
+  }
+  TReaderObject(const TReaderObject&) = delete;
+  TReaderObject& operator=(const TReaderObject&) = delete;
+  IAccessible* Get() const { return acc_; }
+
+ private:
+  IAccessible* acc_ = nullptr;
+};
+
+// The child id of PART: 0 for "self", else the part counted from 0 plus one (a tree list's row).
+long ReaderPart(HWND h, const std::string& part) {
+  if (part == "self") return CHILDID_SELF;
+  if (ClassOf(h) == kTreeListClass) {
+    const int row = TreeRow(h, part);
+    return row < 0 ? -1 : row + 1;
+  }
+  return std::stol(part) + 1;
+}
+
+std::string RoleName(long role) {
+  static const struct {
+    long role;
+    const char* name;
+  } names[] = {{ROLE_SYSTEM_OUTLINE, "outline"},     {ROLE_SYSTEM_OUTLINEITEM, "outlineitem"},
+               {ROLE_SYSTEM_CHECKBUTTON, "checkbox"}, {ROLE_SYSTEM_PUSHBUTTON, "pushbutton"},
+               {ROLE_SYSTEM_STATICTEXT, "text"},      {ROLE_SYSTEM_GRAPHIC, "graphic"},
+               {ROLE_SYSTEM_GROUPING, "grouping"},    {ROLE_SYSTEM_CLIENT, "client"}};
+  for (const auto& n : names)
+    if (n.role == role) return n.name;
+  return "role " + std::to_string(role);
+}
+
+bool StateHolds(long state, const std::string& s) {
+  if (s == "checked") return (state & STATE_SYSTEM_CHECKED) != 0;
+  if (s == "unchecked") return (state & (STATE_SYSTEM_CHECKED | STATE_SYSTEM_MIXED)) == 0;
+  if (s == "mixed") return (state & STATE_SYSTEM_MIXED) != 0;
+  if (s == "expanded") return (state & STATE_SYSTEM_EXPANDED) != 0;
+  if (s == "collapsed") return (state & STATE_SYSTEM_COLLAPSED) != 0;
+  if (s == "selected") return (state & STATE_SYSTEM_SELECTED) != 0;
+  if (s == "focused") return (state & STATE_SYSTEM_FOCUSED) != 0;
+  throw TFail{"unknown reader state " + s};
+}
 
 BOOL CALLBACK FindTopProc(HWND h, LPARAM lp) {
   TFindTop* f = reinterpret_cast<TFindTop*>(lp);
@@ -660,6 +733,52 @@ void TDriver::Execute(const std::vector<std::string>& a) {
     const UINT msg = c == "expand" ? TLM_EXPANDROW : TLM_SELECTROW;
     if (row < 0 || SendWait(h, msg, static_cast<WPARAM>(row), c == "expand" && a[3] == "1" ? 1 : 0) != 1)
       throw TFail{"no row " + a[2] + " to " + c};
+  } else if (c == "acc-expect" || c == "acc-state") {
+    Need(a, 4);
+    HWND h = Control(a[1]);
+    TReaderObject acc(h);
+    if (!acc.Get()) throw TFail{a[1] + " gives a reader no object"};
+    std::string seen;
+    auto holds = [&] {
+      const long part = ReaderPart(h, a[2]);
+      if (part < 0) return false;
+      if (c == "acc-expect") {
+        seen = test::AccName(acc.Get(), part);
+        const std::string& want = a[3];
+        if (want.size() > 1 && want[0] == '@') return seen == TextOf(Control(want.substr(1)));
+        if (!want.empty() && want.back() == '*') return seen.rfind(want.substr(0, want.size() - 1), 0) == 0;
+        return seen == want;
+      }
+      const long state = test::AccState(acc.Get(), part);
+      seen = "state 0x" + std::to_string(state);
+      return state >= 0 && StateHolds(state, a[3]);
+    };
+    if (!WaitFor(holds, Timeout(a, 4))) throw TFail{"reader's " + a[1] + " " + a[2] + " reads \"" + seen + "\", not " + a[3]};
+    std::printf("  %s %s = %s\n", a[1].c_str(), a[2].c_str(), c == "acc-expect" ? seen.c_str() : a[3].c_str());
+  } else if (c == "acc-role") {
+    Need(a, 4);
+    HWND h = Control(a[1]);
+    TReaderObject acc(h);
+    if (!acc.Get()) throw TFail{a[1] + " gives a reader no object"};
+    const long part = ReaderPart(h, a[2]);
+    const std::string role = part < 0 ? "(no such part)" : RoleName(test::AccRole(acc.Get(), part));
+    if (role != a[3]) throw TFail{"reader's " + a[1] + " " + a[2] + " is " + role + ", not " + a[3]};
+  } else if (c == "acc-do") {
+    Need(a, 3);
+    HWND h = Control(a[1]);
+    TReaderObject acc(h);
+    const long part = acc.Get() ? ReaderPart(h, a[2]) : -1;
+    if (part < 0 || acc.Get()->accDoDefaultAction(test::AccChild(part)) != S_OK)
+      throw TFail{"no default action on " + a[1] + " " + a[2]};
+  } else if (c == "acc-rows") {
+    Need(a, 2);
+    HWND h = Control(a[1]);
+    TReaderObject acc(h);
+    if (!acc.Get()) throw TFail{a[1] + " gives a reader no object"};
+    const long n = test::AccCount(acc.Get());
+    for (long p = 0; p <= n; ++p)
+      std::printf("  %3ld %-11s %08lx %s\n", p, RoleName(test::AccRole(acc.Get(), p)).c_str(),
+                  static_cast<unsigned long>(test::AccState(acc.Get(), p)), test::AccName(acc.Get(), p).c_str());
   } else if (c == "rows") {
     Need(a, 2);
     HWND h = Control(a[1]);

@@ -8,7 +8,7 @@
 //                          in the test's program folder, on drive C (lower case, for the
 //                          engine's paths) or in the user's temp folder
 //   TTempKey               a registry key of the test's own, deleted with its subkeys at the end
-// The Outlook stand-in's registration is TOutlookDouble (uOutlookDouble.h); the engine's trace
+// What a screen reader reads of a window is asked through uAccessibleTest.h. The Outlook stand-in's registration is TOutlookDouble (uOutlookDouble.h); the engine's trace
 // read-back and misc.dll binding are in uCoreFixture.h.
 #pragma once
 

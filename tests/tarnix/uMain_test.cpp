@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,12 @@
 #include "uMiscWrapper.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
+#include "uAccessibleTest.h"
 #include "uTestFiles.h"
+#include "uUpdateSign.h"
+#include "uHandles.h"
+#include "uTimer.h"
+#include "uUnicode.h"
 #include "uWindowTest.h"
 
 namespace tnx {
@@ -510,6 +516,177 @@ TEST_F(MainWindowTest, CloseWhileTheEngineDoesNotEndInTime) {
     EXPECT_EQ(test::ReadAll(Here() + "tarnix.xml"), before);
   }
   EXPECT_TRUE(timedOut) << "the close never met a running engine";
+}
+
+// A reader walks the window as it stands: the home page's labels that have no window, the bin by
+// what it holds, the report's rows with their marks (one unchecked by the default action), and
+// the final status by its text.
+TEST_F(MainWindowTest, AReaderReadsEachState) {
+  TFormMain& f = Open();
+  auto walk = [&] {
+    std::vector<test::TAccSeen> seen;
+    IAccessible* acc = test::ClientObject(f.Handle());
+    EXPECT_NE(acc, nullptr);
+    if (acc) {
+      test::AccWalk(acc, seen);
+      acc->Release();
+    }
+    return seen;
+  };
+  std::vector<test::TAccSeen> home = walk();
+  EXPECT_NE(test::AccFind(home, f.lbStatus.Text(), ROLE_SYSTEM_STATICTEXT), nullptr);
+  EXPECT_NE(test::AccFind(home, f.lbLastScan.Text(), ROLE_SYSTEM_STATICTEXT), nullptr);
+  EXPECT_FALSE(f.lbStatus.HasWindow()) << "read without a window made for it";
+  EXPECT_NE(test::AccFind(home, f.imgRBin.AccessibleName(), ROLE_SYSTEM_GRAPHIC), nullptr);
+  EXPECT_FALSE(f.imgRBin.AccessibleName().empty());
+  for (const TWindow* b : {static_cast<const TWindow*>(&f.btnScanNow), static_cast<const TWindow*>(&f.bbHome),
+                           static_cast<const TWindow*>(&f.bbScan), static_cast<const TWindow*>(&f.bbSettings)})
+    EXPECT_NE(test::AccFind(home, StripAccelerator(b->Text()), ROLE_SYSTEM_PUSHBUTTON), nullptr) << b->Text();
+
+  ScanToEnd();
+  f.NextClick();
+  ASSERT_EQ(f.Runs().Phase(), TRunPhase::Report);
+  IAccessible* report = test::ClientObject(f.vtReport.Handle());
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(test::AccRole(report, CHILDID_SELF), ROLE_SYSTEM_OUTLINE);
+  EXPECT_EQ(test::AccCount(report), 2) << "two categories, folded";
+  // Row 1 is the largest category: the application's cache with its count and size.
+  const std::string first = test::AccName(report, 1);
+  EXPECT_EQ(first.rfind("Fixture cache, ", 0), 0u) << first;
+  EXPECT_NE(first.find(misc::FormatSize(5060)), std::string::npos) << first;
+  EXPECT_EQ(test::AccState(report, 1) & (STATE_SYSTEM_CHECKED | STATE_SYSTEM_COLLAPSED),
+            STATE_SYSTEM_CHECKED | STATE_SYSTEM_COLLAPSED);
+  f.vtReport.SetExpanded(0, true);
+  EXPECT_EQ(test::AccCount(report), 4);
+  EXPECT_NE(test::AccState(report, 1) & STATE_SYSTEM_EXPANDED, 0);
+  EXPECT_EQ(LowerAZ(test::AccName(report, 2)).rfind(LowerAZ(gFix.app), 0), 0u) << test::AccName(report, 2);
+  EXPECT_EQ(test::AccAction(report, 2), "Uncheck");
+  ASSERT_EQ(report->accDoDefaultAction(test::AccChild(2)), S_OK);
+  EXPECT_EQ(f.vtReport.CheckState(TTreeRow{0, 0}), tcUnchecked);
+  EXPECT_EQ(test::AccState(report, 2) & STATE_SYSTEM_CHECKED, 0);
+  EXPECT_NE(test::AccState(report, 1) & STATE_SYSTEM_MIXED, 0);
+  report->Release();
+
+  f.Finish();
+  ASSERT_TRUE(f.gbFinalStatus.Showing());
+  const std::vector<test::TAccSeen> final = walk();
+  const std::string status = f.lbFinalStatus.Text();
+  ASSERT_FALSE(status.empty());
+  EXPECT_NE(test::AccFind(final, status, ROLE_SYSTEM_GRAPHIC), nullptr) << "the status picture";
+  EXPECT_NE(test::AccFind(final, status, ROLE_SYSTEM_STATICTEXT), nullptr) << "the status text";
+}
+
+// The keyboard alone: Tab goes round every control a page shows that takes the focus, and on the
+// report the arrows and Space uncheck a category, as a user without a mouse works.
+TEST_F(MainWindowTest, TheKeyboardToursEveryPage) {
+  TFormMain& f = Open();
+  struct TStops {
+    std::vector<HWND> list;
+    static BOOL CALLBACK Add(HWND h, LPARAM lp) {
+      const LONG style = ::GetWindowLongW(h, GWL_STYLE);
+      if ((style & WS_TABSTOP) && ::IsWindowVisible(h) && ::IsWindowEnabled(h))
+        reinterpret_cast<TStops*>(lp)->list.push_back(h);
+      return TRUE;
+    }
+  };
+  auto stops = [&] {
+    TStops s;
+    ::EnumChildWindows(f.Handle(), &TStops::Add, reinterpret_cast<LPARAM>(&s));
+    return s.list;
+  };
+  auto name = [&](HWND h) {
+    TWindow* w = TWindow::FromHandle(h);
+    return w ? w->Name() + " \"" + w->Text() + "\"" : WindowTextUtf8(h);
+  };
+  auto tour = [&](const char* page) {
+    const std::vector<HWND> want = stops();
+    ASSERT_FALSE(want.empty()) << page;
+    ::SetFocus(want.front());
+    std::vector<HWND> reached;
+    for (size_t i = 0; i < 2 * want.size() + 2; ++i) {
+      reached.push_back(::GetFocus());
+      test::PressKey(VK_TAB);
+    }
+    for (HWND h : want)
+      EXPECT_NE(std::find(reached.begin(), reached.end(), h), reached.end()) << page << ": Tab never reaches " << name(h);
+  };
+  tour("home");
+  ScanToEnd();
+  tour("scan ended");
+  f.NextClick();
+  ASSERT_EQ(f.Runs().Phase(), TRunPhase::Report);
+  tour("report");
+
+  f.vtReport.SetFocus();
+  test::PressKey(VK_HOME);
+  ASSERT_EQ(f.vtReport.Selected(), (TTreeRow{0, -1}));
+  test::PressKey(VK_SPACE);
+  EXPECT_EQ(f.vtReport.CheckState(TTreeRow{0, -1}), tcUnchecked);
+  test::PressKey(VK_RIGHT);
+  EXPECT_TRUE(f.vtReport.Expanded(0));
+  test::PressKey(VK_DOWN);
+  EXPECT_EQ(f.vtReport.Selected(), (TTreeRow{0, 0}));
+  test::PressKey(VK_SPACE);
+  EXPECT_EQ(f.vtReport.CheckState(TTreeRow{0, 0}), tcChecked);
+  EXPECT_EQ(f.vtReport.CheckState(TTreeRow{0, -1}), tcMixed);
+  Shot("08_keyboard_report");
+}
+
+// The top bar's buttons show their hover picture (a plate that stands out on the white bar)
+// while the mouse is over them, and the plain one again when it leaves.
+TEST_F(MainWindowTest, TheTopBarShowsTheButtonUnderTheMouse) {
+  TFormMain& f = Open();
+  EXPECT_EQ(f.bbScan.CurrentImage(), 0);
+  test::SendMouseMove(f.bbScan.Handle(), 10, 10);
+  EXPECT_EQ(f.bbScan.CurrentImage(), 1);
+  Shot("09_topbar_hover");
+  test::SendMouseLeave(f.bbScan.Handle());
+  EXPECT_EQ(f.bbScan.CurrentImage(), 0);
+}
+
+// The about box's links come from the "WebUrl" setting: drawn as links to the site and the
+// pages below it, read by a reader as links; without an address they are not shown at all.
+TEST_F(MainWindowTest, TheAboutLinksFollowTheWebSiteSetting) {
+  struct {
+    const wchar_t* value;  // null: none
+    const char* forum;     // empty: no links
+  } const cases[] = {{nullptr, ""}, {L"https://www.example.test/pro", "https://www.example.test/pro/forum/"}};
+  for (const auto& c : cases) {
+    TRegKey k;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, Widen(UPDATE_KEY_REGISTRY_PATH).c_str(), 0, nullptr, 0,
+                                KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, k.Put(), nullptr),
+              ERROR_SUCCESS);
+    if (c.value)
+      ::RegSetValueExW(k.Get(), L"WebUrl", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.value),
+                       static_cast<DWORD>((wcslen(c.value) + 1) * sizeof(wchar_t)));
+    else
+      ::RegDeleteValueW(k.Get(), L"WebUrl");
+    TFormMain& f = Open();
+    const bool linked = *c.forum != 0;
+    TTimer closer(100);
+    closer.OnTimer = [&] {
+      closer.SetEnabled(false);
+      TAboutBox& a = f.AboutBox;
+      EXPECT_EQ(a.wlbforum.Url(), c.forum);
+      for (TWebLink* l : {&a.wlbsite, &a.wlbforum, &a.wlbblog, &a.wlbshop}) {
+        EXPECT_EQ(l->Visible(), linked) << l->Name();
+        if (!linked) continue;
+        IAccessible* acc = test::ClientObject(l->Handle());
+        ASSERT_NE(acc, nullptr);
+        EXPECT_EQ(test::AccRole(acc, CHILDID_SELF), ROLE_SYSTEM_LINK) << l->Name();
+        EXPECT_EQ(test::AccAction(acc, CHILDID_SELF), "Jump");
+        acc->Release();
+      }
+      EXPECT_EQ(a.imgGlobe.Visible(), linked);
+      test::Shot(a.Handle(), linked ? "22_about_links" : "22_about_no_links");
+      a.btnAboutOK.Click();
+    };
+    closer.SetEnabled(true);
+    f.ShowAbout();
+    ::RegDeleteValueW(k.Get(), L"WebUrl");
+    form_.reset();
+    startup_.reset();
+  }
 }
 
 }  // namespace

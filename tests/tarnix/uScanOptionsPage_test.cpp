@@ -7,6 +7,7 @@
 #include <set>
 
 #include "uDefFiles.h"
+#include "uAccessibleTest.h"
 #include "uFolderList.h"
 #include "uPagesFixture.h"
 
@@ -523,6 +524,36 @@ TEST_F(ScanPageTest, Screenshots) {
   Shot(form.Handle(), "scan-options-middle");
   page().sbScanOptions.ScrollTo(2000);
   Shot(form.Handle(), "scan-options-bottom");
+}
+
+// A reader hears each option's check box by its caption without the mark, with its state, and
+// its default action changes the option as a click does.
+TEST_F(ScanPageTest, EveryCheckBoxReadsAndActsForAReader) {
+  const std::string defaults = Xml();
+  ShowPage(pScanOptions);
+  int acted = 0;
+  for (const TRow& r : kScanTable) {
+    if (r.kind != kCheck) continue;
+    LoadFrom(defaults);
+    TCheckBoxEx& b = Box(r.control);
+    IAccessible* acc = ClientObject(b.Handle());
+    ASSERT_NE(acc, nullptr) << r.control;
+    EXPECT_EQ(AccRole(acc, CHILDID_SELF), ROLE_SYSTEM_CHECKBUTTON) << r.control;
+    const std::string name = AccName(acc, CHILDID_SELF);
+    EXPECT_EQ(name, StripAccelerator(b.Text())) << r.control;
+    EXPECT_EQ(name.find('&'), std::string::npos) << r.control << ": " << name;
+    EXPECT_FALSE(name.empty()) << r.control;
+    EXPECT_EQ((AccState(acc, CHILDID_SELF) & STATE_SYSTEM_CHECKED) != 0, b.Checked()) << r.control;
+    const bool was = b.Checked();
+    if (b.Enabled() && b.Showing()) {
+      ASSERT_EQ(acc->accDoDefaultAction(AccChild(CHILDID_SELF)), S_OK) << r.control;
+      EXPECT_NE(b.Checked(), was) << r.control;
+      EXPECT_TRUE(page().bbcoSave.Enabled()) << r.control;
+      ++acted;
+    }
+    acc->Release();
+  }
+  EXPECT_GT(acted, 10) << "the boxes a user can change";
 }
 
 }  // namespace

@@ -476,9 +476,20 @@ TEST_F(UpdateClient, CancelStopsThePassAndRemovesWhatWasFetched) {
   EXPECT_TRUE(view.pass.Cancelled);
   EXPECT_FALSE(client->Busy());
   ExpectInstalledUntouched("cancelled");
-  // The cookies archive had come already; it goes too, and so does the partial english one.
-  EXPECT_EQ(test::NamesIn(updates), (std::vector<std::string>{CATALOGUE_NAME, CATALOGUE_SIGNATURE_NAME}));
+  // The cookies archive had come already; it goes too, and so does the partial english one, and
+  // the catalogue: "updates\" is as the check found it.
+  EXPECT_TRUE(test::NamesIn(updates).empty());
+  EXPECT_EQ(client->Rows().size(), 5u) << "the list stays for another pass";
   server.Release();
+}
+
+TEST_F(UpdateClient, EndingWithoutAnInstallLeavesTheFolderAsTheCheckFoundIt) {
+  MakeClient(Setup());
+  ASSERT_TRUE(Check());
+  ASSERT_EQ(test::NamesIn(updates), (std::vector<std::string>{CATALOGUE_NAME, CATALOGUE_SIGNATURE_NAME}));
+  test::WriteAll(updates + "notes.txt", "the user's");
+  client->EndWithoutInstall();
+  EXPECT_EQ(test::NamesIn(updates), (std::vector<std::string>{"notes.txt"}));
 }
 
 }  // namespace

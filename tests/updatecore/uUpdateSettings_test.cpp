@@ -24,6 +24,7 @@ class UpdateSettings : public ::testing::Test {
                           k.Put()) == ERROR_SUCCESS) {
         ::RegDeleteValueW(k.Get(), L"UpdateKey");
         ::RegDeleteValueW(k.Get(), L"UpdateUrl");
+        ::RegDeleteValueW(k.Get(), L"WebUrl");
       }
     }
   }
@@ -96,6 +97,32 @@ TEST_F(UpdateSettings, NoServerUnlessOneIsConfigured) {
   Clear();
   Set(L"UpdateUrl", L"http://updates.example.test/", REG_SZ, KEY_WOW64_32KEY);
   EXPECT_EQ(Url(), "none: No update server is configured");
+}
+
+// The about box's site: the setting over the built-in address, nothing (no links) for none, an
+// unusable value or one that is not an http or https address.
+TEST_F(UpdateSettings, WebSiteFromTheSettingOverTheBuiltInAddress) {
+  struct {
+    const char* what;
+    const wchar_t* value;  // null: no value
+    const char* builtIn;
+    const char* base;
+  } const cases[] = {
+      {"neither", nullptr, "", ""},
+      {"the built-in one", nullptr, "https://www.example.test", "https://www.example.test/"},
+      {"the setting over it", L"http://site.example.test/pro/", "https://www.example.test", "http://site.example.test/pro/"},
+      {"an empty setting", L"", "https://www.example.test", "https://www.example.test/"},
+      {"not a web address", L"file:///C:/evil.html", "https://www.example.test", ""},
+      {"a built-in that is none", nullptr, "javascript:alert(1)", ""},
+  };
+  for (const auto& c : cases) {
+    Clear();
+    if (c.value) Set(L"WebUrl", c.value);
+    EXPECT_EQ(WebBaseUrl(c.builtIn), c.base) << c.what;
+  }
+  Clear();
+  Set(L"WebUrl", L"https://www.example.test/", REG_EXPAND_SZ);
+  EXPECT_EQ(WebBaseUrl("https://built.example.test/"), "") << "an unusable setting never falls back";
 }
 
 TEST(BaseUrl, OnlyHttpAndHttpsAddressesThatFileNamesCanFollow) {

@@ -101,6 +101,14 @@ TEST_F(UpdateDialog, CheckListsExactlyTheNewerFilesWithTheirTextsAndNotes) {
   ShowAndCheck();
   EXPECT_EQ(Status(), "");
   EXPECT_TRUE(dialog.CatalogueChecked());
+  // The columns fill the list: no empty header cell at the right.
+  {
+    RECT client;
+    ::GetClientRect(dialog.lvUpdates.Handle(), &client);
+    int widths = 0;
+    for (int c = 0; c < 4; ++c) widths += ListView_GetColumnWidth(dialog.lvUpdates.Handle(), c);
+    EXPECT_GE(widths, client.right - client.left);
+  }
   // In catalogue order; dutch.lng, equal in version to the installed one, is absent.
   EXPECT_EQ(Names(), (std::vector<std::string>{"tarnix.exe", "delete.bin", "misc.dll", "cookies.def", "english.lng"}));
   ASSERT_EQ(dialog.Rows().size(), 5u);
@@ -362,6 +370,22 @@ TEST_F(UpdateDialog, UpdateWithNothingTickedDoesNothingButComesBack) {
   EXPECT_TRUE(site.ChangedFiles().empty());
 }
 
+// A check that lists files and a close without an install leave "updates\" as the check found it,
+// by the button and by the close box alike.
+class CloseAfterTheList : public UpdateDialog, public ::testing::WithParamInterface<bool> {};
+TEST_P(CloseAfterTheList, LeavesNoCatalogueBehind) {
+  ShowAndCheck();
+  ASSERT_EQ(NamesIn(site.Updates()), (std::vector<std::string>{CATALOGUE_NAME, CATALOGUE_SIGNATURE_NAME}));
+  if (GetParam())
+    dialog.btnCloseClick();
+  else
+    dialog.Close();
+  app::ProcessMessages();
+  EXPECT_TRUE(NamesIn(site.Updates()).empty()) << ::testing::PrintToString(NamesIn(site.Updates()));
+  EXPECT_TRUE(site.ChangedFiles().empty());
+}
+INSTANTIATE_TEST_SUITE_P(Ways, CloseAfterTheList, ::testing::Values(true, false));
+
 // Close during a download: with the button the list goes too, with the close box it stays; in
 // both the download stops, nothing of it is left and nothing is installed.
 struct TCloseWay {
@@ -394,9 +418,9 @@ TEST_P(CloseWhileDownloading, StopsTheDownloadAndClosesOnceItEnded) {
   EXPECT_TRUE(site.ChangedFiles().empty()) << ::testing::PrintToString(site.ChangedFiles()) << "\n"
                                            << ::testing::PrintToString(trace) << "\n"
                                            << ::testing::PrintToString(site.Server().Requests());
-  // What had come (the cookies archive) and what was coming (the partial english one) are gone.
-  for (const std::string& n : NamesIn(site.Updates()))
-    EXPECT_TRUE(n == CATALOGUE_NAME || n == CATALOGUE_SIGNATURE_NAME) << n;
+  // What had come (the cookies archive), what was coming (the partial english one) and the
+  // catalogue are gone.
+  EXPECT_TRUE(NamesIn(site.Updates()).empty()) << ::testing::PrintToString(NamesIn(site.Updates()));
   EXPECT_FALSE(dialog.RestartRequested());
   site.Server().Release();
 }

@@ -835,12 +835,15 @@ def strip(draw):
 # The main window's own pictures: top-bar buttons, the report's check boxes, the wait picture.
 
 def hot_variant(draw):
-    """A 64 x 32 strip: the picture, then the same a little brighter with a soft glow behind."""
+    """A 64 x 32 strip: the picture, then the same a little brighter on a light blue plate with a
+    blue rim, which shows on the white bar (a pale glow did not)."""
     rows = empty_rows(64, 32)
     for i, hot in enumerate((False, True)):
         cv = Canvas(32, 32)
         if hot:
-            cv.fill(sd_circle(16, 16, 15.5), radial(16, 16, 16, hexrgb('FFF3C4'), FACE), alpha=0.9)
+            plate = sd_box(0.5, 0.5, 31.5, 31.5, 4.0)
+            cv.fill(plate, vgrad(0, 32, hexrgb('EAF4FD'), hexrgb('BCDCF6')))
+            cv.fill(lambda x, y: abs(plate(x, y) + 0.5) - 0.55, hexrgb('5C9BD8'))
         draw(cv, hot)
         frame = cv.rgb()
         frame[31][0] = KEY
