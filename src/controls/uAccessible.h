@@ -11,14 +11,14 @@
 
 namespace tnx {
 
-// One accessible element: the control itself (part 0) or one of its parts.
+// One accessible element: the control itself (child 0) or one of its children.
 struct TAccItem {
   std::string Name;           // UTF-8; empty: the standard object's (the window text)
   std::string Value;
   std::string DefaultAction;  // empty: none
   long Role = 0;              // ROLE_SYSTEM_*; 0: the standard object's
-  long State = 0;             // STATE_SYSTEM_*, added to the standard object's for part 0
-  RECT Screen{};              // parts: screen rectangle (part 0 takes the window's)
+  long State = 0;             // STATE_SYSTEM_*, added to the standard object's for child 0
+  RECT Screen{};              // children: screen rectangle (child 0 takes the window's)
   HWND Window = nullptr;      // a part that is a window of its own: its object stands for it
 };
 
@@ -26,7 +26,7 @@ class IAccessibleParts {
  public:
   virtual ~IAccessibleParts() = default;
   virtual int AccPartCount() = 0;
-  // Part 0 is the control; false: no such part.
+  // Child 0 is the control; false: no such child.
   virtual bool AccDescribe(int part, TAccItem& item) = 0;
   virtual bool AccDoDefault(int part) = 0;
   // The part with the keyboard focus inside the control: 0 the control, -1 none.

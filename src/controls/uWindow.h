@@ -145,7 +145,7 @@ class TWindow : public IAccessibleParts {
   virtual void OnDescendantFocus(HWND descendant) { (void)descendant; }
 
   virtual bool AccOwn() const { return false; }
-  // A reader's event about the control (part 0) or one of its parts.
+  // A reader's event about the control (child 0) or one of its children.
   void AccEvent(DWORD event, int part = 0) const { AccNotify(event, hwnd_, part); }
 
   static bool CanDrawChildren(HWND parent);

@@ -113,8 +113,8 @@ class OverlapTest : public test::CleanTest, public ::testing::WithParamInterface
   }
 
   void MakeFiles(const TOverlapCase& c) {
-    for (const char* spec : c.files) {
-      std::string rel = spec;
+    for (const char* entry : c.files) {
+      std::string rel = entry;
       double hours = 0;
       const size_t at = rel.find('@');
       if (at != std::string::npos) {
@@ -142,16 +142,16 @@ class OverlapTest : public test::CleanTest, public ::testing::WithParamInterface
     return true;
   }
   void MakeKeys(const TOverlapCase& c) {
-    for (const char* spec : c.keys) {
+    for (const char* entry : c.keys) {
       HKEY hive = nullptr;
       std::string key, value;
       bool hasValue = false;
-      ASSERT_TRUE(SplitKey(Fill(spec), hive, key, value, hasValue)) << spec;
+      ASSERT_TRUE(SplitKey(Fill(entry), hive, key, value, hasValue)) << entry;
       TRegKey k;
       ASSERT_EQ(::RegCreateKeyExW(hive, Widen(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr,
                                   k.Put(), nullptr),
                 ERROR_SUCCESS)
-          << spec;
+          << entry;
       if (!hasValue) continue;
       const std::wstring v = L"x";
       ::RegSetValueExW(k.Get(), Widen(value).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
