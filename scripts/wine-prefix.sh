@@ -4,8 +4,12 @@
 #   sh scripts/wine-prefix.sh DIR [PROGRAM_DIR]    DIR/wineprefix and DIR/winehome; drive T: is
 #                                                  PROGRAM_DIR (default DIR/bin)
 set -e
-BUILD_DIR=${1:?build dir}
+# Both paths are made absolute: Wine wants an absolute prefix, and the T: link must not
+# depend on the folder this script was started from.
+mkdir -p "${1:?build dir}"
+BUILD_DIR=$(cd "$1" && pwd)
 PROGRAM_DIR=${2:-$BUILD_DIR/bin}
+case "$PROGRAM_DIR" in /*) ;; *) PROGRAM_DIR="$(pwd)/$PROGRAM_DIR" ;; esac
 PREFIX="$BUILD_DIR/wineprefix"
 WHOME="$BUILD_DIR/winehome"
 export WINEPREFIX="$PREFIX" WINEDEBUG=-all HOME="$WHOME" XDG_DATA_HOME="$WHOME/.local/share"
