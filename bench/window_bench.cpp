@@ -23,6 +23,7 @@
 
 #include "uApplication.h"
 #include "uBenchSupport.h"
+#include "uCommunityOptions.h"
 #include "uConfig.h"
 #include "uMain.h"
 #include "uReportRows.h"
@@ -258,6 +259,23 @@ int main(int argc, char** argv) {
   }
   StartBenchmark(rounds, program);
   if (community) {
+    // The start's own read of the file from its cache: every entry whole, as before, against
+    // the chosen one alone, as the window's start reads it now.
+    TConfig cfg("tarnix.xml");
+    cfg.Load();
+    const TCommunityChoice chosen(cfg.Options.Core.Community);
+    const std::function<bool(const std::string&)> wanted = [&](const std::string& n) { return chosen.IsEnabledName(n); };
+    std::vector<double> whole, partial;
+    for (int i = 0; i < 9; ++i) {
+      double t0 = Seconds();
+      LoadCommunityDefinitions(cfg.Options, nullptr);
+      whole.push_back(Seconds() - t0);
+      t0 = Seconds();
+      LoadCommunityDefinitions(cfg.Options, nullptr, &wanted);
+      partial.push_back(Seconds() - t0);
+    }
+    std::printf("community file read at the start (median of 9): every entry whole %.1f ms, the chosen one only %.1f ms\n",
+                Median(whole) * 1000, Median(partial) * 1000);
     ::DeleteFileW(WidePath(communityFile).c_str());
     ::DeleteFileW(WidePath(communityFile + ".cache").c_str());
   }

@@ -341,7 +341,7 @@ bool TFormMain::MakeRunParts() {
       {&bbClean, &pDefault, 502, 272, 87, 27, "bbClean", "Clean"},
       {&bbFinish, &pDefault, 594, 272, 87, 27, "bbFinish", "Finish"},
       // Beside them, after a scan that left a running program's objects: close it, scan again.
-      {&lbRunningPrograms, &pDefault, 0, 278, 370, 17, "lbRunningPrograms", ""},
+      {&lbRunningPrograms, &pDefault, 0, 271, 370, 30, "lbRunningPrograms", ""},
       {&bbScanAgain, &pDefault, 376, 272, 120, 27, "bbScanAgain", "Scan again"},
       {&gbFinalStatus, &pDefault, 0, 0, 681, 168, "gbFinalStatus", ""},
       {&imgEndStatus, &gbFinalStatus, 18, 40, 48, 48, "imgEndStatus"},
@@ -379,9 +379,9 @@ bool TFormMain::MakeRunParts() {
     l->SetFontStyle(true, false);
   lbFinalStatus.SetFontStyle(true, false);
   vtReport.SetFont(FormFont());
-  // The program names are a list: the end gives way when it is long.
+  // Program names are no captions: an "&" in one is not an accelerator. A long list takes two lines.
   ::SetWindowLongW(lbRunningPrograms.Handle(), GWL_STYLE,
-                   ::GetWindowLongW(lbRunningPrograms.Handle(), GWL_STYLE) | SS_ENDELLIPSIS | SS_NOPREFIX);
+                   ::GetWindowLongW(lbRunningPrograms.Handle(), GWL_STYLE) | SS_NOPREFIX);
   bbScanAgain.OnClick = [this] { StartScan(); };
   tRunningPrograms.OnTimer = [this] { ShowRunningPrograms(); };
   // The home page without a report, the running page with Next on top.
