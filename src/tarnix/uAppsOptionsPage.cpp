@@ -307,6 +307,7 @@ void TAppsOptionsPage::Posted(UINT msg, WPARAM, LPARAM lp) {
   if (msg != WM_COMMUNITY_DONE) return;
   std::unique_ptr<TCommunityUpdate> r(reinterpret_cast<TCommunityUpdate*>(lp));
   if (worker_.joinable()) worker_.join();
+  lastCancelled_ = !r->Ok && cancel_ && cancel_->Cancelled();
   cancel_.reset();
   DownloadEnded(*r);
   lastDownload_ = std::move(r);
@@ -351,6 +352,8 @@ void TAppsOptionsPage::ShowDownloadState() {
     text = FormatText(env_.text("Community.Downloading"), {got});
   } else if (lastDownload_ && lastDownload_->Ok) {
     text = FormatText(env_.text("Community.Updated"), {lastDownload_->Version, std::to_string(lastDownload_->Entries)});
+  } else if (lastDownload_ && lastCancelled_) {
+    text = env_.text("Community.Cancelled");
   } else if (lastDownload_) {
     // The reason is the download's own, in English as the trace has it.
     text = FormatText(env_.text("Community.NotUpdated"), {lastDownload_->Error});

@@ -135,6 +135,7 @@ class TAppsOptionsPage {
   std::atomic<uint64_t> bytes_{0}, announced_{0};
   std::atomic<bool> progressPosted_{false};
   std::unique_ptr<TCommunityUpdate> lastDownload_;
+  bool lastCancelled_ = false;  // the user stopped it
 };
 
 }  // namespace tnx

@@ -606,6 +606,7 @@ void TFormMain::StartClean() {
   report_.Clear();
   vtReport.Reset();
   run_.CleanStarted();
+  ShowRunningPrograms();
   ShowCurrentStatus();
   currFolder_.clear();
   ShowRunScreen();

@@ -266,7 +266,7 @@ TEST_F(CommunityDownloadPageTest, ACancelStopsTheDownloadAndKeepsTheOldFile) {
   page().bbCommunityCancel.Click();
   ASSERT_TRUE(app::WaitUntil([&] { return !page().CommunityDownloading(); }, kWait));
   Pump();
-  EXPECT_NE(Status().find("cancelled"), std::string::npos) << Status();
+  EXPECT_EQ(Status(), "The download was cancelled, the community definitions you had stay.");
   EXPECT_EQ(Installed(), kDefinitions);
   EXPECT_FALSE(page().bbCommunityCancel.Visible());
   EXPECT_TRUE(page().bbCommunityDownload.Enabled());
