@@ -18,6 +18,15 @@ namespace {
 constexpr UINT WM_COMMUNITY_PROGRESS = WM_APP + 1;
 constexpr UINT WM_COMMUNITY_DONE = WM_APP + 2;  // lParam: a TCommunityUpdate the page frees
 
+// The shipped entries of a combined list (they come first), without the community file's.
+std::shared_ptr<const TCommunityDefs> ShippedPart(const std::shared_ptr<const TCommunityDefs>& all) {
+  if (!all) return nullptr;
+  auto shipped = std::make_shared<TCommunityDefs>();
+  for (const TCommunityEntry& e : all->Entries)
+    if (e.Shipped) shipped->Entries.push_back(e);
+  return shipped;
+}
+
 }  // namespace
 
 bool TPostSink::Make(std::function<void(UINT, WPARAM, LPARAM)> handler) {
@@ -184,10 +193,7 @@ void TAppsOptionsPage::CompleteCommunity() {
   if (!full.Defs) return;
   // The shipped entries stay as they were read; the file's follow them in the same order, so
   // every entry keeps its index (the report's rows and the found counts name entries by it).
-  auto shipped = std::make_shared<TCommunityDefs>();
-  for (const TCommunityEntry& e : defs_->Entries)
-    if (e.Shipped) shipped->Entries.push_back(e);
-  defs_ = CombineDefinitions(shipped, full.Defs);
+  defs_ = CombineDefinitions(ShippedPart(defs_), full.Defs);
   // An entry the user turns on here is scanned with its rules.
   o.Core.Community.Defs = defs_;
 }
@@ -320,15 +326,7 @@ void TAppsOptionsPage::DownloadEnded(const TCommunityUpdate& r) {
       ReloadDefinitions();
     } else {
       TOptions& o = env_.config->Options;
-      const TCommunityLoad load = LoadCommunityDefinitions(o, Trace);
-      std::shared_ptr<const TCommunityDefs> shipped;
-      if (defs_) {
-        auto own = std::make_shared<TCommunityDefs>();
-        for (const TCommunityEntry& e : defs_->Entries)
-          if (e.Shipped) own->Entries.push_back(e);
-        shipped = own;
-      }
-      o.Core.Community.Defs = CombineDefinitions(shipped, load.Defs);
+      o.Core.Community.Defs = CombineDefinitions(ShippedPart(defs_), LoadCommunityDefinitions(o, Trace).Defs);
     }
     // The entries of the new file, listed again; the choices are names in the options and stay.
     // What the last scan found was counted for the old file's entries.
