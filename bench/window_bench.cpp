@@ -6,7 +6,10 @@
 //    records, as a ratio to the scan, and the report's own memory per record;
 //  - one category row of 1,000,000 items: open it, scroll one page, jump to the end, toggle its
 //    check.
-//   window_bench [--starts N] [--start-only]   (with a display; build/wine-run takes its absolute path)
+//   window_bench [--starts N] [--start-only] [--community] [--tarnix NAME]
+//   (with a display; build/wine-run takes its absolute path). --community puts a generated
+//   community file of 4,000 entries, one of them chosen, beside tarnix.exe for the starts;
+//   --tarnix starts another build's program copied beside it (NAME.exe) in its place.
 #include <windows.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 
 #include "uApplication.h"
 #include "uBenchSupport.h"
+#include "uCommunityOptions.h"
 #include "uConfig.h"
 #include "uMain.h"
 #include "uReportRows.h"
@@ -92,6 +96,8 @@ bool WriteConfig(const std::string& root) {
   o.SelFoundObjs = true;
   o.LogLevel = 1;
   o.Main.LngFile = "english.lng";
+  // One entry of the generated community file (--community) chosen, as a user chooses a few.
+  o.Core.Community.Enabled = "\"Start Bench App 0007\"";
   return cfg.Save();
 }
 
@@ -153,17 +159,35 @@ double StartToPaint(const std::string& exe) {
   return t;
 }
 
-void StartBenchmark(int rounds) {
+void StartBenchmark(int rounds, const std::string& program) {
   std::vector<double> bare, tarnix;
   StartToPaint(Here() + "bare_window.exe");  // the first start of a process pays for Wine's own warm-up
-  StartToPaint(Here() + "tarnix.exe");
+  StartToPaint(Here() + program);            // and the first start with a community file makes its cache
   for (int i = 0; i < rounds; ++i) {
     bare.push_back(StartToPaint(Here() + "bare_window.exe"));
-    tarnix.push_back(StartToPaint(Here() + "tarnix.exe"));
+    tarnix.push_back(StartToPaint(Here() + program));
   }
   const double b = Median(bare), t = Median(tarnix);
-  std::printf("start to first paint (median of %d): bare window %.1f ms, tarnix.exe %.1f ms, ratio %.2f (goal <= 2)\n",
-              rounds, b * 1000, t * 1000, b > 0 ? t / b : 0);
+  std::printf("start to first paint (median of %d): bare window %.1f ms, %s %.1f ms, ratio %.2f (goal <= 2)\n",
+              rounds, b * 1000, program.c_str(), t * 1000, b > 0 ? t / b : 0);
+}
+
+// A community file of `entries` entries as the published one is shaped: detection, a few file
+// rules with wildcards and flags, registry keys, groups.
+std::string GeneratedCommunityFile(int entries) {
+  std::string s = StrFormat("; Version: 240101\r\n; # of entries: %d\r\n", entries);
+  for (int i = 0; i < entries; ++i) {
+    const std::string base = StrFormat("%%LocalAppData%%\\TnxStartBench\\App%.4d", i);
+    s += StrFormat("[Start Bench App %.4d *]\r\nLangSecRef=%d\r\n", i, 3021 + i % 11);
+    if (i % 3 == 0) s += StrFormat("Detect=HKCU\\Software\\TnxStartBench\\App%.4d\r\n", i);
+    s += "DetectFile=" + base + "\r\n";
+    s += "FileKey1=" + base + "\\Logs|*.log;*.txt\r\n";
+    s += "FileKey2=" + base + "\\User Data\\*\\Cache|*|RECURSE\r\n";
+    s += "FileKey3=" + base + "|*.tmp;*.bak;crash*.dmp\r\n";
+    if (i % 5 == 0) s += "ExcludeKey1=FILE|" + base + "\\Logs\\|keep.log\r\n";
+    s += StrFormat("RegKey1=HKCU\\Software\\TnxStartBench\\App%.4d\\Recent\r\n\r\n", i);
+  }
+  return s;
 }
 
 // ---- records made for the large reports
@@ -203,10 +227,13 @@ double Timed(TFormMain& form, const std::function<void()>& step) {
 
 int main(int argc, char** argv) {
   int rounds = 5;
-  bool startOnly = false;
+  bool startOnly = false, community = false;
+  std::string program = "tarnix.exe";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--starts") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--start-only") == 0) startOnly = true;
+    if (std::strcmp(argv[i], "--community") == 0) community = true;
+    if (std::strcmp(argv[i], "--tarnix") == 0 && i + 1 < argc) program = std::string(argv[i + 1]) + ".exe";
   }
   const std::string shipped = ExtractFilePath(ExcludeTrailingBackslash(Here()));
   CopyFolder(shipped + "languages\\", Here() + "languages\\");
@@ -217,7 +244,41 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  StartBenchmark(rounds);
+  const std::string communityFile = Here() + "defines\\winapp2.ini";
+  if (community) {
+    const std::string text = GeneratedCommunityFile(4000);
+    HANDLE h = ::CreateFileW(WidePath(communityFile).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    const bool ok = h != INVALID_HANDLE_VALUE && ::WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    if (!ok) {
+      std::printf("cannot write %s\n", communityFile.c_str());
+      return 1;
+    }
+    std::printf("community file: 4,000 entries, %zu bytes, 1 chosen\n", text.size());
+  }
+  StartBenchmark(rounds, program);
+  if (community) {
+    // The start's own read of the file from its cache: every entry whole, as before, against
+    // the chosen one alone, as the window's start reads it now.
+    TConfig cfg("tarnix.xml");
+    cfg.Load();
+    const TCommunityChoice chosen(cfg.Options.Core.Community);
+    const std::function<bool(const std::string&)> wanted = [&](const std::string& n) { return chosen.IsEnabledName(n); };
+    std::vector<double> whole, partial;
+    for (int i = 0; i < 9; ++i) {
+      double t0 = Seconds();
+      LoadCommunityDefinitions(cfg.Options, nullptr);
+      whole.push_back(Seconds() - t0);
+      t0 = Seconds();
+      LoadCommunityDefinitions(cfg.Options, nullptr, &wanted);
+      partial.push_back(Seconds() - t0);
+    }
+    std::printf("community file read at the start (median of 9): every entry whole %.1f ms, the chosen one only %.1f ms\n",
+                Median(whole) * 1000, Median(partial) * 1000);
+    ::DeleteFileW(WidePath(communityFile).c_str());
+    ::DeleteFileW(WidePath(communityFile + ".cache").c_str());
+  }
   if (startOnly) return 0;
 
   TStartup startup;

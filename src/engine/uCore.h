@@ -462,6 +462,11 @@ class TCore {
 
 // Posts what the message protocol holds when a stage that posts ends, by return or by exception,
 // so that its last progress text and its sums reach the window before the next stage.
+// The lower-cased file names of the processes running now; empty when they cannot be listed.
+// The scan asks it for the entries that name their programs, the window again while it waits
+// for the user to close them.
+std::unordered_set<std::string> RunningProcessNames();
+
 class TStageFlush {
  public:
   explicit TStageFlush(TCore& core) : core_(core) {}

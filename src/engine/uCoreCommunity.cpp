@@ -130,7 +130,8 @@ bool Emptied(const std::string& folder, const std::unordered_set<std::string>& f
   return false;
 }
 
-// The lower-cased file names of the processes running now; empty when they cannot be listed.
+}  // namespace
+
 std::unordered_set<std::string> RunningProcessNames() {
   std::unordered_set<std::string> names;
   THandle snap(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -144,8 +145,6 @@ std::unordered_set<std::string> RunningProcessNames() {
   } while (::Process32NextW(snap.Get(), &pe));
   return names;
 }
-
-}  // namespace
 
 bool TCore::HeldByRunningProgram(int32_t type) const {
   size_t index = 0;

@@ -17,7 +17,7 @@ using K = TTextTarget;
 TTextRules MakeMainRules() {
   // The controls whose key is their own name, in the order they are set.
   static const char* const kPlain[] = {
-      "bbHome", "bbScan", "bbSettings", "bbHelp", "bbStop", "bbClean", "bbFinish", "bbNext", "bbMainOptions",
+      "bbHome", "bbScan", "bbSettings", "bbHelp", "bbStop", "bbClean", "bbFinish", "bbNext", "bbScanAgain", "bbMainOptions",
       "bbScanOptions", "bbAppsOptions", "bbAdd", "bbRemove", "bbSODescr", "bbMODescr", "bbAODescr", "btnScanNow",
       "btnCheckUpdate", "lbOptionsLog", "lbLogLevel", "lbRetention", "lbStatus", "lbLastScan", "lbLastObjsFound",
       "lbLastObjsRem", "lbLastObjsRemSize", "lbVersion", "lbCapSettings", "lbSettings", "lbScanStartTime",
@@ -57,6 +57,8 @@ TTextRules MakeMainRules() {
       {"lbExcludeNote", "lbExcludeNote"},
       {"lbOptionsCommunity", "lbOptionsCommunity"},
       {"lbCommunityFilter", "lbCommunityFilter"},
+      {"bbCommunityDownload", "bbCommunityDownload"},
+      {"bbCancel", "bbCommunityCancel"},
       {"pdAddFolders", "pdAddFolders", K::Field},
   };
   rules.insert(rules.end(), others.begin(), others.end());

@@ -52,8 +52,8 @@ const char kNoLanguageText[] = "Cannot load language files! Contact support team
 
 // Captions keyed by their control's own name, in the order they are set.
 const char* const kPlainKeys[] = {
-    "bbHome", "bbScan", "bbSettings", "bbHelp", "bbStop", "bbClean", "bbFinish", "bbNext", "bbMainOptions",
-    "bbScanOptions", "bbAppsOptions", "bbAdd", "bbRemove", "bbSODescr", "bbMODescr", "bbAODescr", "btnScanNow",
+    "bbHome", "bbScan", "bbSettings", "bbHelp", "bbStop", "bbClean", "bbFinish", "bbNext", "bbScanAgain",
+    "bbMainOptions", "bbScanOptions", "bbAppsOptions", "bbAdd", "bbRemove", "bbSODescr", "bbMODescr", "bbAODescr", "btnScanNow",
     "btnCheckUpdate", "lbOptionsLog", "lbLogLevel", "lbRetention", "lbStatus", "lbLastScan", "lbLastObjsFound",
     "lbLastObjsRem", "lbLastObjsRemSize", "lbVersion", "lbCapSettings", "lbSettings", "lbScanStartTime",
     "lbScanElapsedTime", "lbScanObjFound", "lbScanObjSize", "lbScanCurrFolder", "lbCapOptions", "lbCapAppsOptions",
@@ -340,6 +340,9 @@ bool TFormMain::MakeRunParts() {
       {&vtReport, &pDefault, 0, 0, 681, 266, "vtReport"},
       {&bbClean, &pDefault, 502, 272, 87, 27, "bbClean", "Clean"},
       {&bbFinish, &pDefault, 594, 272, 87, 27, "bbFinish", "Finish"},
+      // Beside them, after a scan that left a running program's objects: close it, scan again.
+      {&lbRunningPrograms, &pDefault, 0, 271, 370, 30, "lbRunningPrograms", ""},
+      {&bbScanAgain, &pDefault, 376, 272, 120, 27, "bbScanAgain", "Scan again"},
       {&gbFinalStatus, &pDefault, 0, 0, 681, 168, "gbFinalStatus", ""},
       {&imgEndStatus, &gbFinalStatus, 18, 40, 48, 48, "imgEndStatus"},
       {&lbFinalStatus, &gbFinalStatus, 82, 42, 580, 44, "lbFinalStatus", ""},
@@ -376,11 +379,18 @@ bool TFormMain::MakeRunParts() {
     l->SetFontStyle(true, false);
   lbFinalStatus.SetFontStyle(true, false);
   vtReport.SetFont(FormFont());
+  // Program names are no captions: an "&" in one is not an accelerator. A long list takes two lines.
+  ::SetWindowLongW(lbRunningPrograms.Handle(), GWL_STYLE,
+                   ::GetWindowLongW(lbRunningPrograms.Handle(), GWL_STYLE) | SS_NOPREFIX);
+  bbScanAgain.OnClick = [this] { StartScan(); };
+  tRunningPrograms.OnTimer = [this] { ShowRunningPrograms(); };
   // The home page without a report, the running page with Next on top.
   ShowReport(false);
   gbFinalStatus.SetVisible(false);
   bbStop.SetVisible(false);
   mbMain.SetVisible(false);
+  lbRunningPrograms.SetVisible(false);
+  bbScanAgain.SetVisible(false);
   runPartsMade_ = true;
   ApplyTexts();
   return true;
@@ -501,6 +511,7 @@ void TFormMain::ApplyTexts() {
     home_->RefreshRecycleBin();
   }
   if (made_ && run_.HomeContent() == THomeContent::Final) ShowFinalStatus();
+  if (made_) ShowRunningPrograms();
 }
 
 void TFormMain::ApplyAboutTexts() {
@@ -572,6 +583,8 @@ void TFormMain::StartScan() {
   // The tree shows no record while the engine works on them: each end builds it anew.
   report_.Clear();
   vtReport.Reset();
+  heldPrograms_.clear();
+  ShowRunningPrograms();
   run_.ScanStarted();
   ShowCurrentStatus();
   ShowPage(pRunning);
@@ -593,6 +606,7 @@ void TFormMain::StartClean() {
   report_.Clear();
   vtReport.Reset();
   run_.CleanStarted();
+  ShowRunningPrograms();
   ShowCurrentStatus();
   currFolder_.clear();
   ShowRunScreen();
@@ -618,6 +632,27 @@ void TFormMain::ShowReport(bool visible) {
   bbClean.SetVisible(visible);
   bbFinish.SetVisible(visible);
   gbFinalStatus.SetVisible(!visible);
+  ShowRunningPrograms();
+}
+
+void TFormMain::ShowRunningPrograms() {
+  if (!runPartsMade_) return;
+  const bool offer = !heldPrograms_.empty() && vtReport.Visible() && !run_.Running();
+  lbRunningPrograms.SetVisible(offer);
+  bbScanAgain.SetVisible(offer);
+  // Asked again every second while the offer shows: the user closes the programs in their own
+  // time, and the button waits until the last of them has ended.
+  tRunningPrograms.SetEnabled(offer);
+  if (!offer) return;
+  const std::unordered_set<std::string> running = RunningProcessNames();
+  TStringList still;
+  for (const std::string& p : heldPrograms_)
+    if (running.count(LowerAZ(p))) still.push_back(p);
+  std::string names;
+  for (const std::string& p : heldPrograms_) names += (names.empty() ? "" : ", ") + p;
+  const std::string text = FillPlaceholder(Lng("lbRunningPrograms"), "%s", names);
+  if (lbRunningPrograms.Text() != text) lbRunningPrograms.SetText(text);
+  if (bbScanAgain.Enabled() != still.empty()) bbScanAgain.SetEnabled(still.empty());
 }
 
 void TFormMain::ShowElapsed() {
@@ -714,6 +749,9 @@ void TFormMain::OnEngineMessage(UINT msg, WPARAM wp) {
 
 void TFormMain::OnScanEnd() {
   const bool report = run_.ScanEnded();
+  // The programs whose objects the scan left unchecked because they ran.
+  heldPrograms_.clear();
+  if (startup_.Thread()) heldPrograms_ = startup_.Thread()->Engine().RunningPrograms;
   ShowCurrentStatus();
   if (report) {
     BuildReport();

@@ -110,6 +110,11 @@ class TFormMain : public TForm {
   // Home page: report, final status, start-up status, last-scan values, Recycle Bin.
   TTreeList vtReport;
   TButton bbClean, bbFinish;
+  // After a scan that left a running program's objects unchecked: which to close, and a scan
+  // again once none of them runs.
+  TLabel lbRunningPrograms;
+  TButton bbScanAgain;
+  TTimer tRunningPrograms{1000};
   TGroupBoxEx gbFinalStatus;
   TLabel lbFinalStatus;
   TImageEx imgEndStatus;
@@ -220,6 +225,7 @@ class TFormMain : public TForm {
   void OnCleanEnd();
   void BuildReport();
   void ShowReport(bool visible);
+  void ShowRunningPrograms();
   void ShowElapsed();
   void ShowCounters();
   void StoreLastOperation();
@@ -246,6 +252,7 @@ class TFormMain : public TForm {
   TTimer counters_{100};  // the running totals painted at most this often
   bool countersDirty_ = false;
   std::string currFolder_;
+  TStringList heldPrograms_;
   std::vector<std::string> updaterTexts_;
   bool fCheckUpdateAsked = false;
   bool closing_ = false;

@@ -40,8 +40,13 @@ TMainPages::TMainPages(TFormMain& form, TPageEnv env) : form_(form), env_(std::m
   h.PageButton = [this](TFormMain&, bool) { pages_->ReloadShownPages(); };
   h.LoadApplications = [this](TFormMain&) {
     pages_->Apps.Load();
-    // The community definitions come with the applications: an update brings both.
-    const TCommunityLoad& community = form_.Startup().LoadCommunity();
+    // The community definitions come with the applications: an update brings both. Only the
+    // entries the user turned on are read whole; the page reads the rest when it lists them.
+    const TCommunityChoice chosen(form_.Options().Core.Community);
+    const std::function<bool(const std::string&)> wanted = [&chosen](const std::string& name) {
+      return chosen.IsEnabledName(name);
+    };
+    const TCommunityLoad& community = form_.Startup().LoadCommunity(&wanted);
     if (!community.Error.empty() && Trace) Trace->Log(LVL_WARNING, "No community definitions: " + community.Error);
     pages_->Apps.LoadCommunity();
   };
@@ -69,6 +74,7 @@ bool TMainPages::Build() {
     return false;
   pages_->Main.OnLanguageChanged = [this] { form_.SetCurrentLanguage(texts_.Index()); };
   pages_->Main.OnShowLastScan = [this] { form_.Home().ShowLastScan(); };
+  pages_->Apps.ReloadDefinitions = [this] { form_.Startup().LoadCommunity(); };
   // The help button is a picture: its caption names it and shows as its hint.
   form_.bbHelp.SetCaptionShown(false);
   return true;
@@ -129,6 +135,7 @@ void TMainPages::ApplyPageTexts() {
   w.languageVersion = [this] { return texts_.VersionOf(form_.CurrentLanguage()); };
   missing_.clear();
   ApplyInterfaceTexts(w, env_.text, &missing_);
+  if (pages_->Made(TOptionsPages::TPage::Apps)) pages_->Apps.ShowDownloadState();
   form_.Hints().SetHint(form_.bbHelp, form_.bbHelp.Text());
 }
 

@@ -59,7 +59,9 @@ const std::vector<std::string>& LanguageKeys() {
       "bbSave", "bbCancel", "bbClose", "cbDBCache", "leCookiesDef", "leKeepDomains", "lbKeepDomainsNote", "pdAddFolders",
       "lbExclude", "bbExcludeAdd", "bbExcludeMask", "bbExcludeRemove", "lbExcludeNote", "lvCommunity.Suggested",
       "vtReport.Name", "vtReport.Count", "vtReport.Size", "lvApps.Name", "lvApps.Version", "lvCommunity.Name", "lvCommunity.Group", "lvCommunity.Found", "lbOptionsCommunity",
-      "lbCommunityFilter", "Message.CommunityWarning",
+      "lbCommunityFilter", "Message.CommunityWarning", "bbCommunityDownload", "Community.NoAddress",
+      "Community.Downloading", "Community.Updated", "Community.NotUpdated", "Community.Cancelled",
+      "lbRunningPrograms", "bbScanAgain",
       // About box and wait window.
       "wlbshop", "wlbsite", "wlbblog", "wlbforum", "btnAboutOK", "lbAboutCopyright", "lbAboutVersion",
       "lbAboutSupport", "gbMessage",

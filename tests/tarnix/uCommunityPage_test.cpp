@@ -1,10 +1,14 @@
 // The community definitions on the applications page: the entries this machine has, by group,
-// the filter, the warning asked before an entry goes on, and the choice kept in the options
-// file (and not taken when the file cannot be written).
+// the filter, the warning asked before an entry goes on, the choice kept in the options file
+// (and not taken when the file cannot be written), and the file downloaded anew from the
+// suite's loopback server.
 #include <gtest/gtest.h>
 
+#include "uApplication.h"
 #include "uCommunityOptions.h"
+#include "uHttpTestServer.h"
 #include "uPagesFixture.h"
+#include "uStrUtils.h"
 
 namespace tnx::test {
 namespace {
@@ -143,6 +147,140 @@ TEST_F(CommunityPageTest, AChoiceThatCannotBeSavedIsNotTaken) {
   // Once the file is free, the same click is taken.
   page().lvCommunity.SetChecked(RowOf("Delta Browser"), true);
   EXPECT_EQ(Stored("enabled"), "\"Delta Browser\"");
+}
+
+// The page's download against the loopback server: a whole file replaces the old one and is
+// listed at once, the user's choices kept; a cut, an oversized or a cancelled download leaves
+// the old file and its list, and says why.
+class CommunityDownloadPageTest : public CommunityPageTest {
+ protected:
+  static constexpr DWORD kWait = 60000;
+  void SetUp() override {
+    CommunityPageTest::SetUp();
+    ASSERT_TRUE(server.Started());
+    config->Options.Core.Community.Url = server.BaseUrl() + "winapp2.ini";
+    WriteAll(served.Path() + "winapp2.ini", fresh);
+    ShowPage(pAppsOptions);
+    page().Opened();
+  }
+  void TearDown() override {
+    server.Release();
+    CommunityPageTest::TearDown();
+  }
+  // The download started from its button and waited for to its end.
+  void Download() {
+    ASSERT_TRUE(page().bbCommunityDownload.Enabled());
+    page().bbCommunityDownload.Click();
+    ASSERT_TRUE(page().CommunityDownloading());
+    ASSERT_TRUE(app::WaitUntil([&] { return !page().CommunityDownloading(); }, kWait));
+    Pump();
+  }
+  // The download row in view, for the screenshot.
+  void ShotRow(const std::string& name) {
+    page().sbAppsOptions.ScrollTo(page().SCROLL_RANGE);
+    Pump();
+    Shot(form.Handle(), name);
+  }
+  std::string Status() { return page().lbCommunityStatus.Text(); }
+  std::string Installed() { return ReadAll(folder + "defines\\winapp2.ini"); }
+
+  // Alpha Cache again, a new entry, and enough of them that a small limit is passed.
+  static std::string Fresh() {
+    std::string s = "; Version: 270101\r\n; # of entries: 30\r\n"
+                    "[Alpha Cache *]\r\nLangSecRef=3021\r\nFileKey1=%AppData%\\AlphaApp|*.tmp\r\n\r\n";
+    for (int i = 1; i < 30; ++i)
+      s += StrFormat("[Epsilon Tool %02d *]\r\nLangSecRef=3021\r\nFileKey1=%%AppData%%\\Epsilon%02d|*.log\r\n\r\n", i, i);
+    return s;
+  }
+  const std::string fresh = Fresh();
+  TScratch served{"pages_community_served"};
+  THttpTestServer server{served.Path(), "/defs/"};
+};
+
+TEST_F(CommunityDownloadPageTest, AWholeFileIsPutInPlaceAndListedWithTheChoicesKept) {
+  page().lvCommunity.SetChecked(RowOf("Alpha Cache"), true);
+  ASSERT_EQ(Stored("enabled"), "\"Alpha Cache\"");
+  Download();
+  EXPECT_EQ(Status(), "Community definitions updated: version 270101, 30 entries.");
+  EXPECT_EQ(Installed(), fresh);
+  EXPECT_EQ(ReadAll(folder + "defines\\winapp2.ini.previous"), kDefinitions) << "the previous copy is kept";
+  // The new file's entries, listed at once; the choice made before stays.
+  EXPECT_EQ(page().lvCommunity.Count(), 30);
+  ASSERT_GE(RowOf("Alpha Cache"), 0);
+  EXPECT_TRUE(page().lvCommunity.Checked(RowOf("Alpha Cache")));
+  EXPECT_GE(RowOf("Epsilon Tool 07"), 0);
+  EXPECT_EQ(RowOf("Beta Logs"), -1);
+  EXPECT_EQ(Stored("enabled"), "\"Alpha Cache\"");
+  // The next scan takes the new file's entries.
+  ASSERT_TRUE(config->Options.Core.Community.Defs);
+  EXPECT_EQ(config->Options.Core.Community.Defs->Entries.size(), 30u);
+  EXPECT_TRUE(page().bbCommunityDownload.Enabled());
+  EXPECT_FALSE(page().bbCommunityCancel.Visible());
+  EXPECT_TRUE(messages.empty());
+  ShotRow("apps-community-updated");
+}
+
+TEST_F(CommunityDownloadPageTest, ACutOrOversizedFileLeavesTheOldOne) {
+  using TMode = THttpTestServer::TMode;
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    const char* says;
+  } cases[] = {
+      {"a connection closed halfway",
+       [&] { server.Route("/defs/winapp2.ini", {200, fresh, TMode::DropAfter, fresh.size() / 2}); }, "interrupted"},
+      {"a file cut short without a length",
+       [&] { WriteAll(served.Path() + "winapp2.ini", fresh.substr(0, fresh.size() / 2)); }, "it is incomplete"},
+      {"a file larger than the limit", [&] { page().DownloadLimit = 1000; }, "too large"},
+  };
+  for (const auto& c : cases) {
+    server.ClearRoutes();
+    WriteAll(served.Path() + "winapp2.ini", fresh);
+    page().DownloadLimit = COMMUNITY_DOWNLOAD_MAX_SIZE;
+    c.arrange();
+    const std::vector<std::string> before = Rows();
+    Download();
+    EXPECT_EQ(Status().rfind("The community definitions were not updated, the file you had stays: ", 0), 0u)
+        << c.what << ": " << Status();
+    EXPECT_NE(Status().find(c.says), std::string::npos) << c.what << ": " << Status();
+    EXPECT_EQ(Installed(), kDefinitions) << c.what;
+    EXPECT_FALSE(FileExists(folder + "defines\\winapp2.ini.previous")) << c.what;
+    EXPECT_EQ(Rows(), before) << c.what;
+    EXPECT_TRUE(page().bbCommunityDownload.Enabled()) << c.what;
+  }
+  ShotRow("apps-community-failed");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CommunityDownloadPageTest, ACancelStopsTheDownloadAndKeepsTheOldFile) {
+  server.Route("/defs/winapp2.ini", {200, fresh, THttpTestServer::TMode::HoldAfter, fresh.size() / 2});
+  page().bbCommunityDownload.Click();
+  ASSERT_TRUE(server.WaitHolding(kWait));
+  // While it runs: its progress, a Cancel, and no second download.
+  ASSERT_TRUE(app::WaitUntil([&] { return Status().find("Downloading the community definitions: ") == 0; }, kWait))
+      << Status();
+  EXPECT_TRUE(page().bbCommunityCancel.Visible());
+  EXPECT_FALSE(page().bbCommunityDownload.Enabled());
+  EXPECT_FALSE(page().StartCommunityDownload());
+  ShotRow("apps-community-downloading");
+  page().bbCommunityCancel.Click();
+  ASSERT_TRUE(app::WaitUntil([&] { return !page().CommunityDownloading(); }, kWait));
+  Pump();
+  EXPECT_EQ(Status(), "The download was cancelled, the community definitions you had stay.");
+  EXPECT_EQ(Installed(), kDefinitions);
+  EXPECT_FALSE(page().bbCommunityCancel.Visible());
+  EXPECT_TRUE(page().bbCommunityDownload.Enabled());
+  ShotRow("apps-community-cancelled");
+}
+
+TEST_F(CommunityDownloadPageTest, WithoutAnAddressThePageSaysWhereToSetIt) {
+  config->Options.Core.Community.Url = "";
+  page().Opened();
+  EXPECT_FALSE(page().bbCommunityDownload.Enabled());
+  EXPECT_FALSE(page().StartCommunityDownload());
+  EXPECT_NE(Status().find("core\\community\\url"), std::string::npos) << Status();
+  EXPECT_TRUE(server.Requests().empty());
+  ShotRow("apps-community-no-address");
 }
 
 }  // namespace

@@ -308,6 +308,62 @@ TEST_F(MainPagesTest, APageMadeAtItsFirstShowingTakesTheLanguageAndOptionsOfThen
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
+// The start reads from the community file's cache only the rules of the entries the user chose;
+// the applications page reads the rest when it lists them, each entry at its index, and an
+// entry turned on there is scanned with its rules.
+TEST_F(MainPagesTest, TheStartReadsOnlyTheChosenCommunityEntriesWholeAndThePageTheRest) {
+  const std::string file = Here() + "defines\\winapp2.ini";
+  struct TRemove {
+    std::string path;
+    ~TRemove() {
+      ::DeleteFileW(WidePath(path).c_str());
+      ::DeleteFileW(WidePath(path + COMMUNITY_CACHE_SUFFIX).c_str());
+    }
+  } remove{file};
+  test::WriteAll(file, "; Version: 1\r\n[Chosen One *]\r\nLangSecRef=3021\r\nFileKey1=%Temp%\\tnx-one|*.one\r\n\r\n"
+                       "[Other Two *]\r\nLangSecRef=3021\r\nFileKey1=%Temp%\\tnx-two|*.two\r\n\r\n"
+                       "[Other Three *]\r\nLangSecRef=3021\r\nFileKey1=%Temp%\\tnx-three|*.three\r\n");
+  {
+    TConfig cfg("tarnix.xml");
+    cfg.Load();
+    cfg.Options.Core.Community.Enabled = "\"Chosen One\"";
+    ASSERT_TRUE(cfg.Save());
+    // A start before this one made the cache.
+    ASSERT_TRUE(LoadCommunityDefinitions(cfg.Options, nullptr).Defs);
+  }
+  TFormMain& f = Open();
+  auto entry = [&](const std::string& name, size_t* index = nullptr) -> const TCommunityEntry* {
+    const auto& defs = f.Options().Core.Community.Defs;
+    for (size_t i = 0; defs && i < defs->Entries.size(); ++i)
+      if (defs->Entries[i].Name == name) {
+        if (index) *index = i;
+        return &defs->Entries[i];
+      }
+    return nullptr;
+  };
+  size_t two = 0;
+  ASSERT_TRUE(entry("Chosen One") && entry("Other Two", &two) && entry("Other Three"));
+  EXPECT_FALSE(f.Options().Core.Community.Defs->Complete);
+  EXPECT_EQ(entry("Chosen One")->FileKeys.size(), 1u);
+  EXPECT_TRUE(entry("Other Two")->FileKeys.empty()) << "not chosen: its rules are not read at the start";
+
+  Pages().OpenAppsOptions();
+  test::Pump();
+  std::vector<std::string> listed;
+  for (int r = 0; r < Pages().Apps.lvCommunity.Count(); ++r) listed.push_back(Pages().Apps.lvCommunity.ItemText(r, 0));
+  for (const char* name : {"Chosen One", "Other Two", "Other Three"})
+    EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+  EXPECT_TRUE(f.Options().Core.Community.Defs->Complete);
+  size_t twoNow = 0;
+  ASSERT_TRUE(entry("Other Two", &twoNow));
+  EXPECT_EQ(twoNow, two) << "the entry keeps its index";
+  const int row = static_cast<int>(std::find(listed.begin(), listed.end(), "Other Two") - listed.begin());
+  Pages().Apps.lvCommunity.SetChecked(row, true);
+  EXPECT_EQ(f.Options().Core.Community.Enabled, "\"Chosen One\"|\"Other Two\"");
+  EXPECT_EQ(entry("Other Two")->FileKeys.size(), 1u) << "the next scan has its rules";
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
 TEST_F(MainPagesTest, AStartAndCloseWithThePagesNeverMadeLeavesTheOptionsFileAsItWas) {
   // Values the pages would show otherwise than stored: a level the list lacks, a folder list
   // that cannot be read, a retention and a keep list of the user's.

@@ -475,6 +475,76 @@ TEST_F(MainWindowTest, TheAboutBoxAndTheWaitWindowAreMadeAtTheirFirstShowingInTh
   EXPECT_EQ(f.FormMessage.gbMessage.Text(), "Please wait");
 }
 
+// A community entry whose program runs: the stand-in runs as "chrome.exe" beside the test and
+// holds the entry's file open. The report names the program and offers a scan again, which it
+// lets start only once the program has ended.
+TEST_F(MainWindowTest, AScanThatLeftARunningProgramsObjectsOffersAScanAgainOnceItIsClosed) {
+  const std::string browser = Here() + "fixtures\\browser\\";
+  ::CreateDirectoryW(WidePath(browser).c_str(), nullptr);
+  test::WriteAll(browser + "a.cache", "aa");
+  test::WriteAll(Here() + "defines\\winapp2.ini", "; Version: 1\r\n[Fixture Browser *]\r\nLangSecRef=3021\r\n"
+                 "Process1=chrome.exe\r\nFileKey1=" + ExcludeTrailingBackslash(browser) + "|*.cache\r\n");
+  {
+    TConfig cfg("tarnix.xml");
+    cfg.Load();
+    cfg.Options.Core.Community.Enabled = "\"Fixture Browser\"";
+    ASSERT_TRUE(cfg.Save());
+  }
+  struct TRemoveFile {
+    std::string path;
+    ~TRemoveFile() { ::DeleteFileW(WidePath(path).c_str()); }
+  } defs{Here() + "defines\\winapp2.ini"}, cache{Here() + "defines\\winapp2.ini.cache"};
+
+  const std::string tag = StrFormat("%lu", ::GetCurrentProcessId());
+  const std::string readyName = "tnx-window-standin-ready-" + tag, endName = "tnx-window-standin-end-" + tag;
+  THandle ready(::CreateEventA(nullptr, TRUE, FALSE, readyName.c_str()));
+  THandle end(::CreateEventA(nullptr, TRUE, FALSE, endName.c_str()));
+  ASSERT_TRUE(ready.Valid() && end.Valid());
+  std::string cmd = "\"" + Here() + "chrome.exe\" \"" + browser + "a.cache\" " + readyName + " " + endName;
+  STARTUPINFOA si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+      << cmd;
+  THandle process(pi.hProcess), thread(pi.hThread);
+  // The stand-in ends however the test does.
+  struct TEnd {
+    HANDLE end, process;
+    ~TEnd() {
+      ::SetEvent(end);
+      ::WaitForSingleObject(process, 30000);
+    }
+  } ender{end.Get(), process.Get()};
+  HANDLE waits[2] = {ready.Get(), process.Get()};
+  ASSERT_EQ(::WaitForMultipleObjects(2, waits, FALSE, 30000), WAIT_OBJECT_0) << "the stand-in did not start";
+
+  TFormMain& f = Open();
+  ScanToEnd();
+  f.NextClick();
+  ASSERT_EQ(f.Runs().Phase(), TRunPhase::Report);
+  EXPECT_TRUE(RowOf("Fixture Browser (close it to clean)").Valid());
+  EXPECT_TRUE(f.lbRunningPrograms.Showing());
+  EXPECT_EQ(f.lbRunningPrograms.Text(), "Close these programs, then scan again: chrome.exe");
+  ASSERT_TRUE(f.bbScanAgain.Showing());
+  EXPECT_FALSE(f.bbScanAgain.Enabled()) << "the program still runs";
+  Shot("running_program_offer");
+
+  ::SetEvent(end.Get());
+  ASSERT_EQ(::WaitForSingleObject(process.Get(), 30000), WAIT_OBJECT_0);
+  ASSERT_TRUE(app::WaitUntil([&] { return f.bbScanAgain.Enabled(); }, kRunTimeout)) << "the window looks again";
+  Shot("running_program_closed");
+
+  f.bbScanAgain.Click();
+  ASSERT_TRUE(WaitPhase(TRunPhase::ScanEnded));
+  f.NextClick();
+  ASSERT_EQ(f.Runs().Phase(), TRunPhase::Report);
+  EXPECT_TRUE(RowOf("Fixture Browser").Valid()) << "its objects are checked like any";
+  EXPECT_FALSE(RowOf("Fixture Browser (close it to clean)").Valid());
+  EXPECT_FALSE(f.lbRunningPrograms.Visible());
+  EXPECT_FALSE(f.bbScanAgain.Visible());
+  Shot("running_program_scanned_again");
+}
+
 TEST_F(MainWindowTest, CloseDuringAScanWaitsFreesAndSavesNothing) {
   WriteConfig(gFix.big);
   const std::string before = test::ReadAll(Here() + "tarnix.xml");
