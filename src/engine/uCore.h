@@ -229,9 +229,18 @@ struct TListingNote {
   int32_t Level = LVL_DEBUG;
   std::string Text;
 };
+// The volume serial of a folder, when it is known without asking the system: a subfolder that a
+// listing through the folder's handle showed lies on that folder's volume, since the walk never
+// enters a link and a volume mounted in a folder is one. Asking costs a round trip to the mount
+// manager under Wine (about half a millisecond a folder).
+struct TKnownVolume {
+  bool Known = false;
+  uint32_t Serial = 0;
+};
 struct TFolderListing {
   std::vector<TFolderEntry> Entries;
   std::vector<TListingNote> Notes;
+  TKnownVolume Volume;  // the folder's own, when it was listed through a handle
 };
 
 class TCore {
@@ -363,7 +372,7 @@ class TCore {
   // Stages 3 and 4.
   void AddRoot(const std::string& folder);
   void MarkNested(const std::string& root);
-  void WalkFolder(const std::string& path, const std::vector<TWalkScope>& scopes);
+  void WalkFolder(const std::string& path, const std::vector<TWalkScope>& scopes, TKnownVolume volume = {});
   void WalkSubfolders(const TFolderListing& listing, const std::string& path, const std::vector<TWalkScope>& scopes);
   void ScanFiles(TFolderListing& listing, const std::string& folder, const TWalkScope& scope);
   // Walks the items below `folder` that its walk did not reach, each from its own folder.
@@ -372,8 +381,8 @@ class TCore {
   bool HasOwnItem(const std::string& folder);
   // One listing of a folder, links left out (each with its trace line); from the read-ahead when
   // it has one, else listed here.
-  void ListFolder(const std::string& folder, TFolderListing& listing);
-  void TakeListing(const std::string& folder, TFolderListing& listing);
+  void ListFolder(const std::string& folder, TFolderListing& listing, TKnownVolume volume = {});
+  void TakeListing(const std::string& folder, TFolderListing& listing, TKnownVolume volume);
   void LogNotes(const TFolderListing& listing);
   void LogItemLine(const TFolderItem* item);
   // Whether a walk without masks must enter `folder` to reach an item that is not done yet.

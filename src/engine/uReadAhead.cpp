@@ -93,9 +93,11 @@ void ListBySearch(const std::string& folder, TFolderListing& listing, const std:
 
 }  // namespace
 
-void ListFolderEntries(const std::string& folder, TFolderListing& listing, const std::function<bool()>& stopped) {
+void ListFolderEntries(const std::string& folder, TFolderListing& listing, const std::function<bool()>& stopped,
+                       TKnownVolume volume) {
   listing.Entries.clear();
   listing.Notes.clear();
+  listing.Volume = TKnownVolume();
   listing.Entries.reserve(64);
   // Listed through a handle of the folder: each entry comes with its file index, and the
   // folder's volume is the entries' own, so that the clean can tell the object it shows from one
@@ -107,8 +109,13 @@ void ListFolderEntries(const std::string& folder, TFolderListing& listing, const
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                            nullptr));
-  BY_HANDLE_FILE_INFORMATION self;
-  if (!dir || !::GetFileInformationByHandle(dir.Get(), &self)) return ListBySearch(folder, listing, stopped);
+  if (!dir) return ListBySearch(folder, listing, stopped);
+  if (!volume.Known) {
+    BY_HANDLE_FILE_INFORMATION self;
+    if (!::GetFileInformationByHandle(dir.Get(), &self)) return ListBySearch(folder, listing, stopped);
+    volume.Known = true;
+    volume.Serial = self.dwVolumeSerialNumber;
+  }
   constexpr size_t kBuffer = 32 * 1024;
   std::unique_ptr<uint64_t[]> buffer(new uint64_t[kBuffer / sizeof(uint64_t)]);
   bool first = true;
@@ -119,6 +126,7 @@ void ListFolderEntries(const std::string& folder, TFolderListing& listing, const
       return;
     }
     first = false;
+    listing.Volume = volume;
     const auto* at = reinterpret_cast<const unsigned char*>(buffer.get());
     for (;;) {
       const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
@@ -130,7 +138,7 @@ void ListFolderEntries(const std::string& folder, TFolderListing& listing, const
         e.Accessed = AsFileTime(info->LastAccessTime);
         e.Written = AsFileTime(info->LastWriteTime);
         e.FileIndex = static_cast<uint64_t>(info->FileId.QuadPart);
-        e.Volume = self.dwVolumeSerialNumber;
+        e.Volume = volume.Serial;
         e.Identified = true;
       }
       if (!info->NextEntryOffset) break;
@@ -165,6 +173,7 @@ struct TReadAhead::TFrame {
   size_t Cursor = 0;               // the next request the walk takes
   size_t Next = 0;                 // no request from Cursor up to it is pending
   size_t Ready = 0;
+  TKnownVolume Volume;             // of every folder of the frame, when known
 };
 
 TReadAhead::TReadAhead(size_t workers, bool lowPriority, std::function<bool()> stopped, size_t maxListings,
@@ -255,12 +264,13 @@ void TReadAhead::Work() {
     ++held_;
     stats_.MostHeld = std::max(stats_.MostHeld, held_);
     const std::string folder = req.Folder;
+    const TKnownVolume volume = frame->Volume;
     ::LeaveCriticalSection(&lock_);
 
     TFolderListing listing;
     bool ok = true;
     try {
-      ListFolderEntries(folder, listing, [this] { return abandon_ || stopped_(); });
+      ListFolderEntries(folder, listing, [this] { return abandon_ || stopped_(); }, volume);
     } catch (const std::exception&) {
       ok = false;  // out of memory, say: the walk lists this folder itself
     }
@@ -285,9 +295,10 @@ void TReadAhead::Work() {
   ::LeaveCriticalSection(&lock_);
 }
 
-void TReadAhead::Expect(const std::vector<std::string>& folders) {
+void TReadAhead::Expect(const std::vector<std::string>& folders, TKnownVolume volume) {
   if (threads_.empty()) return;
   auto frame = std::make_shared<TFrame>();
+  frame->Volume = volume;
   frame->Requests.resize(folders.size());
   for (size_t i = 0; i < folders.size(); ++i) frame->Requests[i].Folder = folders[i];
   ::EnterCriticalSection(&lock_);
@@ -309,7 +320,7 @@ void TReadAhead::EndFrame() {
   ::LeaveCriticalSection(&lock_);
 }
 
-void TReadAhead::Take(const std::string& folder, TFolderListing& listing) {
+void TReadAhead::Take(const std::string& folder, TFolderListing& listing, TKnownVolume volume) {
   if (!threads_.empty()) {
     ::EnterCriticalSection(&lock_);
     TFrame* fr = frames_.empty() ? nullptr : frames_.back().get();
@@ -345,11 +356,11 @@ void TReadAhead::Take(const std::string& folder, TFolderListing& listing) {
       ::LeaveCriticalSection(&lock_);
     }
   }
-  ListHere(folder, listing);
+  ListHere(folder, listing, volume);
 }
 
-void TReadAhead::ListHere(const std::string& folder, TFolderListing& listing) {
-  ListFolderEntries(folder, listing, stopped_);
+void TReadAhead::ListHere(const std::string& folder, TFolderListing& listing, TKnownVolume volume) {
+  ListFolderEntries(folder, listing, stopped_, volume);
   ::EnterCriticalSection(&lock_);
   ++stats_.ListedByWalk;
   ::LeaveCriticalSection(&lock_);
