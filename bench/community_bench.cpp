@@ -26,6 +26,7 @@
 #include "uCore.h"
 #include "uMiscLoad.h"
 #include "uDefFiles.h"
+#include "uShippedDefs.h"
 #include "uFileIO.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
@@ -229,7 +230,12 @@ void StartWithCache(const std::string& file) {
   o.Core.Community.File = file;
   LoadCommunityDefinitions(o, nullptr, nullptr);  // makes the cache
   const std::function<bool(const std::string&)> none = [](const std::string&) { return false; };
-  double readFile = 1e9, digestFile = 1e9, readCache = 1e9, digestCache = 1e9, names = 1e9, whole = 1e9;
+  // The shipped definitions of the program folder, which a start puts before the file's entries.
+  TOptions shippedFrom;
+  shippedFrom.Main.ProgramFolder = ExtractFilePath(ExcludeTrailingBackslash(ExtractFilePath(file)));
+  const auto shipped = LoadShippedDefinitions(shippedFrom, nullptr);
+  double readFile = 1e9, digestFile = 1e9, readCache = 1e9, digestCache = 1e9, names = 1e9, whole = 1e9,
+         combine = 1e9;
   size_t fileBytes = 0, cacheBytes = 0;
   for (int round = 0; round < kRounds; ++round) {
     double t = bench::Seconds();
@@ -257,15 +263,19 @@ void StartWithCache(const std::string& file) {
     names = std::min(names, bench::Seconds() - t);
     if (!ok) std::printf("the cache did not read\n");
     t = bench::Seconds();
-    LoadCommunityDefinitions(o, nullptr, &none);
+    const TCommunityLoad load = LoadCommunityDefinitions(o, nullptr, &none);
     whole = std::min(whole, bench::Seconds() - t);
+    t = bench::Seconds();
+    CombineDefinitions(shipped, load.Defs);
+    combine = std::min(combine, bench::Seconds() - t);
     fileBytes = bytes.size();
     cacheBytes = cached.size();
   }
   std::printf("start with the cache, no entry cleaned: file %zu bytes read %.2f ms, digested %.2f ms; cache %zu bytes"
-              " read %.2f ms, digested %.2f ms, names taken (digest included) %.2f ms; whole load %.2f ms\n",
+              " read %.2f ms, digested %.2f ms, names taken (digest included) %.2f ms; whole load %.2f ms; combined"
+              " after the %zu shipped entries %.2f ms\n",
               fileBytes, readFile * 1e3, digestFile * 1e3, cacheBytes, readCache * 1e3, digestCache * 1e3, names * 1e3,
-              whole * 1e3);
+              whole * 1e3, shipped ? shipped->Entries.size() : size_t{0}, combine * 1e3);
 }
 
 int main(int argc, char** argv) {
