@@ -74,6 +74,7 @@ FILETIME AsFileTime(const LARGE_INTEGER& t) {
 // The listing without identities, through the system's search: where a folder cannot be listed
 // through a handle of its own.
 void ListBySearch(const std::string& folder, TFolderListing& listing, const std::function<bool()>& stopped) {
+  listing.Entries.reserve(64);
   WIN32_FIND_DATAW fd;
   // The basic information level skips the short names, which nothing here reads. The wide call
   // and the long form: every name as it is, at any depth.
@@ -98,7 +99,6 @@ void ListFolderEntries(const std::string& folder, TFolderListing& listing, const
   listing.Entries.clear();
   listing.Notes.clear();
   listing.Volume = TKnownVolume();
-  listing.Entries.reserve(64);
   // Listed through a handle of the folder: each entry comes with its file index, and the
   // folder's volume is the entries' own, so that the clean can tell the object it shows from one
   // put in its place, without a file being opened here. Opened as the folder itself, never
@@ -116,18 +116,28 @@ void ListFolderEntries(const std::string& folder, TFolderListing& listing, const
     volume.Known = true;
     volume.Serial = self.dwVolumeSerialNumber;
   }
+  // On the stack: a block of this size from the process heap for every folder, by every listing
+  // thread at once, was a good part of what the walk spent in the heap. A folder of a hundred
+  // short names comes in one call.
   constexpr size_t kBuffer = 32 * 1024;
-  std::unique_ptr<uint64_t[]> buffer(new uint64_t[kBuffer / sizeof(uint64_t)]);
+  uint64_t buffer[kBuffer / sizeof(uint64_t)];
   bool first = true;
   for (;;) {
-    if (!::GetFileInformationByHandleEx(dir.Get(), FileIdBothDirectoryInfo, buffer.get(), kBuffer)) {
+    if (!::GetFileInformationByHandleEx(dir.Get(), FileIdBothDirectoryInfo, buffer, kBuffer)) {
       // A file system that lists no identities: the search, which gives the same entries.
       if (first && ::GetLastError() != ERROR_NO_MORE_FILES) return ListBySearch(folder, listing, stopped);
       return;
     }
     first = false;
     listing.Volume = volume;
-    const auto* at = reinterpret_cast<const unsigned char*>(buffer.get());
+    const auto* at = reinterpret_cast<const unsigned char*>(buffer);
+    // Room for every entry of this call at once, rather than growing (and moving) the list.
+    size_t count = 1;
+    for (const unsigned char* p = at; reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(p)->NextEntryOffset;
+         p += reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(p)->NextEntryOffset)
+      ++count;
+    const size_t need = listing.Entries.size() + count;
+    if (need > listing.Entries.capacity()) listing.Entries.reserve(std::max(need, 2 * listing.Entries.capacity()));
     for (;;) {
       const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
       if (stopped()) return;
@@ -303,7 +313,9 @@ void TReadAhead::Expect(const std::vector<std::string>& folders, TKnownVolume vo
   for (size_t i = 0; i < folders.size(); ++i) frame->Requests[i].Folder = folders[i];
   ::EnterCriticalSection(&lock_);
   frames_.push_back(std::move(frame));
-  ::WakeAllConditionVariable(&work_);
+  // A folder without subfolders (most of a tree) opens a frame with nothing to list: waking
+  // every worker for it cost a round of thread switches per folder.
+  if (!folders.empty()) ::WakeAllConditionVariable(&work_);
   ::LeaveCriticalSection(&lock_);
 }
 
@@ -315,7 +327,8 @@ void TReadAhead::EndFrame() {
     frame = std::move(frames_.back());
     frames_.pop_back();
     for (size_t k = frame->Cursor; k < frame->Requests.size(); ++k) Drop(*frame, frame->Requests[k]);
-    ::WakeAllConditionVariable(&work_);
+    // Room made, or the frames above are the deepest now; an empty frame changes neither.
+    if (!frame->Requests.empty()) ::WakeAllConditionVariable(&work_);
   }
   ::LeaveCriticalSection(&lock_);
 }
