@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -448,8 +449,8 @@ class TCore {
   TUserExclusions excluded_;
   std::unordered_set<std::string> guardNoted_;  // the folders whose refusal the trace has
 
-  TCriticalSection lock_;  // guards stopped_
-  bool stopped_ = false;
+  // Asked for every entry by every listing thread: a lock here made them queue for each other.
+  std::atomic<bool> stopped_{false};
   // During a clean: the found folders (lower-cased, no trailing backslash) whose turn is still to
   // come; the empty-folder removal leaves them to that turn.
   std::unordered_set<std::string> pendingFolders_;
