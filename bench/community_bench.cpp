@@ -12,10 +12,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <string>
 
 #include "uAppScripts.h"
+#include "uCommunityCache.h"
 #include "uBenchSupport.h"
 #include "uCommunityDefs.h"
 #include "uCommunityDetect.h"
@@ -24,6 +26,8 @@
 #include "uCore.h"
 #include "uMiscLoad.h"
 #include "uDefFiles.h"
+#include "uShippedDefs.h"
+#include "uFileIO.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uUnicode.h"
@@ -216,6 +220,64 @@ double RunScripts(const std::string& programFolder, size_t& applications) {
 
 }  // namespace
 
+// What a start with the file and its cache beside it pays, step by step, when the run cleans no
+// entry of it (the console's tiny scan): reading the file and digesting it for the cache's key,
+// reading the cache and digesting its payload, taking the entries' names from it; and the whole
+// load. Best of the rounds.
+void StartWithCache(const std::string& file) {
+  TOptions o;
+  o.Main.ProgramFolder = ExtractFilePath(file);
+  o.Core.Community.File = file;
+  LoadCommunityDefinitions(o, nullptr, nullptr);  // makes the cache
+  const std::function<bool(const std::string&)> none = [](const std::string&) { return false; };
+  // The shipped definitions of the program folder, which a start puts before the file's entries.
+  TOptions shippedFrom;
+  shippedFrom.Main.ProgramFolder = ExtractFilePath(ExcludeTrailingBackslash(ExtractFilePath(file)));
+  const auto shipped = LoadShippedDefinitions(shippedFrom, nullptr);
+  double readFile = 1e9, digestFile = 1e9, readCache = 1e9, digestCache = 1e9, names = 1e9, whole = 1e9,
+         combine = 1e9;
+  size_t fileBytes = 0, cacheBytes = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    double t = bench::Seconds();
+    std::string bytes, cached;
+    DWORD error = 0;
+    ReadWholeFile(file, MAX_READ_FILE_BYTES, bytes, error);
+    readFile = std::min(readFile, bench::Seconds() - t);
+    t = bench::Seconds();
+    TCommunityCacheKey key;
+    key.Size = bytes.size();
+    key.Digest = CommunityDigest(bytes);
+    digestFile = std::min(digestFile, bench::Seconds() - t);
+    WIN32_FILE_ATTRIBUTE_DATA fa{};
+    if (::GetFileAttributesExW(WidePath(file).c_str(), GetFileExInfoStandard, &fa))
+      key.WriteTime = (static_cast<uint64_t>(fa.ftLastWriteTime.dwHighDateTime) << 32) | fa.ftLastWriteTime.dwLowDateTime;
+    t = bench::Seconds();
+    ReadWholeFile(file + COMMUNITY_CACHE_SUFFIX, MAX_READ_FILE_BYTES, cached, error);
+    readCache = std::min(readCache, bench::Seconds() - t);
+    t = bench::Seconds();
+    CommunityDigest(cached);
+    digestCache = std::min(digestCache, bench::Seconds() - t);
+    t = bench::Seconds();
+    TCommunityDefs defs;
+    const bool ok = ReadCommunityCache(cached, key, &none, defs);
+    names = std::min(names, bench::Seconds() - t);
+    if (!ok) std::printf("the cache did not read\n");
+    t = bench::Seconds();
+    const TCommunityLoad load = LoadCommunityDefinitions(o, nullptr, &none);
+    whole = std::min(whole, bench::Seconds() - t);
+    t = bench::Seconds();
+    CombineDefinitions(shipped, load.Defs);
+    combine = std::min(combine, bench::Seconds() - t);
+    fileBytes = bytes.size();
+    cacheBytes = cached.size();
+  }
+  std::printf("start with the cache, no entry cleaned: file %zu bytes read %.2f ms, digested %.2f ms; cache %zu bytes"
+              " read %.2f ms, digested %.2f ms, names taken (digest included) %.2f ms; whole load %.2f ms; combined"
+              " after the %zu shipped entries %.2f ms\n",
+              fileBytes, readFile * 1e3, digestFile * 1e3, cacheBytes, readCache * 1e3, digestCache * 1e3, names * 1e3,
+              whole * 1e3, shipped ? shipped->Entries.size() : size_t{0}, combine * 1e3);
+}
+
 int main(int argc, char** argv) {
   const bool keep = argc > 1 && std::string(argv[1]) == "--keep";
   // The benchmark lives in bin\bench\; the shipped data files are in bin\defines\.
@@ -257,6 +319,7 @@ int main(int argc, char** argv) {
   std::printf("disk calls behind the caching probe: %lld\n", best.diskCalls);
   std::printf("reading alone: %.1f x the application script\n", best.read / scripts);
   std::printf("reading and resolving: %.4f s, %.1f x the application script\n", bestTotal, bestTotal / scripts);
+  StartWithCache(file);
   if (LoadMisc(ProgramFolder() + "misc.dll") == TMiscLoadResult::Ok) {
     double stage2 = 1e9;
     size_t items = 0;

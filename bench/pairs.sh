@@ -8,7 +8,8 @@
 #
 # Timing: PAIR_TIMER may name a program that takes `--vs 'B' -n RUNS --timeout S -- A...` and
 # prints one row per figure (user, sys, cpu, wall, peak; A/B ratios); without it every pair runs
-# here RUNS times (default 5) under /usr/bin/time and the medians and the median ratio are printed.
+# here RUNS times (default 5) under /usr/bin/time and the medians, the median ratio and the ranges
+# (least to most) of the ratios and of each side's wall time are printed.
 # Start a persistent wineserver first (sh scripts/dev-env.sh BUILD_DIR): its start-up is no part of
 # any figure.
 set -e
@@ -87,6 +88,8 @@ pair() {  # title timeout command_a command_b
     i=$((i + 1))
   done
   awk '
+    function least(list,   i, n, a, m) { n = split(list, a, " "); m = a[1]; for (i = 2; i <= n; i++) if (a[i] + 0 < m + 0) m = a[i]; return m }
+    function most(list,   i, n, a, m) { n = split(list, a, " "); m = a[1]; for (i = 2; i <= n; i++) if (a[i] + 0 > m + 0) m = a[i]; return m }
     function median(list, n,   i, j, t, a) {
       split(list, a, " "); n = 0; for (i in a) n++
       for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
@@ -103,6 +106,9 @@ pair() {  # title timeout command_a command_b
       printf "A wall s   %8.3f   A cpu s %8.3f   A peak MiB %7.1f   (median of %d)\n", median(AW), median(AC), median(AP), na
       printf "B wall s   %8.3f   B cpu s %8.3f   B peak MiB %7.1f\n", median(BW), median(BC), median(BP)
       printf "A/B wall   %8.4f   A/B cpu %8.4f\n", median(RW), median(RC)
+      # The spread of the pair-by-pair ratios and of each side: a wide one says the machine drifted.
+      printf "A/B range  wall %.4f-%.4f   cpu %.4f-%.4f   A wall %.3f-%.3f   B wall %.3f-%.3f\n", \
+        least(RW), most(RW), least(RC), most(RC), least(AW), most(AW), least(BW), most(BW)
     }' "$out"
   rm -f "$out" "$out.one"
 }

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const tnx::TCommunityCacheKey key{size, 7, tnx::CommunityDigest(input)};
 
   // The input as a payload behind a header that passes.
-  std::string forged("TNXCDC01", 8);
+  std::string forged("TNXCDC02", 8);
   Le64(forged, key.Size);
   Le64(forged, key.WriteTime);
   Le64(forged, key.Digest);

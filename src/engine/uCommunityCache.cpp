@@ -9,7 +9,7 @@ namespace tnx {
 
 namespace {
 
-const char kMagic[8] = {'T', 'N', 'X', 'C', 'D', 'C', '0', '1'};
+const char kMagic[8] = {'T', 'N', 'X', 'C', 'D', 'C', '0', '2'};
 constexpr size_t kHeader = sizeof kMagic + 4 * 8;  // magic, size, time, digest, payload digest
 
 class TOut {
@@ -229,13 +229,56 @@ uint64_t Le64(const char* p) {
 
 }  // namespace
 
-uint64_t CommunityDigest(const std::string& bytes) {
-  uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
+namespace {
+
+constexpr uint32_t kP1 = 0x9E3779B1u, kP2 = 0x85EBCA77u, kP3 = 0xC2B2AE3Du, kP4 = 0x27D4EB2Fu;
+
+uint32_t Rotl(uint32_t v, int r) { return (v << r) | (v >> (32 - r)); }
+
+uint32_t Le32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint32_t>(u[0]) | static_cast<uint32_t>(u[1]) << 8 | static_cast<uint32_t>(u[2]) << 16 |
+         static_cast<uint32_t>(u[3]) << 24;
+}
+
+// Each step is a bijection of the lane for a given word, so a changed word always leaves its
+// lane changed; the finish spreads every bit of the lanes over both halves.
+uint32_t Lane(uint32_t lane, uint32_t word) { return Rotl(lane + word * kP2, 13) * kP1; }
+
+uint32_t Avalanche(uint32_t h) {
+  h ^= h >> 16;
+  h *= kP2;
+  h ^= h >> 13;
+  h *= kP3;
+  h ^= h >> 16;
   return h;
+}
+
+}  // namespace
+
+uint64_t CommunityDigest(const char* bytes, size_t size) {
+  uint32_t a = kP1 + kP2, b = kP2, c = 0, d = 0u - kP1;
+  const char* p = bytes;
+  const char* const end = bytes + size;
+  for (; end - p >= 16; p += 16) {
+    a = Lane(a, Le32(p));
+    b = Lane(b, Le32(p + 4));
+    c = Lane(c, Le32(p + 8));
+    d = Lane(d, Le32(p + 12));
+  }
+  uint32_t h = Rotl(a, 1) + Rotl(b, 7) + Rotl(c, 12) + Rotl(d, 18) + static_cast<uint32_t>(size);
+  uint32_t g = Rotl(a, 5) ^ Rotl(b, 11) ^ Rotl(c, 17) ^ Rotl(d, 23) ^ static_cast<uint32_t>(size >> 16) ^ kP4;
+  for (; end - p >= 4; p += 4) {
+    h = Rotl(h + Le32(p) * kP3, 17) * kP4;
+    g = Lane(g, Le32(p));
+  }
+  for (; p < end; ++p) {
+    h = Rotl(h + static_cast<unsigned char>(*p) * kP4, 11) * kP1;
+    g = Lane(g, static_cast<unsigned char>(*p));
+  }
+  h = Avalanche(h ^ Rotl(g, 16));
+  g = Avalanche(g + h * kP3);
+  return static_cast<uint64_t>(h) << 32 | g;
 }
 
 std::string WriteCommunityCache(const TCommunityDefs& defs, const TCommunityCacheKey& key) {
@@ -274,9 +317,10 @@ bool ReadCommunityCache(const std::string& bytes, const TCommunityCacheKey& key,
   const char* h = bytes.data() + sizeof kMagic;
   if (Le64(h) != key.Size || Le64(h + 8) != key.WriteTime || Le64(h + 16) != key.Digest) return false;
   // The payload whole: a damaged byte anywhere (also in a rule nobody reads now) is a damaged cache.
-  const std::string body = bytes.substr(kHeader);
-  if (Le64(h + 24) != CommunityDigest(body)) return false;
-  TIn in(body.data(), body.size());
+  const char* body = bytes.data() + kHeader;
+  const size_t bodySize = bytes.size() - kHeader;
+  if (Le64(h + 24) != CommunityDigest(body, bodySize)) return false;
+  TIn in(body, bodySize);
   TCommunityDefs d;
   d.Version = in.Str();
   d.DeclaredEntries = in.I32();

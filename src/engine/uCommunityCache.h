@@ -3,6 +3,7 @@
 // Pure: no Windows header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,8 +19,12 @@ struct TCommunityCacheKey {
   uint64_t Digest = 0;  // CommunityDigest of the file's bytes
 };
 
-// FNV-1a, 64 bits, of the bytes.
-uint64_t CommunityDigest(const std::string& bytes);
+// A 64-bit digest of the bytes, for telling a changed file or a damaged cache from the one the
+// cache was made of (not against anyone who means it: the file is the user's own). Four lanes of
+// 32-bit multiplications, 16 bytes a step: the start of every run digests the whole file, and a
+// byte at a time in 64 bits cost a 32-bit process about 10 ms for 2 MB.
+uint64_t CommunityDigest(const char* bytes, size_t size);
+inline uint64_t CommunityDigest(const std::string& bytes) { return CommunityDigest(bytes.data(), bytes.size()); }
 
 // The cache's bytes for `defs` read from the file of `key`.
 std::string WriteCommunityCache(const TCommunityDefs& defs, const TCommunityCacheKey& key);

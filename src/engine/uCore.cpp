@@ -51,15 +51,9 @@ TCore::TCore() = default;
 
 TCore::~TCore() { FreeItems(); }
 
-void TCore::SetStop(bool stop) {
-  TLockGuard guard(lock_);
-  stopped_ = stop;
-}
+void TCore::SetStop(bool stop) { stopped_ = stop; }
 
-bool TCore::IsStopped() {
-  TLockGuard guard(lock_);
-  return stopped_;
-}
+bool TCore::IsStopped() { return stopped_; }
 
 bool TCore::PostUpdate(UINT message, const std::string& text, bool aborted, int64_t size, int64_t count) {
   // Without a target a post would land in the engine thread's own queue, where nobody frees the record.

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -229,9 +230,18 @@ struct TListingNote {
   int32_t Level = LVL_DEBUG;
   std::string Text;
 };
+// The volume serial of a folder, when it is known without asking the system: a subfolder that a
+// listing through the folder's handle showed lies on that folder's volume, since the walk never
+// enters a link and a volume mounted in a folder is one. Asking costs a round trip to the mount
+// manager under Wine (about half a millisecond a folder).
+struct TKnownVolume {
+  bool Known = false;
+  uint32_t Serial = 0;
+};
 struct TFolderListing {
   std::vector<TFolderEntry> Entries;
   std::vector<TListingNote> Notes;
+  TKnownVolume Volume;  // the folder's own, when it was listed through a handle
 };
 
 class TCore {
@@ -363,7 +373,7 @@ class TCore {
   // Stages 3 and 4.
   void AddRoot(const std::string& folder);
   void MarkNested(const std::string& root);
-  void WalkFolder(const std::string& path, const std::vector<TWalkScope>& scopes);
+  void WalkFolder(const std::string& path, const std::vector<TWalkScope>& scopes, TKnownVolume volume = {});
   void WalkSubfolders(const TFolderListing& listing, const std::string& path, const std::vector<TWalkScope>& scopes);
   void ScanFiles(TFolderListing& listing, const std::string& folder, const TWalkScope& scope);
   // Walks the items below `folder` that its walk did not reach, each from its own folder.
@@ -372,8 +382,8 @@ class TCore {
   bool HasOwnItem(const std::string& folder);
   // One listing of a folder, links left out (each with its trace line); from the read-ahead when
   // it has one, else listed here.
-  void ListFolder(const std::string& folder, TFolderListing& listing);
-  void TakeListing(const std::string& folder, TFolderListing& listing);
+  void ListFolder(const std::string& folder, TFolderListing& listing, TKnownVolume volume = {});
+  void TakeListing(const std::string& folder, TFolderListing& listing, TKnownVolume volume);
   void LogNotes(const TFolderListing& listing);
   void LogItemLine(const TFolderItem* item);
   // Whether a walk without masks must enter `folder` to reach an item that is not done yet.
@@ -439,8 +449,8 @@ class TCore {
   TUserExclusions excluded_;
   std::unordered_set<std::string> guardNoted_;  // the folders whose refusal the trace has
 
-  TCriticalSection lock_;  // guards stopped_
-  bool stopped_ = false;
+  // Asked for every entry by every listing thread: a lock here made them queue for each other.
+  std::atomic<bool> stopped_{false};
   // During a clean: the found folders (lower-cased, no trailing backslash) whose turn is still to
   // come; the empty-folder removal leaves them to that turn.
   std::unordered_set<std::string> pendingFolders_;

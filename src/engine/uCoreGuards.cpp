@@ -129,8 +129,13 @@ void TCore::PrepareGuards() {
 bool TCore::GuardRefusesFind(const std::string& path, bool folder) {
   if (!protected_) return false;
   std::string reason;
-  const std::string full = folder ? IncludeTrailingBackslash(path) : path;
-  const bool isProtected = protected_->IsProtectedPath(LongPathForCheck(full), &reason);
+  // Asked of every object the walk finds: a file's path is taken as it is, without a copy, and
+  // one without a "~" is its own long form.
+  const std::string slashed = folder ? IncludeTrailingBackslash(path) : std::string();
+  const std::string& full = folder ? slashed : path;
+  const bool isProtected = full.find('~') == std::string::npos
+                               ? protected_->IsProtectedPath(full, &reason)
+                               : protected_->IsProtectedPath(LongPathForCheck(full), &reason);
   std::string field;
   if (!isProtected && !excluded_.IsExcluded(full, &field)) return false;
   // One line per folder and guard: a protected folder may hold thousands of matching names.

@@ -282,18 +282,18 @@ void TCore::LogNotes(const TFolderListing& listing) {
   for (const TListingNote& n : listing.Notes) Log(n.Level, n.Text);
 }
 
-void TCore::ListFolder(const std::string& folder, TFolderListing& listing) {
-  ListFolderEntries(folder, listing, [this] { return IsStopped(); });
+void TCore::ListFolder(const std::string& folder, TFolderListing& listing, TKnownVolume volume) {
+  ListFolderEntries(folder, listing, [this] { return IsStopped(); }, volume);
   LogNotes(listing);
 }
 
-void TCore::TakeListing(const std::string& folder, TFolderListing& listing) {
-  if (!readAhead_) return ListFolder(folder, listing);
-  readAhead_->Take(folder, listing);
+void TCore::TakeListing(const std::string& folder, TFolderListing& listing, TKnownVolume volume) {
+  if (!readAhead_) return ListFolder(folder, listing, volume);
+  readAhead_->Take(folder, listing, volume);
   LogNotes(listing);
 }
 
-void TCore::WalkFolder(const std::string& path, const TWalkScopes& scopes) {
+void TCore::WalkFolder(const std::string& path, const TWalkScopes& scopes, TKnownVolume volume) {
   if (Logs(LVL_DEBUG)) Log(LVL_DEBUG, path);
   PostUpdate(WM_CORE_PROGRESS, path, false, 0, 0);
 
@@ -302,7 +302,7 @@ void TCore::WalkFolder(const std::string& path, const TWalkScopes& scopes) {
   bool listed = false;
   auto here = [&]() -> TFolderListing& {
     if (!listed) {
-      TakeListing(path, listing);
+      TakeListing(path, listing, volume);
       listed = true;
     }
     return listing;
@@ -431,10 +431,11 @@ void TCore::WalkSubfolders(const TFolderListing& listing, const std::string& pat
     scopesOf.push_back(narrow ? narrowed.size() - 1 : NONE);
     subs.push_back(std::move(sub));
   }
-  TReadAheadFrame frame(readAhead_, subs);
+  // Every subfolder entered lies on this folder's volume: none is a link.
+  TReadAheadFrame frame(readAhead_, subs, listing.Volume);
   for (size_t k = 0; k < subs.size(); ++k) {
     if (IsStopped()) break;
-    WalkFolder(subs[k], scopesOf[k] == NONE ? scopes : narrowed[scopesOf[k]]);
+    WalkFolder(subs[k], scopesOf[k] == NONE ? scopes : narrowed[scopesOf[k]], listing.Volume);
   }
 }
 

@@ -74,6 +74,7 @@ FILETIME AsFileTime(const LARGE_INTEGER& t) {
 // The listing without identities, through the system's search: where a folder cannot be listed
 // through a handle of its own.
 void ListBySearch(const std::string& folder, TFolderListing& listing, const std::function<bool()>& stopped) {
+  listing.Entries.reserve(64);
   WIN32_FIND_DATAW fd;
   // The basic information level skips the short names, which nothing here reads. The wide call
   // and the long form: every name as it is, at any depth.
@@ -93,10 +94,11 @@ void ListBySearch(const std::string& folder, TFolderListing& listing, const std:
 
 }  // namespace
 
-void ListFolderEntries(const std::string& folder, TFolderListing& listing, const std::function<bool()>& stopped) {
+void ListFolderEntries(const std::string& folder, TFolderListing& listing, const std::function<bool()>& stopped,
+                       TKnownVolume volume) {
   listing.Entries.clear();
   listing.Notes.clear();
-  listing.Entries.reserve(64);
+  listing.Volume = TKnownVolume();
   // Listed through a handle of the folder: each entry comes with its file index, and the
   // folder's volume is the entries' own, so that the clean can tell the object it shows from one
   // put in its place, without a file being opened here. Opened as the folder itself, never
@@ -107,19 +109,35 @@ void ListFolderEntries(const std::string& folder, TFolderListing& listing, const
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                            nullptr));
-  BY_HANDLE_FILE_INFORMATION self;
-  if (!dir || !::GetFileInformationByHandle(dir.Get(), &self)) return ListBySearch(folder, listing, stopped);
+  if (!dir) return ListBySearch(folder, listing, stopped);
+  if (!volume.Known) {
+    BY_HANDLE_FILE_INFORMATION self;
+    if (!::GetFileInformationByHandle(dir.Get(), &self)) return ListBySearch(folder, listing, stopped);
+    volume.Known = true;
+    volume.Serial = self.dwVolumeSerialNumber;
+  }
+  // On the stack: a block of this size from the process heap for every folder, by every listing
+  // thread at once, was a good part of what the walk spent in the heap. A folder of a hundred
+  // short names comes in one call.
   constexpr size_t kBuffer = 32 * 1024;
-  std::unique_ptr<uint64_t[]> buffer(new uint64_t[kBuffer / sizeof(uint64_t)]);
+  uint64_t buffer[kBuffer / sizeof(uint64_t)];
   bool first = true;
   for (;;) {
-    if (!::GetFileInformationByHandleEx(dir.Get(), FileIdBothDirectoryInfo, buffer.get(), kBuffer)) {
+    if (!::GetFileInformationByHandleEx(dir.Get(), FileIdBothDirectoryInfo, buffer, kBuffer)) {
       // A file system that lists no identities: the search, which gives the same entries.
       if (first && ::GetLastError() != ERROR_NO_MORE_FILES) return ListBySearch(folder, listing, stopped);
       return;
     }
     first = false;
-    const auto* at = reinterpret_cast<const unsigned char*>(buffer.get());
+    listing.Volume = volume;
+    const auto* at = reinterpret_cast<const unsigned char*>(buffer);
+    // Room for every entry of this call at once, rather than growing (and moving) the list.
+    size_t count = 1;
+    for (const unsigned char* p = at; reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(p)->NextEntryOffset;
+         p += reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(p)->NextEntryOffset)
+      ++count;
+    const size_t need = listing.Entries.size() + count;
+    if (need > listing.Entries.capacity()) listing.Entries.reserve(std::max(need, 2 * listing.Entries.capacity()));
     for (;;) {
       const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
       if (stopped()) return;
@@ -130,7 +148,7 @@ void ListFolderEntries(const std::string& folder, TFolderListing& listing, const
         e.Accessed = AsFileTime(info->LastAccessTime);
         e.Written = AsFileTime(info->LastWriteTime);
         e.FileIndex = static_cast<uint64_t>(info->FileId.QuadPart);
-        e.Volume = self.dwVolumeSerialNumber;
+        e.Volume = volume.Serial;
         e.Identified = true;
       }
       if (!info->NextEntryOffset) break;
@@ -165,6 +183,7 @@ struct TReadAhead::TFrame {
   size_t Cursor = 0;               // the next request the walk takes
   size_t Next = 0;                 // no request from Cursor up to it is pending
   size_t Ready = 0;
+  TKnownVolume Volume;             // of every folder of the frame, when known
 };
 
 TReadAhead::TReadAhead(size_t workers, bool lowPriority, std::function<bool()> stopped, size_t maxListings,
@@ -255,12 +274,13 @@ void TReadAhead::Work() {
     ++held_;
     stats_.MostHeld = std::max(stats_.MostHeld, held_);
     const std::string folder = req.Folder;
+    const TKnownVolume volume = frame->Volume;
     ::LeaveCriticalSection(&lock_);
 
     TFolderListing listing;
     bool ok = true;
     try {
-      ListFolderEntries(folder, listing, [this] { return abandon_ || stopped_(); });
+      ListFolderEntries(folder, listing, [this] { return abandon_ || stopped_(); }, volume);
     } catch (const std::exception&) {
       ok = false;  // out of memory, say: the walk lists this folder itself
     }
@@ -285,14 +305,17 @@ void TReadAhead::Work() {
   ::LeaveCriticalSection(&lock_);
 }
 
-void TReadAhead::Expect(const std::vector<std::string>& folders) {
+void TReadAhead::Expect(const std::vector<std::string>& folders, TKnownVolume volume) {
   if (threads_.empty()) return;
   auto frame = std::make_shared<TFrame>();
+  frame->Volume = volume;
   frame->Requests.resize(folders.size());
   for (size_t i = 0; i < folders.size(); ++i) frame->Requests[i].Folder = folders[i];
   ::EnterCriticalSection(&lock_);
   frames_.push_back(std::move(frame));
-  ::WakeAllConditionVariable(&work_);
+  // A folder without subfolders (most of a tree) opens a frame with nothing to list: waking
+  // every worker for it cost a round of thread switches per folder.
+  if (!folders.empty()) ::WakeAllConditionVariable(&work_);
   ::LeaveCriticalSection(&lock_);
 }
 
@@ -304,12 +327,13 @@ void TReadAhead::EndFrame() {
     frame = std::move(frames_.back());
     frames_.pop_back();
     for (size_t k = frame->Cursor; k < frame->Requests.size(); ++k) Drop(*frame, frame->Requests[k]);
-    ::WakeAllConditionVariable(&work_);
+    // Room made, or the frames above are the deepest now; an empty frame changes neither.
+    if (!frame->Requests.empty()) ::WakeAllConditionVariable(&work_);
   }
   ::LeaveCriticalSection(&lock_);
 }
 
-void TReadAhead::Take(const std::string& folder, TFolderListing& listing) {
+void TReadAhead::Take(const std::string& folder, TFolderListing& listing, TKnownVolume volume) {
   if (!threads_.empty()) {
     ::EnterCriticalSection(&lock_);
     TFrame* fr = frames_.empty() ? nullptr : frames_.back().get();
@@ -345,11 +369,11 @@ void TReadAhead::Take(const std::string& folder, TFolderListing& listing) {
       ::LeaveCriticalSection(&lock_);
     }
   }
-  ListHere(folder, listing);
+  ListHere(folder, listing, volume);
 }
 
-void TReadAhead::ListHere(const std::string& folder, TFolderListing& listing) {
-  ListFolderEntries(folder, listing, stopped_);
+void TReadAhead::ListHere(const std::string& folder, TFolderListing& listing, TKnownVolume volume) {
+  ListFolderEntries(folder, listing, stopped_, volume);
   ::EnterCriticalSection(&lock_);
   ++stats_.ListedByWalk;
   ::LeaveCriticalSection(&lock_);

@@ -34,8 +34,10 @@ namespace tnx {
 
 // One listing of a folder as the walk reads it: every entry but "." and "..", links and names
 // that cannot be part of a path left out, each with the trace line it owes. `stopped` is asked
-// once per entry; a stop ends the listing where it is.
-void ListFolderEntries(const std::string& folder, TFolderListing& listing, const std::function<bool()>& stopped);
+// once per entry; a stop ends the listing where it is. A known `volume` is the folder's (its
+// entries' identities); otherwise the folder's handle is asked.
+void ListFolderEntries(const std::string& folder, TFolderListing& listing, const std::function<bool()>& stopped,
+                       TKnownVolume volume = {});
 
 // Listing workers for a machine with `cores` processors: one per core, at most MAX_LISTERS.
 // Under Wine the server that answers every search is the limit beyond two; on Windows a few
@@ -58,9 +60,10 @@ class TReadAhead {
   TReadAhead(const TReadAhead&) = delete;
   TReadAhead& operator=(const TReadAhead&) = delete;
 
-  void Expect(const std::vector<std::string>& folders);
+  // `volume`: the one of every folder of the frame, when known (the subfolders of one listing).
+  void Expect(const std::vector<std::string>& folders, TKnownVolume volume = {});
   void EndFrame();
-  void Take(const std::string& folder, TFolderListing& listing);
+  void Take(const std::string& folder, TFolderListing& listing, TKnownVolume volume = {});
 
   size_t Workers() const { return threads_.size(); }
   // The priority of every worker thread, for the tests.
@@ -83,7 +86,7 @@ class TReadAhead {
   void Work();
   bool Full() const;
   void Drop(TFrame& frame, TRequest& req);
-  void ListHere(const std::string& folder, TFolderListing& listing);
+  void ListHere(const std::string& folder, TFolderListing& listing, TKnownVolume volume);
 
   const std::function<bool()> stopped_;
   const size_t maxListings_;
@@ -104,8 +107,9 @@ class TReadAhead {
 // (also by an exception). Without a read-ahead it does nothing.
 class TReadAheadFrame {
  public:
-  TReadAheadFrame(TReadAhead* ahead, const std::vector<std::string>& folders) : ahead_(ahead) {
-    if (ahead_) ahead_->Expect(folders);
+  TReadAheadFrame(TReadAhead* ahead, const std::vector<std::string>& folders, TKnownVolume volume = {})
+      : ahead_(ahead) {
+    if (ahead_) ahead_->Expect(folders, volume);
   }
   ~TReadAheadFrame() {
     if (ahead_) ahead_->EndFrame();

@@ -56,10 +56,16 @@ std::shared_ptr<const TCommunityDefs> CombineDefinitions(const std::shared_ptr<c
                                                           const std::shared_ptr<const TCommunityDefs>& community) {
   if (!shipped || shipped->Entries.empty()) return community;
   if (!community) return shipped;
-  auto all = std::make_shared<TCommunityDefs>(*community);
-  all->Entries.clear();
+  // The community file's fields with both lists of entries, each entry copied once: a copy of
+  // the whole community file first cost a start with a file of thousands of entries as much
+  // again as reading them.
+  auto all = std::make_shared<TCommunityDefs>();
+  all->Version = community->Version;
+  all->DeclaredEntries = community->DeclaredEntries;
+  all->Diagnostics = community->Diagnostics;
+  all->Complete = community->Complete;
   all->Entries.reserve(shipped->Entries.size() + community->Entries.size());
-  all->Entries = shipped->Entries;
+  all->Entries.insert(all->Entries.end(), shipped->Entries.begin(), shipped->Entries.end());
   all->Entries.insert(all->Entries.end(), community->Entries.begin(), community->Entries.end());
   return all;
 }

@@ -321,3 +321,26 @@ TEST_F(CommunityCacheTest, OnlyTheWantedEntriesAreReadWhole) {
 
 }  // namespace
 }  // namespace tnx
+
+// The digest tells apart what a changed file or a damaged cache looks like: any one byte
+// changed at any place (the four lanes, the words and the bytes of the tail), a byte more or
+// less, and the same blocks in another order.
+TEST(CommunityDigest, ChangesWithAnyByteTheLengthAndTheOrder) {
+  std::string base;
+  for (int i = 0; i < 53; ++i) base.push_back(static_cast<char>('a' + i % 26));
+  for (size_t size = 0; size <= base.size(); ++size) {
+    const std::string s = base.substr(0, size);
+    const uint64_t d = tnx::CommunityDigest(s);
+    EXPECT_EQ(d, tnx::CommunityDigest(s.data(), s.size()));
+    EXPECT_NE(d, tnx::CommunityDigest(s + '\0')) << size;
+    for (size_t at = 0; at < size; ++at)
+      for (unsigned char bit : {0x01, 0x80}) {
+        std::string t = s;
+        t[at] = static_cast<char>(t[at] ^ bit);
+        EXPECT_NE(d, tnx::CommunityDigest(t)) << size << " at " << at << " bit " << int(bit);
+      }
+  }
+  const std::string one(16, 'x'), two(16, 'y');
+  EXPECT_NE(tnx::CommunityDigest(one + two), tnx::CommunityDigest(two + one));
+  EXPECT_NE(tnx::CommunityDigest(std::string("abcd") + "efgh"), tnx::CommunityDigest(std::string("efgh") + "abcd"));
+}

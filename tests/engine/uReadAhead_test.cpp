@@ -78,6 +78,40 @@ TEST_F(ReadAheadWalkTest, FindsPostsAndTracesWhatAWalkWithoutItDoes) {
   }
 }
 
+// Each record carries the identity that its file's own handle gives, at every depth and on
+// either drive (the two have serials of their own): a folder's volume comes from the folder above
+// it, with and without listing workers, and never from another root's.
+TEST_F(ReadAheadWalkTest, RecordsCarryTheIdentityOfTheirFilesOwnHandle) {
+  TScratch onC("identity", TScratch::DRIVE_C);
+  TScratch onT("identity");
+  for (const TScratch* d : {&onC, &onT}) MakeTree(d->Path(), 2, 2);
+  for (int32_t workers : {0, 1, 4}) {
+    FoundObjects.Clear();
+    sink_.Clear();
+    core_.FreeItems();
+    core_.ReadAheadWorkers = workers;
+    AddItem(onC.Path(), CAT_CUSTOM, "*.tmp|*.bak", true);
+    AddItem(onT.Path(), CAT_CUSTOM + 1, "*.tmp|*.bak", true);
+    Walk();
+    std::set<uint32_t> volumes;
+    size_t deep = 0;
+    for (const TFileRec* r : FoundObjects) {
+      SCOPED_TRACE(r->Path + " workers " + std::to_string(workers));
+      THandle h(::CreateFileW(WidePath(r->Path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr));
+      BY_HANDLE_FILE_INFORMATION own{};
+      ASSERT_TRUE(h && ::GetFileInformationByHandle(h.Get(), &own));
+      EXPECT_TRUE(r->Identified);
+      EXPECT_EQ(r->Volume, own.dwVolumeSerialNumber);
+      EXPECT_EQ(r->FileIndex, (static_cast<uint64_t>(own.nFileIndexHigh) << 32) | own.nFileIndexLow);
+      volumes.insert(r->Volume);
+      if (r->Path.find("\\s0") != std::string::npos) ++deep;
+    }
+    EXPECT_EQ(volumes.size(), 2u) << "the two drives";
+    EXPECT_GT(deep, 0u);
+  }
+}
+
 // Names the walk leaves out (links and names Windows cannot hold, made on the Linux side, see
 // core.cmake) keep their trace lines in the walk's order.
 TEST_F(ReadAheadWalkTest, LeftOutNamesAreTracedInTheWalksOrder) {

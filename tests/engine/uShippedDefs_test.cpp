@@ -50,10 +50,18 @@ TEST(ShippedDefs, VersionLineIsNoEntryAndOwnKeysAreRead) {
 TEST(ShippedDefs, ComesBeforeTheCommunityFileAndIsChosenApart) {
   auto shipped = std::make_shared<TCommunityDefs>(ReadShippedDefs("[1.0.0]\n[Same *]\nDefault=True\nFileKey1=%Temp%|a\n"
                                                                    "[Off *]\nFileKey1=%Temp%|b\n"));
-  auto community = std::make_shared<TCommunityDefs>(ReadCommunityDefs("; Version: 777\n[Same *]\nFileKey1=%Temp%|c\n"));
+  auto community = std::make_shared<TCommunityDefs>(
+      ReadCommunityDefs("; Version: 777\n; # of entries: 1\n[Same *]\nFileKey1=%Temp%|c\nnonsense\n"));
+  community->Complete = false;  // read from the cache for one run's entries
   const auto all = CombineDefinitions(shipped, community);
   ASSERT_EQ(all->Entries.size(), 3u);
+  // The community file's own fields come along.
   EXPECT_EQ(all->Version, "777");
+  EXPECT_EQ(all->DeclaredEntries, 1);
+  ASSERT_EQ(all->Diagnostics.size(), 1u);
+  EXPECT_EQ(all->Diagnostics[0].Line, community->Diagnostics[0].Line);
+  EXPECT_FALSE(all->Complete);
+  EXPECT_EQ(all->Entries[2].FileKeys.size(), 1u);
   EXPECT_TRUE(all->Entries[0].Shipped);
   EXPECT_FALSE(all->Entries[2].Shipped);
   EXPECT_EQ(CombineDefinitions(nullptr, community), community);
