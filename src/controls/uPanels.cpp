@@ -15,6 +15,15 @@ bool TPanel::Create(HWND parent, int id, const RECT& r) {
 void TPanel::ShowPage() {
   SetVisible(true);
   BringToFront();
+  // The page shown in place of the one that held the focus takes it: a focus left on a hidden
+  // window reaches nothing by the keys, and Wine's dialog keys then search for an accelerator
+  // from it for ever (Enter on a page's link hung the window).
+  const HWND focus = ::GetFocus(), root = ::GetAncestor(Handle(), GA_ROOT);
+  if (focus && ::GetAncestor(focus, GA_ROOT) == root && !::IsWindowVisible(focus)) {
+    HWND first = ::GetNextDlgTabItem(Handle(), nullptr, FALSE);
+    if (!first || !::IsChild(Handle(), first) || !::IsWindowVisible(first)) first = Handle();
+    ::SetFocus(first);
+  }
 }
 
 void TPanel::SetBorder(bool on) {
