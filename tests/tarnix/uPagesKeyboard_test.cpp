@@ -152,6 +152,19 @@ TEST_F(KeyboardPagesTest, EnterFollowsASettingsLinkAndTheArrowsMoveInTheLists) {
   EXPECT_EQ(exclude.ItemIndex(), 1);
   EXPECT_TRUE(pages->Scan.bbExcludeRemove.Enabled()) << "an entry chosen by the keys can be removed";
   Shot(form.Handle(), "keyboard-scan-options-list");
+
+  // The applications: the arrows move, Space ticks or unticks the script under the focus.
+  Open(&TOptionsPages::OpenAppsOptions, "lvApps");
+  TListView& apps = pages->Apps.lvApps;
+  ASSERT_GE(apps.Count(), 2);
+  PressKey(VK_HOME);
+  PressKey(VK_DOWN);
+  ASSERT_EQ(apps.ItemIndex(), 1);
+  const bool was = apps.Checked(1), first = apps.Checked(0);
+  PressKey(VK_SPACE);
+  EXPECT_NE(apps.Checked(1), was);
+  EXPECT_EQ(apps.Checked(0), first) << "only the focused script";
+  Shot(form.Handle(), "keyboard-apps-options-ticked");
 }
 
 }  // namespace
