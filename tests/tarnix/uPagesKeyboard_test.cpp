@@ -51,33 +51,17 @@ class KeyboardPagesTest : public PagesTest {
     Pump();
     ASSERT_EQ(FocusName(), first);
   }
-  // The names of the enabled, shown tab stops among the form's windows.
-  std::vector<std::string> Stops() {
-    struct TSeen {
-      std::vector<std::string> names;
-      static BOOL CALLBACK Add(HWND h, LPARAM lp) {
-        const LONG style = ::GetWindowLongW(h, GWL_STYLE);
-        TWindow* w = TWindow::FromHandle(h);
-        if (w && (style & WS_TABSTOP) && ::IsWindowVisible(h) && ::IsWindowEnabled(h) &&
-            !(::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT))
-          reinterpret_cast<TSeen*>(lp)->names.push_back(w->Name());
-        return TRUE;
-      }
-    } seen;
-    ::EnumChildWindows(form.Handle(), &TSeen::Add, reinterpret_cast<LPARAM>(&seen));
-    return seen.names;
-  }
-};
-
-TEST_F(KeyboardPagesTest, TabAndShiftTabGoRoundEveryControlInReadingOrderAndShowIt) {
-  TScrollBox* areas[] = {&pages->Scan.sbScanOptions, &pages->Main.sbMainOptions, &pages->Apps.sbAppsOptions};
-  for (const TTour& t : kTours) {
+  // The tour of one page: Tab from the first stop comes round in the order given, each stop
+  // in a scroll area in view once it has the focus; the stops are exactly the page's enabled,
+  // shown controls that take the focus; Shift+Tab goes the same way back. A screenshot of a
+  // stop in the middle with its focus mark.
+  void Tour(const TTour& t) {
+    TScrollBox* areas[] = {&pages->Scan.sbScanOptions, &pages->Main.sbMainOptions, &pages->Apps.sbAppsOptions};
     Open(t.open, t.order.front());
     std::vector<std::string> forth;
     const HWND start = ::GetFocus();
     for (size_t i = 0; i < t.order.size() + 10; ++i) {
       forth.push_back(FocusName());
-      // A control in a scroll area shows whole once it has the focus.
       for (TScrollBox* a : areas) {
         if (!::IsChild(a->Handle(), ::GetFocus())) continue;
         RECT box, area;
@@ -101,6 +85,45 @@ TEST_F(KeyboardPagesTest, TabAndShiftTabGoRoundEveryControlInReadingOrderAndShow
     Find(t.order[t.order.size() / 2]).SetFocus();
     Shot(form.Handle(), std::string("keyboard-") + t.page);
   }
+  // The names of the enabled, shown tab stops among the form's windows.
+  std::vector<std::string> Stops() {
+    struct TSeen {
+      std::vector<std::string> names;
+      static BOOL CALLBACK Add(HWND h, LPARAM lp) {
+        const LONG style = ::GetWindowLongW(h, GWL_STYLE);
+        TWindow* w = TWindow::FromHandle(h);
+        if (w && (style & WS_TABSTOP) && ::IsWindowVisible(h) && ::IsWindowEnabled(h) &&
+            !(::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT))
+          reinterpret_cast<TSeen*>(lp)->names.push_back(w->Name());
+        return TRUE;
+      }
+    } seen;
+    ::EnumChildWindows(form.Handle(), &TSeen::Add, reinterpret_cast<LPARAM>(&seen));
+    return seen.names;
+  }
+};
+
+TEST_F(KeyboardPagesTest, TabAndShiftTabGoRoundEveryControlInReadingOrderAndShowIt) {
+  for (const TTour& t : kTours) Tour(t);
+}
+
+// The scan options page with its folder list and the list of default extensions in use: their
+// buttons and lists are stops too, where they stand on the page.
+TEST_F(KeyboardPagesTest, TheFolderListsControlsAreStopsOnceInUse) {
+  config->Options.Core.System.FixedDrives = false;
+  config->Options.Core.System.SelFolders = true;
+  config->Options.Core.System.AddFolders = "C:\\Junk\\";
+  pages->Scan.Load();
+  pages->OpenScanOptions();
+  pages->Scan.lbxFolders.SetItemIndex(0);
+  pages->Scan.FolderClicked(0);
+  pages->Scan.ToggleDefExts();
+  std::vector<std::string> order = kTours[1].order;
+  const auto at = std::find(order.begin(), order.end(), "lbxFolders");
+  ASSERT_NE(at, order.end());
+  order.insert(order.erase(at), {"cbAddFolders", "lbxFolders", "bbAdd", "bbRemove"});
+  order.insert(std::find(order.begin(), order.end(), "lbShow") + 1, "lbxDefExts");
+  Tour({"scan-options-folders", &TOptionsPages::OpenScanOptions, order});
 }
 
 // Space on a check box, the arrows in a drop-down box, then Tab to Save and Space or Enter on
