@@ -213,7 +213,7 @@ void TCheckBoxEx::Paint(HDC dc, const RECT& client) {
     ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, flags);
   }
-  if (Focused() && drawFocusRect_) {
+  if (Focused() && drawFocusRect_ && FocusMarkShown()) {
     RECT f = tr;
     f.left -= 2;
     ::DrawFocusRect(dc, &f);
@@ -260,6 +260,7 @@ LRESULT TCheckBoxEx::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS:
     case WM_ENABLE:
     case WM_SYSCOLORCHANGE:
+    case WM_UPDATEUISTATE:
       Repaint();
       break;
     case BM_GETCHECK:

@@ -275,6 +275,10 @@ bool TForm::PreTranslate(MSG& msg) {
     if (!(code & (DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTALLKEYS)) && Accelerator(static_cast<wchar_t>(msg.wParam)))
       return true;
   }
+  // Wine's dialog keys look for an accelerator from the character's window on round the form
+  // and never come back to a window that lies on a hidden page: a character left for a window
+  // hidden since (Enter on a link that shows another page) goes straight to it.
+  if ((msg.message == WM_CHAR || msg.message == WM_SYSCHAR) && !::IsWindowVisible(msg.hwnd)) return false;
   return ::IsDialogMessageW(Handle(), &msg) != FALSE;
 }
 

@@ -70,7 +70,7 @@ void TLinkLabel::Paint(HDC dc, const RECT& client) {
   RECT tr = client;
   tr.left += 1;
   ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  if (Focused()) {
+  if (Focused() && FocusMarkShown()) {
     RECT m{0, 0, 0, 0};
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &m, DT_SINGLELINE | DT_CALCRECT);
     RECT fr{0, (client.bottom - (m.bottom - m.top)) / 2 - 1, 0, 0};
@@ -121,6 +121,7 @@ LRESULT TLinkLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_ENABLE:
+    case WM_UPDATEUISTATE:
       Invalidate();
       break;
     case BM_CLICK:

@@ -16,8 +16,12 @@ class TLinkLabel : public TControl {
   bool Bold() const { return bold_; }
   void SetFontColor(TColor c);
   TColor FontColor() const { return fontColor_; }
-  // Underlined now: the mouse is over it or it has the focus.
-  bool Underlined() const { return hot_ || Focused(); }
+  // Underlined now: always when set so, else while the mouse is over it or it has the focus.
+  bool Underlined() const { return alwaysUnderlined_ || hot_ || Focused(); }
+  void SetAlwaysUnderlined(bool on) {
+    alwaysUnderlined_ = on;
+    Invalidate();
+  }
   bool Hot() const { return hot_; }
   // The font the text is drawn in now (a variant of the form's font).
   HFONT DrawFont() const;
@@ -36,6 +40,7 @@ class TLinkLabel : public TControl {
 
  private:
   bool bold_ = false;
+  bool alwaysUnderlined_ = false;
   bool hot_ = false;
   bool pressed_ = false;
   TColor fontColor_ = RGB(0x00, 0x58, 0xB8);

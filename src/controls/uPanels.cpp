@@ -15,6 +15,18 @@ bool TPanel::Create(HWND parent, int id, const RECT& r) {
 void TPanel::ShowPage() {
   SetVisible(true);
   BringToFront();
+  // The page shown in place of the one that held the focus takes it: a focus left on a hidden
+  // window reaches nothing by the keys, and Wine's dialog keys then search for an accelerator
+  // from it for ever (Enter on a page's link hung the window). So it does when the active
+  // window has lost its focus (the button pressed was disabled by its own click).
+  const HWND focus = ::GetFocus(), root = ::GetAncestor(Handle(), GA_ROOT);
+  const bool lost = focus ? ::GetAncestor(focus, GA_ROOT) == root && !::IsWindowVisible(focus)
+                          : ::GetActiveWindow() == root;
+  if (lost) {
+    HWND first = ::GetNextDlgTabItem(Handle(), nullptr, FALSE);
+    if (!first || !::IsChild(Handle(), first) || !::IsWindowVisible(first)) first = Handle();
+    ::SetFocus(first);
+  }
 }
 
 void TPanel::SetBorder(bool on) {

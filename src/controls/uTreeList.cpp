@@ -681,7 +681,7 @@ void TTreeList::PaintRow(HDC dc, const TTreeRow& row, int y, const RECT& client)
     FillSolid(dc, sel, Blend(hl, bg, focused ? 0x50 : 0x38));
     TBrush frame(::CreateSolidBrush(hl));
     ::FrameRect(dc, &sel, frame.Get());
-    if (focused) {
+    if (focused && FocusMarkShown()) {
       RECT fr = sel;
       ::InflateRect(&fr, -1, -1);
       ::SetTextColor(dc, RGB(0, 0, 0));
@@ -889,6 +889,9 @@ LRESULT TTreeList::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS:
       InvalidateRow(selected_);
       return 0;
+    case WM_UPDATEUISTATE:
+      InvalidateRow(selected_);
+      break;
     case WM_THEMECHANGED:
     case WM_DESTROY:
       CloseButtonTheme();

@@ -585,6 +585,12 @@ void TWindow::SetFocus() {
   if (hwnd_) ::SetFocus(hwnd_);
 }
 bool TWindow::Focused() const { return hwnd_ && ::GetFocus() == hwnd_; }
+
+bool TWindow::FocusMarkShown() const {
+  // The top-level window's state: Wine keeps it there and gives the children none of it.
+  const HWND root = hwnd_ ? ::GetAncestor(hwnd_, GA_ROOT) : nullptr;
+  return !root || !(::SendMessageW(root, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+}
 void TWindow::BringToFront() {
   if (hwnd_) ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }

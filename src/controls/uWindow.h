@@ -59,6 +59,9 @@ class TWindow : public IAccessibleParts {
   bool Enabled() const;
   void SetFocus();
   bool Focused() const;
+  // The focus mark may be drawn: the system hides it (UISF_HIDEFOCUS) after mouse work where the
+  // user's settings say so, until a key of the dialog keys is used.
+  bool FocusMarkShown() const;
   void BringToFront();
   void Invalidate();
   void Update();  // paints a pending invalid area now

@@ -5,6 +5,7 @@
 
 #include <shellapi.h>
 
+#include "uAccessible.h"
 #include "uStrUtils.h"
 #include "uUnicode.h"
 
@@ -30,7 +31,7 @@ void TWebLink::SetUrl(const std::string& url) {
                    url.find_first_of(" \"<>\\") == std::string::npos;
   url_ = web ? url : std::string();
   SetFontColor(url_.empty() ? clWindowText : LinkColor());
-  if (Exists()) SetFontStyle(false, !url_.empty());
+  SetAlwaysUnderlined(!url_.empty());
 }
 
 bool TWebLink::Open() {
@@ -40,19 +41,14 @@ bool TWebLink::Open() {
   return reinterpret_cast<INT_PTR>(r) > 32;
 }
 
-LRESULT TWebLink::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_SETCURSOR && !url_.empty()) {
-    ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
-    return TRUE;
-  }
-  return TLabel::HandleMessage(msg, wp, lp);
-}
-
 bool TWebLink::AccDescribe(int part, TAccItem& item) {
-  if (!TLabel::AccDescribe(part, item)) return false;
-  if (part != 0 || url_.empty()) return true;
+  if (part != 0) return TLinkLabel::AccDescribe(part, item);
+  item.Name = StripAccelerator(Text());
+  item.Role = ROLE_SYSTEM_STATICTEXT;
+  item.State = STATE_SYSTEM_READONLY;
+  if (url_.empty()) return true;
   item.Role = ROLE_SYSTEM_LINK;
-  item.State = STATE_SYSTEM_LINKED | STATE_SYSTEM_FOCUSABLE;
+  item.State = STATE_SYSTEM_LINKED | STATE_SYSTEM_FOCUSABLE | (Focused() ? STATE_SYSTEM_FOCUSED : 0);
   item.Value = url_;
   item.DefaultAction = "Jump";
   return true;
@@ -75,7 +71,10 @@ TAboutLinks TAboutLinks::FromBase(const std::string& base) {
 bool TAboutBox::Make(const std::string& programVersion, const std::string& supportVersion, const TAboutLinks& links) {
   TFormStyle st;
   st.border = TFormBorder::Dialog;
-  if (!CreateForm(nullptr, "About", 305, 351, st)) return false;
+  // Without an address the links' band is left out: the button moves up and the box is shorter.
+  const bool linked = !links.Site.empty();
+  const int band = linked ? 0 : 70;
+  if (!CreateForm(nullptr, "About", 305, 351 - band, st)) return false;
   btnAboutOK.SetModalResult(mrOk);
   const bool ok = Build({
       {&Logo, nullptr, 29, 14, 246, 52, "Logo"},
@@ -91,7 +90,7 @@ bool TAboutBox::Make(const std::string& programVersion, const std::string& suppo
       {&imgInfo, nullptr, 20, 242, 16, 16, "imgInfo"},
       {&wlbblog, nullptr, 42, 242, 110, 17, "wlbblog", ""},
       {&wlbshop, nullptr, 164, 242, 110, 17, "wlbshop", ""},
-      {&btnAboutOK, nullptr, 115, 308, 75, 25, "btnAboutOK", "OK"},
+      {&btnAboutOK, nullptr, 115, 308 - band, 75, 25, "btnAboutOK", "OK"},
   });
   SetDefaultButton(&btnAboutOK);
   SetCancelButton(&btnAboutOK);
@@ -103,7 +102,7 @@ bool TAboutBox::Make(const std::string& programVersion, const std::string& suppo
   wlbshop.SetUrl(links.Shop);
   for (TWebLink* l : {&wlbsite, &wlbforum, &wlbblog, &wlbshop}) l->OnClick = [l] { l->Open(); };
   // Without an address the links and their pictures stay hidden: text that opens nothing is no link.
-  if (links.Site.empty())
+  if (!linked)
     for (TWindow* w : std::initializer_list<TWindow*>{&wlbsite, &wlbforum, &wlbblog, &wlbshop, &imgGlobe, &imgInfo})
       w->SetVisible(false);
   for (TImageEx* i : {&Logo, &ProgramIcon, &imgInfo, &imgGlobe}) i->SetTransparent(true);

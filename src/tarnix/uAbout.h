@@ -5,14 +5,15 @@
 #include <string>
 
 #include "ImageEx.h"
+#include "uLinkLabel.h"
 #include "uForm.h"
 #include "uStdControls.h"
 
 namespace tnx {
 
-// A label that opens a web address in the browser when clicked; without an address it is plain
-// text.
-class TWebLink : public TLabel {
+// A link that opens a web address in the browser when clicked, or by Enter or Space once Tab
+// brought the focus to it; without an address it is plain text.
+class TWebLink : public TLinkLabel {
  public:
   TWebLink();
   // Only http and https addresses are taken; anything else leaves the label without one.
@@ -24,7 +25,7 @@ class TWebLink : public TLabel {
   bool AccDoDefault(int part) override;
 
  protected:
-  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  bool AccOwn() const override { return true; }
 
  private:
   std::string url_;

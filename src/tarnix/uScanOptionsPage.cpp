@@ -243,6 +243,7 @@ bool TScanOptionsPage::Build(TForm& form, TPanel& page) {
 void TScanOptionsPage::Changed(bool on) {
   if (loading_) return;
   bbcoSave.SetEnabled(on);
+  if (on) cbxConfigSelect.SetItemIndex(-1);
 }
 
 void TScanOptionsPage::UpdateEnabling() {
@@ -312,6 +313,7 @@ void TScanOptionsPage::Load() {
   UpdateEnabling();
   loading_ = false;
   bbcoSave.SetEnabled(false);
+  ShowMatchingPreset();
 }
 
 bool TScanOptionsPage::ValidNumbers() {
@@ -392,11 +394,37 @@ void TScanOptionsPage::ApplyPreset(int index) {
   }
   Load();
   bbcoSave.SetEnabled(true);
+  cbxConfigSelect.SetItemIndex(index);
+}
+
+int TScanOptionsPage::MatchingPreset() const {
+  static const TScanPreset presets[4] = {TScanPreset::Default, TScanPreset::Fast, TScanPreset::Full,
+                                         TScanPreset::Internet};
+  TOptions& now = env_.config->Options;
+  for (int i = 0; i < 4; ++i) {
+    TOptions with = now;
+    ApplyScanPreset(with, presets[i]);
+    bool same = with.Core.System.AddFolders == now.Core.System.AddFolders;
+    for (const TBinding& b : kBindings) {
+      if (!same) break;
+      if (b.flag) same = b.flag(with) == b.flag(now);
+      else if (b.number) same = b.number(with) == b.number(now);
+      else if (b.text) same = b.text(with) == b.text(now);
+    }
+    if (same) return i;
+  }
+  return -1;
+}
+
+void TScanOptionsPage::ShowMatchingPreset() {
+  // The box names the preset the options are; once they are none of the four (or the page holds
+  // edits not saved yet), it names none rather than a choice that no longer holds.
+  cbxConfigSelect.SetItemIndex(Changed() ? -1 : MatchingPreset());
 }
 
 void TScanOptionsPage::Opened() {
   sbScanOptions.ScrollTo(0);
-  cbxConfigSelect.SetItemIndex(-1);
+  ShowMatchingPreset();
 }
 
 void TScanOptionsPage::AddFolder() {

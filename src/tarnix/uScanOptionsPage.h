@@ -88,8 +88,10 @@ class TScanOptionsPage {
   // Preset 0 to 3 (Default, Fast, Full, Internet scan) applied to the options in memory, the
   // page loaded again and the Save button enabled.
   void ApplyPreset(int index);
-  // Shows the page's top and no preset entry (when the page is opened).
+  // Shows the page's top and the preset the options are, if any (when the page is opened).
   void Opened();
+  // The preset (0 to 3) whose scan options are those in memory, -1 for none.
+  int MatchingPreset() const;
 
   // The folder list.
   void AddFolder();
@@ -115,6 +117,7 @@ class TScanOptionsPage {
 
  private:
   void Changed(bool on);
+  void ShowMatchingPreset();
   void UpdateEnabling();
   bool ValidNumbers();
 

@@ -281,6 +281,13 @@ LRESULT TFormUpdater::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_UPDATER_SHOWN:
       FormShow();
       return 0;
+    case WM_COMMAND:
+      // Escape does what the close box does: the list stays, a running download stops first.
+      if (lp == 0 && LOWORD(wp) == IDCANCEL) {
+        Close();
+        return 0;
+      }
+      return TForm::HandleMessage(msg, wp, lp);
     default:
       return TForm::HandleMessage(msg, wp, lp);
   }

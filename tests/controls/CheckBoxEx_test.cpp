@@ -233,6 +233,42 @@ TEST_F(CheckBoxExTest, FocusRectangleFramesTheTextWhenAsked) {
   EXPECT_EQ(frameDots(), 0);
 }
 
+// Wine keeps no UI state (WM_CHANGEUISTATE leaves WM_QUERYUISTATE at 0): a form that answers
+// the query as Windows does after mouse work, or after a dialog key, stands in for it.
+class TUiStateForm : public test::THostForm {
+ public:
+  LRESULT uiState = 0;
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_QUERYUISTATE) return uiState;
+    return THostForm::HandleMessage(msg, wp, lp);
+  }
+};
+
+TEST(CheckBoxExUiState, TheFocusMarkFollowsTheSystemsRuleToHideIt) {
+  TUiStateForm form;
+  form.SetColor(kBack);
+  TCheckBoxEx box;
+  box.SetText("Check me");
+  ASSERT_TRUE(box.Create(form.Handle(), 10, RECT{10, 10, 10 + TCheckBoxEx::DEFAULT_WIDTH, 10 + TCheckBoxEx::DEFAULT_HEIGHT}));
+  box.SetFont(form.FormFont());
+  PaintControl(box);
+  box.SetFocus();
+  struct {
+    LRESULT state;
+    bool mark;
+  } const states[] = {{UISF_HIDEFOCUS, false}, {0, true}, {UISF_HIDEACCEL, true}, {UISF_HIDEFOCUS | UISF_HIDEACCEL, false}};
+  for (const auto& s : states) {
+    form.uiState = s.state;
+    const TPixels p = PaintControl(box);
+    int dots = 0;
+    for (int y = 0; y < p.height; ++y)
+      if (p.At(box.TextRect().left - 2, y) != Rgb(kBack)) ++dots;
+    EXPECT_EQ(dots > 3, s.mark) << s.state;
+  }
+}
+
 TEST_F(CheckBoxExTest, DisabledTextIsGrey) {
   box.SetEnabled(false);
   const TPixels p = PaintControl(box);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "uApplication.h"
 #include "uForm.h"
@@ -78,6 +79,39 @@ inline void PressKey(UINT vk) {
   }
   ::PostMessageW(f, WM_KEYUP, vk, 0xC0000001);
   Pump();
+}
+// A key with Shift held, as Shift+Tab: the dialog keys read Shift from the thread's key state.
+inline void PressShiftKey(UINT vk) {
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  const BYTE was = keys[VK_SHIFT];
+  keys[VK_SHIFT] = 0x80;
+  ::SetKeyboardState(keys);
+  PressKey(vk);
+  ::GetKeyboardState(keys);
+  keys[VK_SHIFT] = was;
+  ::SetKeyboardState(keys);
+}
+// The name of the control that has the focus (its layout name; a window of no control of ours
+// is named by the nearest control it lies in), empty when none has it.
+inline std::string FocusName() {
+  for (HWND h = ::GetFocus(); h; h = ::GetParent(h))
+    if (TWindow* w = TWindow::FromHandle(h))
+      if (!w->Name().empty()) return w->Name();
+  return std::string();
+}
+// The focus's path from the focused control on, by Tab (Shift+Tab when `backwards`), until it
+// comes back to where it started or after `limit` keys: the names in the order reached.
+inline std::vector<std::string> TabTour(bool backwards, size_t limit = 120) {
+  std::vector<std::string> seen;
+  const HWND start = ::GetFocus();
+  for (size_t i = 0; i < limit; ++i) {
+    seen.push_back(FocusName());
+    if (backwards) PressShiftKey(VK_TAB);
+    else PressKey(VK_TAB);
+    if (::GetFocus() == start) break;
+  }
+  return seen;
 }
 // Alt + a character key.
 inline void PressAlt(wchar_t ch) {

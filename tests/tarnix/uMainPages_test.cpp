@@ -247,6 +247,35 @@ TEST_F(MainPagesTest, OptionsSavedOnEachPageAreKeptAtTheNextStart) {
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
+// The real window by the keys alone: Space on the top bar's Settings, Enter on a settings link,
+// Space on an option and Enter on Save; each page shown takes the focus from the one it hides.
+TEST_F(MainPagesTest, TheKeyboardAloneOpensAPageAndSavesAnOption) {
+  TFormMain& f = Open();
+  TControl& settings = *form_->FindControl("pSettings");
+  TControl& scan = *form_->FindControl("pScanOptions");
+  auto tabTo = [](const std::string& name) {
+    for (int i = 0; i < 80 && test::FocusName() != name; ++i) test::PressKey(VK_TAB);
+    return test::FocusName();
+  };
+  f.bbSettings.SetFocus();
+  test::PressKey(VK_SPACE);
+  ASSERT_TRUE(settings.Visible());
+  ASSERT_EQ(tabTo("bbScanOptions"), "bbScanOptions");
+  test::PressKey(VK_RETURN);
+  ASSERT_TRUE(scan.Visible());
+  EXPECT_TRUE(::IsChild(scan.Handle(), ::GetFocus())) << "the page shown takes the focus: " << test::FocusName();
+  const bool temp = Pages().Scan.cbTemp.Checked();
+  ASSERT_EQ(tabTo("cbTemp"), "cbTemp");
+  test::PressKey(VK_SPACE);
+  ASSERT_EQ(tabTo("bbcoSave"), "bbcoSave");
+  test::PressKey(VK_RETURN);
+  EXPECT_EQ(f.Options().Core.UserTemp, !temp);
+  EXPECT_TRUE(settings.Visible()) << "back to the settings page";
+  EXPECT_TRUE(::IsChild(settings.Handle(), ::GetFocus())) << test::FocusName();
+  test::Shot(f.Handle(), "window-keyboard-saved");
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
 TEST_F(MainPagesTest, APageMadeAtItsFirstShowingTakesTheLanguageAndOptionsOfThen) {
   using P = TOptionsPages::TPage;
   TFormMain& f = Open();

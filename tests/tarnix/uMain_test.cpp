@@ -748,8 +748,32 @@ TEST_F(MainWindowTest, TheAboutLinksFollowTheWebSiteSetting) {
         acc->Release();
       }
       EXPECT_EQ(a.imgGlobe.Visible(), linked);
+      // Without the links no empty band is left between the versions and the button.
+      const int gap = a.btnAboutOK.Bounds().top - (linked ? static_cast<TControl&>(a.wlbshop) : a.lbAboutSupportValue).Bounds().bottom;
+      EXPECT_GT(gap, 0);
+      EXPECT_LE(gap, a.Scale(50));
+      // The keyboard: Tab goes from the button through the links in reading order and back,
+      // Shift+Tab the other way, and Escape closes the box.
+      a.btnAboutOK.SetFocus();
+      test::Pump();
+      std::vector<std::string> order = {"btnAboutOK"};
+      if (linked) order.insert(order.end(), {"wlbsite", "wlbforum", "wlbblog", "wlbshop"});
+      EXPECT_EQ(test::TabTour(false, 10), order);
+      std::reverse(order.begin() + 1, order.end());
+      EXPECT_EQ(test::TabTour(true, 10), order);
+      if (linked) {
+        test::PressKey(VK_TAB);
+        EXPECT_TRUE(a.wlbsite.Focused());
+        EXPECT_TRUE(a.wlbsite.Underlined());
+        test::Shot(a.Handle(), "22_about_link_focused");
+        a.btnAboutOK.SetFocus();
+      }
       test::Shot(a.Handle(), linked ? "22_about_links" : "22_about_no_links");
-      a.btnAboutOK.Click();
+      test::PressKey(VK_ESCAPE);
+      if (a.ModalResult() == mrNone) {
+        ADD_FAILURE() << "Escape leaves the about box open";
+        a.btnAboutOK.Click();
+      }
     };
     closer.SetEnabled(true);
     f.ShowAbout();

@@ -290,6 +290,36 @@ TEST_F(ScanPageTest, EachPresetSetsExactlyItsColumn) {
   }
 }
 
+// The preset box names the preset the options are, and none once they are no preset (an option
+// changed on the page, saved or not); it is never drawn empty over options that are one.
+TEST_F(ScanPageTest, ThePresetBoxNamesThePresetTheOptionsAre) {
+  ShowPage(pScanOptions);
+  struct {
+    const char* step;
+    std::function<void()> act;
+    int shown;  // the box's entry, -1 for none
+  } const steps[] = {
+      {"opened at a first start's options", [&] { pages->OpenScanOptions(); }, 0},
+      {"Full scan chosen", [&] { page().cbxConfigSelect.SetItemIndex(2, true); }, 2},
+      {"saved", [&] { ASSERT_TRUE(page().Save()); }, 2},
+      {"opened again", [&] { pages->OpenScanOptions(); }, 2},
+      {"an option changed", [&] { SetCheck("cbShowFiles", !Box("cbShowFiles").Checked()); }, -1},
+      {"opened with the change not saved", [&] { pages->OpenScanOptions(); }, -1},
+      {"cancelled", [&] { page().bbcoCancel.Click(); }, 2},
+      {"changed and saved", [&] {
+         SetCheck("cbShowFiles", !Box("cbShowFiles").Checked());
+         ASSERT_TRUE(page().Save());
+       }, -1},
+      {"opened over options that are no preset", [&] { pages->OpenScanOptions(); }, -1},
+      {"Internet scan chosen", [&] { page().cbxConfigSelect.SetItemIndex(3, true); }, 3},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    EXPECT_EQ(page().cbxConfigSelect.ItemIndex(), s.shown) << s.step;
+  }
+  Shot(form.Handle(), "scan-options-preset");
+}
+
 TEST_F(ScanPageTest, CancelAfterAPresetKeepsThePreset) {
   SetCheck("cbShowFiles", false);
   ASSERT_TRUE(page().Save());

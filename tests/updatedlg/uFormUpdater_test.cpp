@@ -355,6 +355,40 @@ TEST_F(UpdateDialog, CheckingShowsTheCatalogueAndKeepsTheButtonsOff) {
   EXPECT_EQ(Status(), english.Text("FormUpdater.ErrorList")) << "the catalogue was cut off";
 }
 
+// The keyboard alone: Tab and Shift+Tab go round the list, the notes and the buttons in reading
+// order, the arrows choose a row and show its notes, Space ticks it, Enter on Update installs
+// it, and Escape closes the dialog as its close box does.
+TEST_F(UpdateDialog, TheKeyboardAloneChoosesTicksAndUpdatesARow) {
+  ShowAndCheck();
+  dialog.lvUpdates.SetFocus();
+  app::ProcessMessages();
+  std::vector<std::string> order = {"lvUpdates", "lbChanges", "btnCheck", "btnUpdate", "btnSelAll", "btnClose"};
+  EXPECT_EQ(TabTour(false, 12), order);
+  std::reverse(order.begin() + 1, order.end());
+  EXPECT_EQ(TabTour(true, 12), order);
+  ASSERT_TRUE(dialog.lvUpdates.Focused());
+  PressKey(VK_HOME);
+  for (int i = 0; i < RowOf(ID_ENGLISH) && dialog.lvUpdates.ItemIndex() != RowOf(ID_ENGLISH); ++i) PressKey(VK_DOWN);
+  ASSERT_EQ(dialog.lvUpdates.ItemIndex(), RowOf(ID_ENGLISH));
+  EXPECT_EQ(dialog.lbChanges.Count(), 2) << "the row's notes";
+  PressKey(VK_SPACE);
+  EXPECT_TRUE(dialog.lvUpdates.Checked(RowOf(ID_ENGLISH)));
+  Shot(dialog.Handle(), "dialog-keyboard");
+  while (!dialog.btnUpdate.Focused() && !HasFailure()) {
+    PressKey(VK_TAB);
+    ASSERT_TRUE(dialog.btnUpdate.Enabled());
+  }
+  {
+    TBoxAnswer answer(IDOK, std::string());
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitIdle());
+  }
+  EXPECT_EQ(site.ChangedFiles(), (std::vector<std::string>{"english.lng"}));
+  dialog.btnClose.SetFocus();
+  PressKey(VK_ESCAPE);
+  EXPECT_FALSE(dialog.Visible()) << "Escape closes";
+}
+
 TEST_F(UpdateDialog, UpdateWithNothingTickedDoesNothingButComesBack) {
   ShowAndCheck();
   const size_t requests = site.Server().Requests().size();
