@@ -16,6 +16,9 @@ class TControl : public TWindow {
   virtual void SetDefault(bool on) { (void)on; }
   // The window children of this control are created in (a scroll box's scrolled area).
   virtual HWND ContainerHandle() const { return Handle(); }
+  // The form's DPI, told after the control is created and again whenever the form moves to
+  // another DPI: a control with pictures of its own takes the ones of that scale.
+  virtual void SetFormDpi(int dpi) { (void)dpi; }
   // The text set before creation is the window's first text.
   void SetText(const std::string& text) override {
     text_ = text;

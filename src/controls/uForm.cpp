@@ -113,6 +113,7 @@ bool TForm::Build(const TLayout& layout) {
     // top-level window of its own.
     if (!parent || !item.control->Create(parent, item.id, Scale(item.x, item.y, item.width, item.height))) ok = false;
     item.control->SetFont(FormFont());
+    item.control->SetFormDpi(dpi_);
     byId_[item.id] = item.control;
     layout_.push_back(item);
   }
@@ -129,6 +130,7 @@ void TForm::ApplyLayout() {
     const RECT c = Scale(item.x, item.y, item.width, item.height);
     item.control->SetFont(FormFont());
     item.control->SetBounds(c.left, c.top, c.right - c.left, c.bottom - c.top);
+    item.control->SetFormDpi(dpi_);
   }
 }
 
