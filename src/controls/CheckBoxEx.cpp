@@ -27,7 +27,7 @@ bool TCheckBoxEx::Create(HWND parent, int id, const RECT& r) {
 
 void TCheckBoxEx::LoadStrip() {
   HMODULE m = module_ ? module_ : ::GetModuleHandleW(nullptr);
-  const int scale = PictureScale(dpi_ ? dpi_ : WindowDpi(Handle()));
+  const int scale = PictureScale(ControlDpi());
   strip_.Reset(LoadScaledBitmap(m, CheckBoxStripName(style_), scale));
   // The frames are square: the strip's height is the glyph's side (a module with only the 100 %
   // strip gives the small glyph).
@@ -38,8 +38,8 @@ void TCheckBoxEx::LoadStrip() {
 }
 
 void TCheckBoxEx::SetFormDpi(int dpi) {
-  if (dpi == dpi_) return;
-  dpi_ = dpi;
+  if (dpi == formDpi_) return;
+  TControl::SetFormDpi(dpi);
   if (Exists()) {
     LoadStrip();
     Repaint();

@@ -85,7 +85,6 @@ class TCheckBoxEx : public TControl {
   void Repaint();
 
   HMODULE module_ = nullptr;
-  int dpi_ = 0;  // 0: the window's own
   int glyphSize_ = GLYPH;
   TCheckBoxState state_ = cbUnchecked;
   TCheckBoxStyle style_ = cbsNormal;

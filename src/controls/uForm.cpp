@@ -25,6 +25,8 @@ wchar_t AcceleratorOf(const std::wstring& text) {
 }
 }  // namespace
 
+int TControl::ControlDpi() const { return formDpi_ ? formDpi_ : WindowDpi(Handle()); }
+
 int WindowDpi(HWND hwnd) {
   using TGetDpiForWindow = UINT(WINAPI*)(HWND);
   static const auto getDpi = reinterpret_cast<TGetDpiForWindow>(

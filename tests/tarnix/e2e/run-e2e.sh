@@ -7,7 +7,7 @@
 # The prefix is BUILD_DIR/e2e (made once, seeded again each run); the screenshots land in
 # BUILD_DIR/bin/screenshots/tarnix_e2e with a contact sheet next to them. The same states are then
 # gone through once more at 144 and at 192 DPI (150 and 200 %), in English only, with their
-# screenshots beside the others ("144dpi_01_home.png" ...).
+# screenshots beside the others ("144dpi_01_home.png" ...), and the option pages shown as well.
 set -e
 SRC=${1:?source dir}
 BUILD=${2:?build dir}
@@ -36,12 +36,13 @@ at_dpi() {
 }
 
 # A seed, the options, the console's scan and the driver's script from it, the window driven
-# through every state with its screenshots in T:\shots.
+# through every state with its screenshots in T:\shots ("pages": the option pages too).
 run_window() {
   sh "$SRC/scripts/demo-seed.sh" "$E2E" >"$E2E/seed.log" 2>&1 </dev/null || { cat "$E2E/seed.log"; return 1; }
   w options.log 'T:\tarnix_e2e_options.exe' || { cat "$E2E/options.log"; return 1; }
   w before.log 'T:\tarnixc.exe' scan --json 'T:\before.json' || { cat "$E2E/before.log"; return 1; }
-  python3 "$SRC/tests/tarnix/e2e/e2e.py" plan "$PROG/before.json" 'T:\tarnix.exe' "$PROG/e2e.tnx" "$E2E/plan.json" || return 1
+  python3 "$SRC/tests/tarnix/e2e/e2e.py" plan "$PROG/before.json" 'T:\tarnix.exe' "$PROG/e2e.tnx" "$E2E/plan.json" ${1:-} \
+    || return 1
   rm -rf "$PROG/shots"
   w driver.log 'T:\tnxdrive.exe' --shots 'T:\shots' 'T:\e2e.tnx'
 }
@@ -64,7 +65,7 @@ for dpi in 144 192; do
   [ $status -eq 0 ] || break
   at_dpi $dpi
   echo "--- the same states at $dpi DPI"
-  run_window || status=1
+  run_window pages || status=1
   cat "$E2E/driver.log" 2>/dev/null || true
   for f in "$PROG"/shots/*.png; do [ -f "$f" ] && cp -f "$f" "$SHOTS/${dpi}dpi_$(basename "$f")"; done
 done
