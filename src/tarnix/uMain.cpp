@@ -430,7 +430,6 @@ void TFormMain::LoadAboutPictures() {
 void TFormMain::OnDpiChanged() {
   LoadOwnPictures();
   LoadPictures();
-  if (AboutBox.Exists()) LoadAboutPictures();
   if (hooks_.PicturesScaled) hooks_.PicturesScaled(*this);
 }
 
@@ -875,6 +874,7 @@ void TFormMain::MakeAbout() {
   const std::string folder = Options().Main.ProgramFolder;
   AboutBox.Make(misc::FileVersion(ModuleFileName()), misc::FileVersion(folder + "misc.dll"),
                 TAboutLinks::FromBase(WebBaseUrl(TARNIX_WEB_URL)));
+  AboutBox.OnScaleChanged = [this] { LoadAboutPictures(); };
   LoadAboutPictures();
   // The texts in the language of now.
   if (languages_) ApplyAboutTexts();

@@ -685,6 +685,20 @@ TEST_F(MainWindowTest, ThePicturesFollowTheWindowsDpi) {
     EXPECT_EQ(bin.cy, 95 * c.scale / 100) << c.dpi;
     EXPECT_EQ(size(f.imgStartupStatus.Picture()).cx, 48 * c.scale / 100) << c.dpi;
   }
+  // The about box is a window of its own: its pictures follow its DPI.
+  TTimer mover(100);
+  mover.OnTimer = [&] {
+    mover.SetEnabled(false);
+    EXPECT_EQ(size(f.AboutBox.Logo.Picture()).cx, logo.cx);
+    RECT r;
+    ::GetWindowRect(f.AboutBox.Handle(), &r);
+    ::SendMessageW(f.AboutBox.Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(size(f.AboutBox.Logo.Picture()).cx, logo.cx * 2);
+    EXPECT_EQ(size(f.AboutBox.ProgramIcon.Picture()).cx, 96);
+    f.AboutBox.btnAboutOK.Click();
+  };
+  mover.SetEnabled(true);
+  f.ShowAbout();
 }
 
 // The about box's links come from the "WebUrl" setting: drawn as links to the site and the
