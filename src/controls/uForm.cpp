@@ -122,15 +122,17 @@ bool TForm::Build(const TLayout& layout) {
   return ok;
 }
 
-void TForm::ApplyLayout() {
+void TForm::ApplyLayout(const std::vector<int>* fontVariants) {
   RECT r{0, 0, Scale(clientW96_), Scale(clientH96_)};
   ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongW(Handle(), GWL_STYLE)), FALSE,
                        static_cast<DWORD>(::GetWindowLongW(Handle(), GWL_EXSTYLE)));
   ::SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  for (const TLayoutItem& item : layout_) {
+  for (size_t i = 0; i < layout_.size(); ++i) {
+    const TLayoutItem& item = layout_[i];
     const RECT c = Scale(item.x, item.y, item.width, item.height);
-    item.control->SetFont(FormFont());
+    const int v = fontVariants && i < fontVariants->size() ? (*fontVariants)[i] : 0;
+    item.control->SetFont(fonts_[v].Get());
     item.control->SetBounds(c.left, c.top, c.right - c.left, c.bottom - c.top);
     item.control->SetFormDpi(dpi_);
   }
@@ -321,9 +323,18 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (mainForm_) ::PostQuitMessage(0);
       break;
     case WM_DPICHANGED: {
+      // Each control keeps its variant of the form's font (a bold label stays bold); the old
+      // fonts go with MakeFonts, so which one a control had is asked first.
+      std::vector<int> variants;
+      for (const TLayoutItem& item : layout_) {
+        int v = 0;
+        for (int i = 0; i < 4; ++i)
+          if (item.control->Font() == fonts_[i].Get()) v = i;
+        variants.push_back(v);
+      }
       dpi_ = HIWORD(wp);
       MakeFonts();
-      ApplyLayout();
+      ApplyLayout(&variants);
       const RECT* s = reinterpret_cast<const RECT*>(lp);
       ::SetWindowPos(Handle(), nullptr, s->left, s->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       OnDpiChanged();

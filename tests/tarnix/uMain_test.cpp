@@ -684,6 +684,9 @@ TEST_F(MainWindowTest, ThePicturesFollowTheWindowsDpi) {
     EXPECT_EQ(bin.cx, 75 * c.scale / 100) << c.dpi;
     EXPECT_EQ(bin.cy, 95 * c.scale / 100) << c.dpi;
     EXPECT_EQ(size(f.imgStartupStatus.Picture()).cx, 48 * c.scale / 100) << c.dpi;
+    // The new layout keeps each control's font: the last scan's values stay bold.
+    EXPECT_EQ(f.lbLastScanVal.Font(), f.FormFont(true)) << c.dpi;
+    EXPECT_EQ(f.lbLastScan.Font(), f.FormFont()) << c.dpi;
   }
   // The about box is a window of its own: its pictures follow its DPI.
   TTimer mover(100);
