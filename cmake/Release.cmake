@@ -115,6 +115,12 @@ function(tarnix_release_targets)
   string(APPEND nsh "!define TNX_COMPANY \"${TARNIX_COMPANY}\"\n")
   string(APPEND nsh "!define TNX_COPYRIGHT \"${TARNIX_COPYRIGHT}\"\n")
   string(APPEND nsh "!define TNX_DIST \"${CMAKE_BINARY_DIR}/dist\"\n")
+  # The installer's own pictures, drawn by tools/pictures/pictures.py (resources/CMakeLists.txt).
+  set(setup_icon ${CMAKE_BINARY_DIR}/resources/icon/tarnix.ico)
+  set(setup_welcome ${CMAKE_BINARY_DIR}/resources/setup/welcome.bmp)
+  string(APPEND nsh "!define TNX_ICON \"${setup_icon}\"\n")
+  string(APPEND nsh "!define TNX_WELCOME_BITMAP \"${setup_welcome}\"\n")
+  list(APPEND depends ${setup_icon} ${setup_welcome})
   if("tarnix" IN_LIST shipped)
     string(APPEND nsh "!define TNX_HAS_CLEANER\n")
   endif()
@@ -167,6 +173,7 @@ function(tarnix_release_targets)
     COMMENT "Assembling the program folder, signing it and building setup.exe"
     VERBATIM)
   add_custom_target(setup ALL DEPENDS ${CMAKE_BINARY_DIR}/setup.exe)
+  add_dependencies(setup tnx_setup_pictures)
 
   # tarnix.msi: the same program folder as a Windows Installer package, for deployment tools.
   find_program(TARNIX_WIXL wixl REQUIRED)

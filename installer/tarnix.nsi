@@ -57,6 +57,12 @@ VIFileVersion "${TNX_VERSION}"
 Var RemoveData
 
 !define MUI_ABORTWARNING
+; The product's icon and picture, not the packager's: on setup.exe and the uninstaller, and on
+; the welcome and finish pages of both.
+!define MUI_ICON "${TNX_ICON}"
+!define MUI_UNICON "${TNX_ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${TNX_WELCOME_BITMAP}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${TNX_WELCOME_BITMAP}"
 !define MUI_LANGDLL_REGISTRY_ROOT HKLM
 !define MUI_LANGDLL_REGISTRY_KEY "${TNX_UNINSTALL_KEY}"
 !define MUI_LANGDLL_REGISTRY_VALUENAME "Installer Language"
@@ -72,6 +78,7 @@ Var RemoveData
 
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_UNPAGE_FINISH
 
 ; The program's five interface languages; the user's own is the default.
 !insertmacro MUI_LANGUAGE "English"

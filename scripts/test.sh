@@ -40,7 +40,7 @@ trap cleanup EXIT INT TERM
 # Wine's services, which open the prefix's virtual desktop on it.
 if ctest --test-dir "$BUILD_DIR" -N -L display 2>/dev/null | grep -q "Total Tests: [1-9]"; then
   DNUM=${XVFB_DISPLAY:-97}
-  Xvfb ":$DNUM" -screen 0 1280x1024x24 -nolisten tcp >"$BUILD_DIR/xvfb.log" 2>&1 &
+  Xvfb ":$DNUM" -screen 0 1600x1200x24 -nolisten tcp >"$BUILD_DIR/xvfb.log" 2>&1 &
   XVFB_PID=$!
   export DISPLAY=":$DNUM"
   # Xvfb takes a moment to open its socket; wait for it with a deadline.

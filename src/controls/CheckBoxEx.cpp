@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "uForm.h"
+#include "uImageList.h"
 #include "uUnicode.h"
 
 namespace tnx {
@@ -25,8 +27,23 @@ bool TCheckBoxEx::Create(HWND parent, int id, const RECT& r) {
 
 void TCheckBoxEx::LoadStrip() {
   HMODULE m = module_ ? module_ : ::GetModuleHandleW(nullptr);
-  strip_.Reset(static_cast<HBITMAP>(::LoadImageW(m, CheckBoxStripName(style_), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  const int scale = PictureScale(ControlDpi());
+  strip_.Reset(LoadScaledBitmap(m, CheckBoxStripName(style_), scale));
+  // The frames are square: the strip's height is the glyph's side (a module with only the 100 %
+  // strip gives the small glyph).
+  BITMAP bm{};
+  glyphSize_ = (strip_ && ::GetObjectW(strip_.Get(), sizeof bm, &bm) && bm.bmHeight > 0) ? bm.bmHeight : GLYPH;
   glyphFrame_ = -1;
+  glyph_.Reset();
+}
+
+void TCheckBoxEx::SetFormDpi(int dpi) {
+  if (dpi == formDpi_) return;
+  TControl::SetFormDpi(dpi);
+  if (Exists()) {
+    LoadStrip();
+    Repaint();
+  }
 }
 
 int TCheckBoxEx::GlyphFrame() const {
@@ -46,11 +63,11 @@ void TCheckBoxEx::SelectGlyph() {
   glyphFrame_ = frame;
   glyph_.Reset();
   if (!strip_) return;
-  glyph_.Reset(::CreateCompatibleBitmap(TWindowDC().Get(), GLYPH, GLYPH));
+  glyph_.Reset(::CreateCompatibleBitmap(TWindowDC().Get(), glyphSize_, glyphSize_));
   TMemoryDC src(::CreateCompatibleDC(nullptr)), dst(::CreateCompatibleDC(nullptr));
   TSelect s1(src.Get(), strip_.Get());
   TSelect s2(dst.Get(), glyph_.Get());
-  ::BitBlt(dst.Get(), 0, 0, GLYPH, GLYPH, src.Get(), frame * GLYPH, 0, SRCCOPY);
+  ::BitBlt(dst.Get(), 0, 0, glyphSize_, glyphSize_, src.Get(), frame * glyphSize_, 0, SRCCOPY);
 }
 
 void TCheckBoxEx::Repaint() {
@@ -162,7 +179,7 @@ void TCheckBoxEx::Paint(HDC dc, const RECT& client) {
   TSelect font(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
   const std::wstring text = Widen(Text());
   const UINT flags = (wordBreak_ ? DT_WORDBREAK : DT_SINGLELINE) | DT_LEFT;
-  const int left = (alignment_ == taLeftJustify ? 1 : GLYPH) + 2;
+  const int left = (alignment_ == taLeftJustify ? 1 : glyphSize_) + 2;
   RECT tr{left, 0, 0, 0};
   if (!wordBreak_) {
     // The caption's width as typed, "&" included; the rectangle loses the "&" below.
@@ -175,13 +192,13 @@ void TCheckBoxEx::Paint(HDC dc, const RECT& client) {
   RECT measured = tr;
   ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, flags | DT_CALCRECT);
   int height = measured.bottom - measured.top;
-  if (height < GLYPH) height = GLYPH;
+  if (height < glyphSize_) height = glyphSize_;
   tr.bottom = tr.top + (measured.bottom - measured.top);
   // The control sizes itself to its text: the width without word break, the height always.
   if (Exists() && !sizing_) {
     const RECT b = Bounds();
     // Text left of the glyph: room for the glyph after the text, which it would cover else.
-    const int glyphRoom = alignment_ == taLeftJustify ? GLYPH + 2 : 0;
+    const int glyphRoom = alignment_ == taLeftJustify ? glyphSize_ + 2 : 0;
     const int w = wordBreak_ ? b.right - b.left : (tr.right - tr.left) + (left - 2) + 2 + glyphRoom;
     if (w != b.right - b.left || height != b.bottom - b.top) {
       sizing_ = true;
@@ -219,13 +236,13 @@ void TCheckBoxEx::Paint(HDC dc, const RECT& client) {
     ::DrawFocusRect(dc, &f);
   }
   if (glyph_) {
-    const int gx = alignment_ == taRightJustify ? 0 : client.right - GLYPH;
-    const int gy = (client.bottom - GLYPH) / 2;
+    const int gx = alignment_ == taRightJustify ? 0 : client.right - glyphSize_;
+    const int gy = (client.bottom - glyphSize_) / 2;
     TMemoryDC src(::CreateCompatibleDC(dc));
     TSelect sel(src.Get(), glyph_.Get());
     // The strip's key colour is its bottom-left pixel (magenta): it shows the control's colour.
-    const COLORREF key = ::GetPixel(src.Get(), 0, GLYPH - 1);
-    ::TransparentBlt(dc, gx, gy, GLYPH, GLYPH, src.Get(), 0, 0, GLYPH, GLYPH, key);
+    const COLORREF key = ::GetPixel(src.Get(), 0, glyphSize_ - 1);
+    ::TransparentBlt(dc, gx, gy, glyphSize_, glyphSize_, src.Get(), 0, 0, glyphSize_, glyphSize_, key);
   }
 }
 

@@ -16,7 +16,7 @@ const wchar_t* CheckBoxStripName(TCheckBoxStyle style);
 
 class TCheckBoxEx : public TControl {
  public:
-  static constexpr int GLYPH = 16;
+  static constexpr int GLYPH = 16;  // the glyph's side at 96 DPI
   static constexpr int DEFAULT_WIDTH = 97;
   static constexpr int DEFAULT_HEIGHT = 17;
 
@@ -56,6 +56,10 @@ class TCheckBoxEx : public TControl {
   // The strip frame the next paint draws (0..7).
   int GlyphFrame() const;
   bool StripLoaded() const { return static_cast<bool>(strip_); }
+  // The glyph's side in device pixels: GLYPH at 100 %, 24 at 150 %, 32 at 200 %, as the strip of
+  // the form's DPI holds it.
+  int GlyphSize() const { return glyphSize_; }
+  void SetFormDpi(int dpi) override;
   // The text rectangle of the last paint (for tests of the layout).
   RECT TextRect() const { return textRect_; }
   // Repaints done so far (tests count them).
@@ -81,6 +85,7 @@ class TCheckBoxEx : public TControl {
   void Repaint();
 
   HMODULE module_ = nullptr;
+  int glyphSize_ = GLYPH;
   TCheckBoxState state_ = cbUnchecked;
   TCheckBoxStyle style_ = cbsNormal;
   TAlignment alignment_ = taRightJustify;

@@ -46,7 +46,7 @@ bool TGroupBoxBase::Create(HWND parent, int id, const RECT& r) {
                  WS_EX_CONTROLPARENT, id, r, InitialText()))
     return false;
   // A caption height set before the window existed meets its clamp now.
-  SetCaptionHeight(captionHeight_);
+  SetCaptionHeight(askedCaption_);
   return true;
 }
 
@@ -55,7 +55,14 @@ void TGroupBoxBase::SetCaptionColor(TColor c) {
   Invalidate();
 }
 
+void TGroupBoxBase::SetFormDpi(int dpi) {
+  TControl::SetFormDpi(dpi);
+  SetCaptionHeight(askedCaption_);
+}
+
 void TGroupBoxBase::SetCaptionHeight(int h) {
+  askedCaption_ = h;
+  if (formDpi_) h = ::MulDiv(h, formDpi_, 96);
   if (Exists()) {
     const int quarter = RoundHalfEven(Height(), 4);
     if (h > quarter) h = quarter;

@@ -20,8 +20,10 @@ class TGroupBoxBase : public TControl {
   void SetCaptionColor(TColor c);
   int CaptionHeight() const { return captionHeight_; }
   // At most a quarter of the height, rounded (halves to even); a value set before the window
-  // exists is clamped when it is created.
+  // exists is clamped when it is created. In a form the height is given at 96 DPI, as the form's
+  // layout is, and follows the form's DPI.
   void SetCaptionHeight(int h);
+  void SetFormDpi(int dpi) override;
   void SetCtl3D(bool on) { ctl3D_ = on; Invalidate(); }
   bool Ctl3D() const { return ctl3D_; }
   void SetFontColor(TColor c) { fontColor_ = c; Invalidate(); }
@@ -40,6 +42,7 @@ class TGroupBoxBase : public TControl {
   TColor borderColor_ = clBtnShadow;
   TColor captionColor_ = clBtnHighlight;
   int captionHeight_ = 24;
+  int askedCaption_ = 24;  // as given, before the scale and the clamp
   bool ctl3D_ = true;
   bool rtl_ = false;
   TColor fontColor_ = clWindowText;

@@ -16,6 +16,11 @@ class TControl : public TWindow {
   virtual void SetDefault(bool on) { (void)on; }
   // The window children of this control are created in (a scroll box's scrolled area).
   virtual HWND ContainerHandle() const { return Handle(); }
+  // The form's DPI, told after the control is created and again whenever the form moves to
+  // another DPI: a control with pictures or 96-DPI sizes of its own takes those of that scale.
+  virtual void SetFormDpi(int dpi) { formDpi_ = dpi; }
+  // The DPI the control lays itself out for: its form's, else its window's.
+  int ControlDpi() const;
   // The text set before creation is the window's first text.
   void SetText(const std::string& text) override {
     text_ = text;
@@ -30,6 +35,7 @@ class TControl : public TWindow {
   virtual bool CaptionOnly() const { return false; }
   const std::string& InitialText() const { return text_; }
   std::string text_;
+  int formDpi_ = 0;  // 0: not in a form
 };
 
 // One row of a form's layout: where a control sits, in pixels at 96 DPI (the form scales them),

@@ -25,6 +25,8 @@ wchar_t AcceleratorOf(const std::wstring& text) {
 }
 }  // namespace
 
+int TControl::ControlDpi() const { return formDpi_ ? formDpi_ : WindowDpi(Handle()); }
+
 int WindowDpi(HWND hwnd) {
   using TGetDpiForWindow = UINT(WINAPI*)(HWND);
   static const auto getDpi = reinterpret_cast<TGetDpiForWindow>(
@@ -113,22 +115,26 @@ bool TForm::Build(const TLayout& layout) {
     // top-level window of its own.
     if (!parent || !item.control->Create(parent, item.id, Scale(item.x, item.y, item.width, item.height))) ok = false;
     item.control->SetFont(FormFont());
+    item.control->SetFormDpi(dpi_);
     byId_[item.id] = item.control;
     layout_.push_back(item);
   }
   return ok;
 }
 
-void TForm::ApplyLayout() {
+void TForm::ApplyLayout(const std::vector<int>* fontVariants) {
   RECT r{0, 0, Scale(clientW96_), Scale(clientH96_)};
   ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongW(Handle(), GWL_STYLE)), FALSE,
                        static_cast<DWORD>(::GetWindowLongW(Handle(), GWL_EXSTYLE)));
   ::SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  for (const TLayoutItem& item : layout_) {
+  for (size_t i = 0; i < layout_.size(); ++i) {
+    const TLayoutItem& item = layout_[i];
     const RECT c = Scale(item.x, item.y, item.width, item.height);
-    item.control->SetFont(FormFont());
+    const int v = fontVariants && i < fontVariants->size() ? (*fontVariants)[i] : 0;
+    item.control->SetFont(fonts_[v].Get());
     item.control->SetBounds(c.left, c.top, c.right - c.left, c.bottom - c.top);
+    item.control->SetFormDpi(dpi_);
   }
 }
 
@@ -321,9 +327,18 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (mainForm_) ::PostQuitMessage(0);
       break;
     case WM_DPICHANGED: {
+      // Each control keeps its variant of the form's font (a bold label stays bold); the old
+      // fonts go with MakeFonts, so which one a control had is asked first.
+      std::vector<int> variants;
+      for (const TLayoutItem& item : layout_) {
+        int v = 0;
+        for (int i = 0; i < 4; ++i)
+          if (item.control->Font() == fonts_[i].Get()) v = i;
+        variants.push_back(v);
+      }
       dpi_ = HIWORD(wp);
       MakeFonts();
-      ApplyLayout();
+      ApplyLayout(&variants);
       const RECT* s = reinterpret_cast<const RECT*>(lp);
       ::SetWindowPos(Handle(), nullptr, s->left, s->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       OnDpiChanged();

@@ -97,7 +97,9 @@ class TForm : public TWindow {
     TWindow* found;
   };
   static BOOL CALLBACK FindAccelerator(HWND h, LPARAM lp);
-  void ApplyLayout();
+  // Every control at its place for the DPI of now, in the form's font (or the variant of it each
+  // had, by the index of fonts_).
+  void ApplyLayout(const std::vector<int>* fontVariants = nullptr);
   void MakeFonts();
   void ClickControl(TControl* c);
 

@@ -1,10 +1,26 @@
 // TImageList: an owned image list of equal-sized images (32x32 for the top bar, 16x16 for
-// list rows), filled from bitmaps with a transparent key colour.
+// list rows), filled from bitmaps with a transparent key colour; and the choice of the pictures'
+// scale for a DPI.
 #pragma once
+
+#include <string>
 
 #include "uGuiObjects.h"
 
 namespace tnx {
+
+// Every bitmap resource comes drawn at 100, 150 and 200 %: the 100 % one under its own name, the
+// others under that name with "_150" or "_200" after it ("TBHOME", "TBHOME_150", "TBHOME_200").
+// The scale for a DPI is the nearest of 96, 144 and 192 (a tie takes the larger); above 192 the
+// 200 % one, which is sharper stretched by nothing than a smaller one would be.
+int PictureScale(int dpi);
+// The resource name of `name` at `scale` percent.
+std::wstring ScaledPictureName(const std::wstring& name, int scale);
+// A 100 % length at `scale` percent.
+inline int ScaledPixels(int px100, int scale) { return px100 * scale / 100; }
+// The bitmap resource `name` of `module` at `scale` as a DIB section the caller owns; the 100 %
+// one where the module holds no picture of that scale; nullptr without either.
+HBITMAP LoadScaledBitmap(HMODULE module, const std::wstring& name, int scale);
 
 class TImageList {
  public:

@@ -21,10 +21,15 @@ bool TLabeledEdit::Create(HWND parent, int id, const RECT& r) {
 
 void TLabeledEdit::PlaceLabel() {
   if (!Exists() || !EditLabel.Exists()) return;
-  const int dpi = WindowDpi(Handle());
+  const int dpi = ControlDpi();
   const int h = ::MulDiv(LABEL_HEIGHT, dpi, 96), gap = ::MulDiv(LABEL_GAP, dpi, 96);
   const RECT b = Bounds();
   EditLabel.SetBounds(b.left, b.top - gap - h, b.right - b.left, h);
+}
+
+void TLabeledEdit::SetFormDpi(int dpi) {
+  TEdit::SetFormDpi(dpi);
+  PlaceLabel();
 }
 
 void TLabeledEdit::SetBounds(int x, int y, int width, int height) {

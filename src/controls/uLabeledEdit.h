@@ -14,6 +14,7 @@ class TLabeledEdit : public TEdit {
   TLabeledEdit();
   bool Create(HWND parent, int id, const RECT& r) override;
   void SetBounds(int x, int y, int width, int height) override;
+  void SetFormDpi(int dpi) override;
   void SetVisible(bool visible) override;
   void SetEnabled(bool enabled) override;
   void SetFont(HFONT font) override;

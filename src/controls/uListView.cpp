@@ -27,13 +27,24 @@ void TListView::AddColumn(const TListColumn& column) {
   LVCOLUMNW c{};
   c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
   c.fmt = column.format;
-  c.cx = ::MulDiv(column.width, WindowDpi(Handle()), 96);
+  c.cx = ::MulDiv(column.width, ControlDpi(), 96);
   c.pszText = &caption[0];
   if (column.minWidth) {
     c.mask |= LVCF_MINWIDTH;
-    c.cxMin = ::MulDiv(column.minWidth, WindowDpi(Handle()), 96);
+    c.cxMin = ::MulDiv(column.minWidth, ControlDpi(), 96);
   }
   ::SendMessageW(Handle(), LVM_INSERTCOLUMNW, static_cast<WPARAM>(ColumnCount()), reinterpret_cast<LPARAM>(&c));
+}
+
+void TListView::SetFormDpi(int dpi) {
+  const int before = ControlDpi();
+  TControl::SetFormDpi(dpi);
+  if (!Exists() || dpi == before) return;
+  // Each column keeps its share: widths the user dragged too.
+  for (int c = 0; c < ColumnCount(); ++c) {
+    const int w = static_cast<int>(::SendMessageW(Handle(), LVM_GETCOLUMNWIDTH, c, 0));
+    ::SendMessageW(Handle(), LVM_SETCOLUMNWIDTH, c, MAKELPARAM(::MulDiv(w, dpi, before), 0));
+  }
 }
 
 void TListView::FillLastColumn() {

@@ -58,6 +58,9 @@ class TListView : public TControl {
   std::function<void(int row)> OnItemChecked;  // the user or SetChecked changed a check mark
   std::function<void(int row)> OnSelect;       // the selected row changed
 
+  // The columns' widths follow the form's DPI.
+  void SetFormDpi(int dpi) override;
+
  protected:
   bool OnNotify(NMHDR* nm, LRESULT& result) override;
 

@@ -62,9 +62,14 @@ void TScrollBox::SetColor(TColor c) {
 void TScrollBox::SetRange(int height96) {
   range96_ = height96;
   if (!Exists()) return;
-  range_ = ::MulDiv(height96, WindowDpi(Handle()), 96);
+  range_ = ::MulDiv(height96, ControlDpi(), 96);
   area_.SetBounds(0, -pos_, ClientWidth(), std::max(range_, ClientHeight()));
   UpdateBar();
+}
+
+void TScrollBox::SetFormDpi(int dpi) {
+  TControl::SetFormDpi(dpi);
+  if (range96_) SetRange(range96_);
 }
 
 void TScrollBox::SetBounds(int x, int y, int width, int height) {
@@ -87,13 +92,13 @@ void TScrollBox::ScrollIntoView(HWND inside) {
   ::GetWindowRect(inside, &r);
   ::MapWindowPoints(HWND_DESKTOP, area_.Handle(), reinterpret_cast<POINT*>(&r), 2);
   // A little room above and below, so that a focus frame drawn around a text shows too.
-  const int margin = ::MulDiv(4, WindowDpi(Handle()), 96);
+  const int margin = ::MulDiv(4, ControlDpi(), 96);
   const int top = r.top - margin, bottom = r.bottom + margin;
   if (top < pos_) ScrollTo(top);
   else if (bottom > pos_ + Page()) ScrollTo(std::min(top, bottom - Page()));
 }
 
-int TScrollBox::LineStep() const { return ::MulDiv(lineStep96_, WindowDpi(Handle()), 96); }
+int TScrollBox::LineStep() const { return ::MulDiv(lineStep96_, ControlDpi(), 96); }
 
 void TScrollBox::ScrollTo(int pos) {
   pos = std::min(pos, std::max(range_ - Page(), 0));

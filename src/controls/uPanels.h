@@ -37,6 +37,8 @@ class TScrollBox : public TControl {
   // Off: the box ignores the wheel, for a form that routes the wheel itself.
   void SetWheelScrolls(bool on) { wheelScrolls_ = on; }
   void SetBounds(int x, int y, int width, int height) override;
+  // The range follows the form's DPI.
+  void SetFormDpi(int dpi) override;
   void SetColor(TColor c) override;
   bool TakesWheel() const override { return wheelScrolls_; }
   // Scrolls as little as needed for a window inside the area to show whole (its top when it is

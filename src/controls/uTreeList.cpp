@@ -54,7 +54,7 @@ TTreeList::TTreeList() { SetColor(clWindow); }
 
 TTreeList::~TTreeList() { DestroyHandle(); }
 
-int TTreeList::Scale(int px96) const { return ::MulDiv(px96, Exists() ? WindowDpi(Handle()) : 96, 96); }
+int TTreeList::Scale(int px96) const { return ::MulDiv(px96, Exists() || formDpi_ ? ControlDpi() : 96, 96); }
 
 bool TTreeList::Create(HWND parent, int id, const RECT& r) {
   if (!CreateOwn(kClass, parent, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN,

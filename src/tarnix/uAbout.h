@@ -2,6 +2,7 @@
 // program and of its system-services library, and four links to the maker's web pages.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ImageEx.h"
@@ -47,6 +48,13 @@ class TAboutBox : public TForm {
 
   // The hidden box without an owner; the value labels filled once.
   bool Make(const std::string& programVersion, const std::string& supportVersion, const TAboutLinks& links);
+  // The box moved to another DPI: its owner gives it the pictures of that scale.
+  std::function<void()> OnScaleChanged;
+
+ protected:
+  void OnDpiChanged() override {
+    if (OnScaleChanged) OnScaleChanged();
+  }
 };
 
 }  // namespace tnx

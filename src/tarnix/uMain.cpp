@@ -179,18 +179,30 @@ bool TFormMain::Make() {
   return true;
 }
 
-bool TFormMain::BuildLayout() {
-  // The top bar's pictures and the report's check boxes are the program's own resources.
+void TFormMain::LoadOwnPictures() {
+  // The top bar's pictures and the report's check boxes are the program's own resources, at
+  // the scale of the window's DPI; the lists keep their place, so the buttons and the report
+  // draw the new ones.
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  const int scale = PictureScaleNow();
   const struct {
     const wchar_t* name;
     TImageList* list;
-  } strips[] = {{L"TBHOME", &ilHome}, {L"TBSCAN", &ilScan}, {L"TBSETTINGS", &ilSettings}, {L"TBHELP", &ilHelp},
-                {L"VTCHECKS", &ilVTVista}};
+    int side;
+  } strips[] = {{L"TBHOME", &ilHome, 32}, {L"TBSCAN", &ilScan, 32}, {L"TBSETTINGS", &ilSettings, 32},
+                {L"TBHELP", &ilHelp, 32}, {L"VTCHECKS", &ilVTVista, 16}};
   for (const auto& s : strips) {
-    TBitmap bmp(static_cast<HBITMAP>(::LoadImageW(inst, s.name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    s.list->Create(ScaledPixels(s.side, scale), ScaledPixels(s.side, scale));
+    TBitmap bmp(LoadScaledBitmap(inst, s.name, scale));
     if (bmp) s.list->Add(bmp.Get());
   }
+  for (TWindow* w : {static_cast<TWindow*>(&bbHome), static_cast<TWindow*>(&bbScan), static_cast<TWindow*>(&bbSettings),
+                     static_cast<TWindow*>(&bbHelp), static_cast<TWindow*>(&vtReport)})
+    w->Invalidate();
+}
+
+bool TFormMain::BuildLayout() {
+  LoadOwnPictures();
   bbHome.SetImages(&ilHome);
   bbScan.SetImages(&ilScan);
   bbSettings.SetImages(&ilSettings);
@@ -398,16 +410,37 @@ bool TFormMain::MakeRunParts() {
 
 void TFormMain::LoadPictures() {
   TResHandler* res = pictures_.get();
-  auto bitmap = [res](const char* name) { return res ? res->GetBitmap(name) : nullptr; };
+  const int scale = PictureScaleNow();
+  auto bitmap = [res, scale](const char* name) { return res ? res->GetBitmap(name, scale) : nullptr; };
   // Each picture control keeps its own copy of what the handler lends.
   iLogo.SetPicture(bitmap("MAINLOGO"));
-  ilRBin.Clear();
+  ilRBin.Create(ScaledPixels(75, scale), ScaledPixels(95, scale));
   ilRBin.Add(bitmap("RBINEMPTY"));
   ilRBin.Add(bitmap("RBINFULL"));
-  ilEndStatus.Clear();
+  ilEndStatus.Create(ScaledPixels(48, scale), ScaledPixels(48, scale));
   for (const char* n : {"ESOK", "ESWARNING", "ESERROR"}) ilEndStatus.Add(bitmap(n));
   imgStartupStatus.SetImageIndex(0);
+  // The pictures of a list shown before take the list's new images.
+  if (imgRBin.HasPicture()) imgRBin.SetImageIndex(imgRBin.ImageIndex());
+  if (imgEndStatus.HasPicture()) imgEndStatus.SetImageIndex(imgEndStatus.ImageIndex());
   // The option pages' pictures are theirs to show.
+}
+
+void TFormMain::LoadAboutPictures() {
+  // Each picture control keeps its own copy of what the handler lends.
+  TResHandler* res = pictures_.get();
+  if (!res) return;
+  const int scale = AboutBox.Exists() ? PictureScale(AboutBox.Dpi()) : PictureScaleNow();
+  AboutBox.Logo.SetPicture(res->GetBitmap("MAINLOGO", scale));
+  AboutBox.ProgramIcon.SetPicture(res->GetBitmap("MAINICON", scale));
+  AboutBox.imgInfo.SetPicture(res->GetBitmap("INFOSMALL", scale));
+  AboutBox.imgGlobe.SetPicture(res->GetBitmap("GLOBESMALL", scale));
+}
+
+void TFormMain::OnDpiChanged() {
+  LoadOwnPictures();
+  LoadPictures();
+  if (hooks_.PicturesScaled) hooks_.PicturesScaled(*this);
 }
 
 bool TFormMain::LoadLanguages() {
@@ -879,13 +912,8 @@ void TFormMain::MakeAbout() {
   const std::string folder = Options().Main.ProgramFolder;
   AboutBox.Make(misc::FileVersion(ModuleFileName()), misc::FileVersion(folder + "misc.dll"),
                 TAboutLinks::FromBase(WebBaseUrl(TARNIX_WEB_URL)));
-  // Each picture control keeps its own copy of what the handler lends.
-  if (TResHandler* res = pictures_.get()) {
-    AboutBox.Logo.SetPicture(res->GetBitmap("MAINLOGO"));
-    AboutBox.ProgramIcon.SetPicture(res->GetBitmap("MAINICON"));
-    AboutBox.imgInfo.SetPicture(res->GetBitmap("INFOSMALL"));
-    AboutBox.imgGlobe.SetPicture(res->GetBitmap("GLOBESMALL"));
-  }
+  AboutBox.OnScaleChanged = [this] { LoadAboutPictures(); };
+  LoadAboutPictures();
   // The texts in the language of now.
   if (languages_) ApplyAboutTexts();
 }

@@ -72,6 +72,9 @@ struct TMainWindowHooks {
   std::function<TUpdateDialogResult(TFormMain&, const TUpdateDialogRequest&)> ShowUpdateDialog;
   // A mouse-wheel message before the form's own rule; true when the pages scrolled.
   std::function<bool(TFormMain&, const MSG&)> RouteWheel;
+  // The window moved to another DPI and took the pictures of its scale: the option pages take
+  // theirs.
+  std::function<void(TFormMain&)> PicturesScaled;
 };
 
 // The engine's messages arrive at a message-only window of the form: the form's own window
@@ -154,6 +157,8 @@ class TFormMain : public TForm {
   // for: a start needs only the language it shows.
   UINT LanguageCodePage(int index) const;
   TResHandler* Pictures() { return pictures_.get(); }
+  // The scale (100, 150, 200) of the pictures the window shows at its DPI now.
+  int PictureScaleNow() const { return PictureScale(Dpi()); }
   const TRunState& Runs() const { return run_; }
   TReportTree& Report() { return report_; }
   // The home page's status, made with the window's controls.
@@ -211,12 +216,16 @@ class TFormMain : public TForm {
   bool CanClose() override;
   bool RouteWheel(MSG& msg) override;
   void Paint(HDC dc, const RECT& client) override;
+  // Every picture again at the new DPI's scale.
+  void OnDpiChanged() override;
 
  private:
   void MakeAbout();
   void ApplyAboutTexts();
   bool BuildLayout();
+  void LoadOwnPictures();
   void LoadPictures();
+  void LoadAboutPictures();
   bool LoadLanguages();
   void ChooseLanguage();
   void ShowStartupNotices();

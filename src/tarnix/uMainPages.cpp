@@ -62,6 +62,11 @@ TMainPages::TMainPages(TFormMain& form, TPageEnv env) : form_(form), env_(std::m
   };
   h.ApplyMoreTexts = [this](TFormMain&) { ApplyTexts(); };
   h.RouteWheel = [this](TFormMain&, const MSG& msg) { return pages_->RouteWheel(msg); };
+  h.PicturesScaled = [this](TFormMain&) {
+    using P = TOptionsPages::TPage;
+    for (P page : {P::Settings, P::Scan, P::Main, P::Apps})
+      if (pages_->Made(page)) PagePictures(page);
+  };
 }
 
 bool TMainPages::Build() {
@@ -80,26 +85,33 @@ bool TMainPages::Build() {
   return true;
 }
 
+void TMainPages::PagePictures(TOptionsPages::TPage page) {
+  using P = TOptionsPages::TPage;
+  TOptionsPages& p = *pages_;
+  TResHandler* res = form_.Pictures();
+  if (!res) return;
+  const int scale = form_.PictureScaleNow();
+  // Their background is the key colour, which lets the page show through.
+  auto show = [res, scale](TImageEx& image, const char* name) {
+    image.SetPicture(res->GetBitmap(name, scale));
+    image.SetTransparent(true);
+  };
+  switch (page) {
+    case P::Settings:
+      show(p.Settings.iMainOptions, "MAINOPTS");
+      show(p.Settings.iScanOptions, "SCANOPTS");
+      show(p.Settings.iAppsOptions, "APPSOPTS");
+      break;
+    case P::Main: show(p.Main.imgMainOptions, "MAINOPTS"); break;
+    case P::Scan: show(p.Scan.imgScanOptions, "SCANOPTS"); break;
+    case P::Apps: show(p.Apps.imgAppsOptions, "APPSOPTS"); break;
+  }
+}
+
 void TMainPages::PageMade(TOptionsPages::TPage page) {
   using P = TOptionsPages::TPage;
   TOptionsPages& p = *pages_;
-  // Its pictures; their background is the key colour, which lets the page show through.
-  if (TResHandler* res = form_.Pictures()) {
-    auto show = [](TImageEx& image, HBITMAP picture) {
-      image.SetPicture(picture);
-      image.SetTransparent(true);
-    };
-    switch (page) {
-      case P::Settings:
-        show(p.Settings.iMainOptions, res->GetBitmap("MAINOPTS"));
-        show(p.Settings.iScanOptions, res->GetBitmap("SCANOPTS"));
-        show(p.Settings.iAppsOptions, res->GetBitmap("APPSOPTS"));
-        break;
-      case P::Main: show(p.Main.imgMainOptions, res->GetBitmap("MAINOPTS")); break;
-      case P::Scan: show(p.Scan.imgScanOptions, res->GetBitmap("SCANOPTS")); break;
-      case P::Apps: show(p.Apps.imgAppsOptions, res->GetBitmap("APPSOPTS")); break;
-    }
-  }
+  PagePictures(page);
   // Its texts in the language of now; then what it shows, from the options as they are.
   if (form_.Languages()) ApplyPageTexts();
   switch (page) {

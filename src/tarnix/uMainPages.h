@@ -31,6 +31,8 @@ class TMainPages {
   void ApplyTexts();
   void ApplyPageTexts();
   void PageMade(TOptionsPages::TPage page);
+  // The page's pictures at the window's scale of now.
+  void PagePictures(TOptionsPages::TPage page);
 
   TFormMain& form_;
   TPageEnv env_;

@@ -1,6 +1,8 @@
 // The wait window.
 #include "uMessage.h"
 
+#include "uImageList.h"
+
 namespace tnx {
 
 bool TFormMessage::Make(HWND owner) {
@@ -24,8 +26,7 @@ bool TFormMessage::Make(HWND owner) {
       {&imgAction, &gbMessage, 12, 36, 32, 32, "imgAction"},
       {&lbMessage, &gbMessage, 52, 38, 166, 42, "lbMessage", ""},
   });
-  action_.Reset(static_cast<HBITMAP>(
-      ::LoadImageW(::GetModuleHandleW(nullptr), L"WAITACTION", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  action_.Reset(LoadScaledBitmap(::GetModuleHandleW(nullptr), L"WAITACTION", PictureScale(Dpi())));
   imgAction.SetTransparent(true);
   imgAction.SetPicture(action_.Get());
   return ok;

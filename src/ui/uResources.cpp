@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "uImageList.h"
 #include "uLanguage.h"
 #include "uUnicode.h"
 
@@ -70,11 +71,13 @@ TResHandler::~TResHandler() {
   LibraryHandle.Reset();
 }
 
-HBITMAP TResHandler::GetBitmap(const std::string& name) {
+HBITMAP TResHandler::GetBitmap(const std::string& name, int scale) {
   if (!LibraryHandle) return nullptr;
   // The last entry is either new or the empty one a failed request left behind.
   Bitmaps.resize(static_cast<size_t>(fBitmapCount) + 1);
-  Bitmaps.back().Reset(LoadAs24BitSection(LibraryHandle.Get(), Widen(name)));
+  HBITMAP b = LoadAs24BitSection(LibraryHandle.Get(), ScaledPictureName(Widen(name), scale));
+  if (!b && scale != 100) b = LoadAs24BitSection(LibraryHandle.Get(), Widen(name));
+  Bitmaps.back().Reset(b);
   if (!Bitmaps.back()) return nullptr;
   ++fBitmapCount;
   return static_cast<HBITMAP>(Bitmaps.back().Get());

@@ -21,9 +21,11 @@ class TResHandler {
   TResHandler(const TResHandler&) = delete;
   TResHandler& operator=(const TResHandler&) = delete;
 
-  // A new bitmap of the resource `name`, owned by the handler, or nullptr when the library is
-  // not loaded or holds no such bitmap. Asking twice gives two bitmaps.
-  HBITMAP GetBitmap(const std::string& name);
+  // A new bitmap of the resource `name` at `scale` percent (100, 150, 200: the library holds each
+  // picture at each, see PictureScale), owned by the handler; the 100 % one where the library has
+  // none of that scale; nullptr when the library is not loaded or holds no such bitmap. Asking
+  // twice gives two bitmaps.
+  HBITMAP GetBitmap(const std::string& name, int scale = 100);
   void FreeBitmaps();
 
   int32_t BitmapCount() const { return fBitmapCount; }

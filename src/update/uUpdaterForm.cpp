@@ -1,6 +1,7 @@
 // The updater's message window: its layout, its arguments and the worker's messages.
 #include "uUpdaterForm.h"
 
+#include "uImageList.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uUpdaterCommand.h"
@@ -70,8 +71,7 @@ bool TFormMain::MakeWindow() {
 }
 
 void TFormMain::ShowPicture(const wchar_t* name) {
-  TBitmap picture(static_cast<HBITMAP>(
-      ::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  TBitmap picture(LoadScaledBitmap(::GetModuleHandleW(nullptr), name, PictureScale(Dpi())));
   if (picture) imgUpdate.SetPicture(picture.Get());
 }
 

@@ -8,6 +8,7 @@
 
 #include "uDelimited.h"
 #include "uDialogs.h"
+#include "uImageList.h"
 #include "uStrUtils.h"
 #include "uUnicode.h"
 #include "uUpdateCheck.h"
@@ -83,10 +84,10 @@ bool TFormUpdater::Make(HWND owner) {
   lvUpdates.AddColumn({"Date", 150});
   lvUpdates.AddColumn({"Size", 100});
   lvUpdates.FillLastColumn();
-  ilUpdates.Create(16, 16);
-  // The strip is compiled into the program that shows the dialog.
-  TBitmap strip(static_cast<HBITMAP>(
-      ::LoadImageW(::GetModuleHandleW(nullptr), UPDATE_ROWS_BITMAP, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  // The strip is compiled into the program that shows the dialog, at the scale of its DPI.
+  const int scale = PictureScale(Dpi());
+  ilUpdates.Create(ScaledPixels(16, scale), ScaledPixels(16, scale));
+  TBitmap strip(LoadScaledBitmap(::GetModuleHandleW(nullptr), UPDATE_ROWS_BITMAP, scale));
   if (strip) ilUpdates.Add(strip.Get());
   lvUpdates.SetSmallImages(&ilUpdates);
   lvUpdates.OnItemChecked = [this](int row) { ItemChecked(row); };

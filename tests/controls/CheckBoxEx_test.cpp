@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "uColors.h"
+#include "uForm.h"
 #include "uWindowTest.h"
 
 namespace tnx {
@@ -14,6 +15,31 @@ using test::PaintControl;
 using test::Rgb;
 
 const COLORREF kBack = RGB(0xF0, 0xF0, 0xF0);
+
+// A frame of the strip resource `name` (frames of `side` pixels) as the control must show it:
+// magenta replaced by the background.
+TPixels StripFrame(const std::wstring& name, int frame, int side) {
+  HBITMAP strip = static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), name.c_str(), IMAGE_BITMAP, 0, 0,
+                                                    LR_CREATEDIBSECTION));
+  TPixels all = BitmapPixels(strip);
+  ::DeleteObject(strip);
+  TPixels g;
+  g.width = g.height = side;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const uint32_t v = all.At(frame * side + x, y);
+      g.rgb.push_back(v == 0xFF00FFu ? Rgb(kBack) : v);
+    }
+  return g;
+}
+
+TPixels Crop(const TPixels& p, int x0, int y0, int side = 16) {
+  TPixels g;
+  g.width = g.height = side;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) g.rgb.push_back(p.At(x0 + x, y0 + y));
+  return g;
+}
 
 class CheckBoxExTest : public ::testing::Test {
  protected:
@@ -29,28 +55,7 @@ class CheckBoxExTest : public ::testing::Test {
     box.SetFont(form.FormFont());
     test::Pump();
   }
-  // The strip frame as the control must show it: magenta replaced by the background.
-  TPixels ExpectedGlyph(int frame) {
-    HBITMAP strip = static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), CheckBoxStripName(box.Style()),
-                                                      IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    TPixels all = BitmapPixels(strip);
-    ::DeleteObject(strip);
-    TPixels g;
-    g.width = g.height = 16;
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) {
-        const uint32_t v = all.At(frame * 16 + x, y);
-        g.rgb.push_back(v == 0xFF00FFu ? Rgb(kBack) : v);
-      }
-    return g;
-  }
-  static TPixels Crop(const TPixels& p, int x0, int y0) {
-    TPixels g;
-    g.width = g.height = 16;
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) g.rgb.push_back(p.At(x0 + x, y0 + y));
-    return g;
-  }
+  TPixels ExpectedGlyph(int frame) { return StripFrame(CheckBoxStripName(box.Style()), frame, 16); }
 };
 
 TEST_F(CheckBoxExTest, Defaults) {
@@ -98,6 +103,42 @@ TEST_F(CheckBoxExTest, EveryStyleLoadsItsStrip) {
     EXPECT_TRUE(box.StripLoaded()) << s;
     box.SetChecked(true);
     EXPECT_EQ(Crop(PaintControl(box), 0, 0).rgb, ExpectedGlyph(0).rgb) << s;
+  }
+}
+
+// A box of a form takes the strip of the form's DPI, at its making and at each new DPI: the
+// glyph is the frame of that scale's strip, drawn whole (not a 16-pixel frame stretched).
+TEST(CheckBoxExScale, TheFormsDpiPicksTheStripOfItsScale) {
+  class TBoxForm : public TForm {
+   public:
+    TCheckBoxEx box;
+    bool Make() {
+      if (!CreateForm(nullptr, "Scaled box", 200, 60)) return false;
+      box.SetText("Scaled");
+      return Build({{&box, nullptr, 10, 10, 120, 17, "box"}});
+    }
+  } form;
+  ASSERT_TRUE(form.Make());
+  form.SetColor(kBack);
+  form.Show();
+  test::Pump();
+  const struct {
+    int dpi;
+    const wchar_t* strip;
+    int side;
+  } cases[] = {{144, L"NORMAL_150", 24}, {192, L"NORMAL_200", 32}, {96, L"NORMAL", 16}, {120, L"NORMAL_150", 24},
+               {288, L"NORMAL_200", 32}};
+  for (const auto& c : cases) {
+    RECT r;
+    ::GetWindowRect(form.Handle(), &r);
+    ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi), reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(form.box.GlyphSize(), c.side) << c.dpi;
+    form.box.SetChecked(true);
+    PaintControl(form.box);  // the paint that sizes the box to the larger glyph
+    const TPixels p = PaintControl(form.box);
+    ASSERT_GE(p.height, c.side) << c.dpi;
+    EXPECT_EQ(Crop(p, 0, (p.height - c.side) / 2, c.side).rgb, StripFrame(c.strip, 0, c.side).rgb) << c.dpi;
+    test::Shot(form.Handle(), "checkbox-" + std::to_string(c.dpi) + "dpi");
   }
 }
 

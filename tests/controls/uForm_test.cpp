@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "uImageList.h"
 #include "uPanels.h"
 #include "uStdControls.h"
 #include "uTimer.h"
@@ -240,6 +241,30 @@ TEST_F(FormTest, ANewDpiScalesTheLayoutAndTheFont) {
   LOGFONTW lf{};
   ::GetObjectW(form.eName.Font(), sizeof lf, &lf);
   EXPECT_EQ(lf.lfHeight, ::MulDiv(-11, 144, 96));
+}
+
+// The pictures' scale is the nearest of 96, 144 and 192 DPI (a tie takes the larger), the 200 %
+// one above; each scale is a resource of its own name, and the strips of this program hold all.
+TEST(PictureScale, TheNearestOfTheThreeScales) {
+  const struct {
+    int dpi, scale;
+  } cases[] = {{72, 100}, {96, 100}, {110, 100}, {119, 100}, {120, 150}, {132, 150}, {144, 150},
+               {167, 150}, {168, 200}, {192, 200}, {240, 200}, {288, 200}, {480, 200}};
+  for (const auto& c : cases) EXPECT_EQ(PictureScale(c.dpi), c.scale) << c.dpi;
+  EXPECT_EQ(ScaledPictureName(L"TBHOME", 100), L"TBHOME");
+  EXPECT_EQ(ScaledPictureName(L"TBHOME", 150), L"TBHOME_150");
+  EXPECT_EQ(ScaledPictureName(L"TBHOME", 200), L"TBHOME_200");
+  const struct {
+    int scale, width, height;
+  } strips[] = {{100, 128, 16}, {150, 192, 24}, {200, 256, 32}};
+  for (const auto& c : strips) {
+    TBitmap b(LoadScaledBitmap(::GetModuleHandleW(nullptr), L"VISTA", c.scale));
+    BITMAP bm{};
+    ASSERT_TRUE(b && ::GetObjectW(b.Get(), sizeof bm, &bm)) << c.scale;
+    EXPECT_EQ(bm.bmWidth, c.width) << c.scale;
+    EXPECT_EQ(bm.bmHeight, c.height) << c.scale;
+  }
+  EXPECT_EQ(LoadScaledBitmap(::GetModuleHandleW(nullptr), L"NOSUCHPICTURE", 150), nullptr);
 }
 
 // The manifest of a windowed program: common controls 6, per-monitor DPI, Vista to 11.

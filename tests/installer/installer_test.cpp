@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +66,133 @@ struct TRelease {
 };
 
 TRelease Current() { return {Env("TNX_RELEASE", "R:\\release"), TNX_PRODUCT_VERSION}; }
+
+// The installer's pictures as the release build drew them (resources/ of the release tree).
+std::string ProductIcon() { return Current().Folder + "\\resources\\icon\\tarnix.ico"; }
+std::string WelcomePicture() { return Current().Folder + "\\resources\\setup\\welcome.bmp"; }
+
+// The images of an icon file, each as its bytes.
+std::multiset<std::string> IconFileImages(const std::string& path) {
+  std::multiset<std::string> out;
+  const std::string ico = ReadAll(path);
+  if (ico.size() < 6) return out;
+  const size_t count = static_cast<unsigned char>(ico[4]) | (static_cast<unsigned char>(ico[5]) << 8);
+  for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= ico.size(); ++i) {
+    DWORD size = 0, offset = 0;
+    memcpy(&size, ico.data() + 6 + 16 * i + 8, 4);
+    memcpy(&offset, ico.data() + 6 + 16 * i + 12, 4);
+    if (offset + static_cast<uint64_t>(size) <= ico.size()) out.insert(ico.substr(offset, size));
+  }
+  return out;
+}
+
+BOOL CALLBACK FirstResourceName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) {
+  *reinterpret_cast<LPWSTR*>(found) = IS_INTRESOURCE(name) ? name : _wcsdup(name);
+  return FALSE;
+}
+
+// The images of a program's first icon group (the one Explorer and the title bar show): RT_GROUP_ICON
+// (14), whose entries name their RT_ICON (3) images.
+std::multiset<std::string> ProgramIconImages(const std::string& exe) {
+  std::multiset<std::string> out;
+  HMODULE m = ::LoadLibraryExW(WidePath(exe).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!m) return out;
+  LPWSTR group = nullptr;
+  ::EnumResourceNamesW(m, MAKEINTRESOURCEW(14), FirstResourceName, reinterpret_cast<LONG_PTR>(&group));
+  HRSRC res = group ? ::FindResourceW(m, group, MAKEINTRESOURCEW(14)) : nullptr;
+  const BYTE* dir = res ? static_cast<const BYTE*>(::LockResource(::LoadResource(m, res))) : nullptr;
+  const DWORD dirSize = res ? ::SizeofResource(m, res) : 0;
+  if (dir && dirSize >= 6) {
+    const WORD count = static_cast<WORD>(dir[4] | (dir[5] << 8));
+    // Entries of 14 bytes: the image's size and format, then the id of its RT_ICON.
+    for (WORD i = 0; i < count && 6u + 14u * (i + 1u) <= dirSize; ++i) {
+      const BYTE* e = dir + 6 + 14 * i;
+      const WORD id = static_cast<WORD>(e[12] | (e[13] << 8));
+      HRSRC img = ::FindResourceW(m, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));
+      if (!img) continue;
+      const char* bytes = static_cast<const char*>(::LockResource(::LoadResource(m, img)));
+      if (bytes) out.insert(std::string(bytes, ::SizeofResource(m, img)));
+    }
+  }
+  if (group && !IS_INTRESOURCE(group)) free(group);
+  ::FreeLibrary(m);
+  return out;
+}
+
+// The mean colour of a bitmap's pixels, as 0xRRGGBB parts.
+struct TMean {
+  double r = 0, g = 0, b = 0;
+};
+TMean MeanOf(HDC dc, HBITMAP bitmap, int w, int h) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  std::vector<RGBQUAD> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+  TMean m;
+  if (w <= 0 || h <= 0 || !::GetDIBits(dc, bitmap, 0, static_cast<UINT>(h), px.data(), &bi, DIB_RGB_COLORS)) return m;
+  for (const RGBQUAD& q : px) {
+    m.r += q.rgbRed;
+    m.g += q.rgbGreen;
+    m.b += q.rgbBlue;
+  }
+  m.r /= static_cast<double>(px.size());
+  m.g /= static_cast<double>(px.size());
+  m.b /= static_cast<double>(px.size());
+  return m;
+}
+
+// The largest picture control of a wizard's pages: the welcome or finish page's side picture.
+BOOL CALLBACK LargestPicture(HWND child, LPARAM found) {
+  wchar_t cls[32] = L"";
+  ::GetClassNameW(child, cls, 32);
+  if (lstrcmpiW(cls, L"Static") != 0 || !::IsWindowVisible(child) ||
+      (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP)
+    return TRUE;
+  HWND& best = *reinterpret_cast<HWND*>(found);
+  RECT a{}, b{};
+  ::GetWindowRect(child, &a);
+  if (best) ::GetWindowRect(best, &b);
+  if (!best || (a.right - a.left) * (a.bottom - a.top) > (b.right - b.left) * (b.bottom - b.top)) best = child;
+  return TRUE;
+}
+
+// The wizard's side picture shows the product's welcome picture (stretched to the control's size
+// at this DPI: the mean colour stays), not the packager's.
+void ExpectWelcomePicture(HWND wizard, const std::string& page) {
+  HWND picture = nullptr;
+  ::EnumChildWindows(wizard, LargestPicture, reinterpret_cast<LPARAM>(&picture));
+  ASSERT_TRUE(picture) << page << ": no picture on the page";
+  // What the screen shows there (another process's window gives nothing through its own DC).
+  RECT r{};
+  ::GetWindowRect(picture, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP shot = ::CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = ::SelectObject(mem, shot);
+  ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  ::SelectObject(mem, old);
+  const TMean shown = MeanOf(mem, shot, w, h);
+  HBITMAP file = static_cast<HBITMAP>(
+      ::LoadImageW(nullptr, WidePath(WelcomePicture()).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  ASSERT_TRUE(file) << WelcomePicture();
+  BITMAP bm{};
+  ::GetObjectW(file, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 164);
+  EXPECT_EQ(bm.bmHeight, 314);
+  const TMean drawn = MeanOf(mem, file, bm.bmWidth, bm.bmHeight);
+  ::DeleteObject(file);
+  ::DeleteObject(shot);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_GT(w, 100) << page;
+  EXPECT_NEAR(shown.r, drawn.r, 12.0) << page;
+  EXPECT_NEAR(shown.g, drawn.g, 12.0) << page;
+  EXPECT_NEAR(shown.b, drawn.b, 12.0) << page;
+}
 TRelease Previous() { return {Env("TNX_RELEASE_PREVIOUS", "R:\\release-previous"), TNX_PREVIOUS_VERSION}; }
 
 bool IsBinary(const std::string& name) {
@@ -378,6 +506,11 @@ TEST_F(InstallTest, SilentInstallIntoTheDefaultFolderAndUninstallKeepingTheUserD
   const std::string folder = DefaultFolder();
   ASSERT_TRUE(DirectoryExists(folder)) << folder;
   ExpectInstalled(folder, Current());
+  // setup.exe and the uninstaller it wrote wear the product's icon, every size of it.
+  const std::multiset<std::string> icon = IconFileImages(ProductIcon());
+  ASSERT_GE(icon.size(), 5u) << ProductIcon();
+  EXPECT_TRUE(ProgramIconImages(Current().Setup()) == icon) << "setup.exe's icon";
+  EXPECT_TRUE(ProgramIconImages(folder + "\\uninstall.exe") == icon) << "the uninstaller's icon";
   // A first install leaves the cleaner the language of setup (English here) for its first start.
   EXPECT_NE(ReadAll(folder + "\\tarnix.ini").find("filename=english.lng"), std::string::npos);
   ExpectScanFindsSeededJunk(folder);
@@ -487,6 +620,7 @@ TEST_F(InstallTest, InteractiveSetupAndUninstallInTheLanguageChosen) {
   for (const auto& page : pages) {
     ASSERT_TRUE(WaitForButtonText(wizard, IDOK, page.Button, kWait)) << page.Shot;
     Shot(wizard, page.Shot);
+    if (page.Button == pages[0].Button || page.Button == pages[3].Button) ExpectWelcomePicture(wizard, page.Shot);
     ClickButton(wizard, IDOK);
   }
   // The finish page's run box is checked: Finish starts the installed cleaner, which is closed
@@ -524,8 +658,10 @@ TEST_F(InstallTest, InteractiveSetupAndUninstallInTheLanguageChosen) {
   ASSERT_TRUE(question) << "no question about the user's data";
   Shot(question, "uninstall-2-remove-data");
   ClickButton(question, IDYES);
-  ASSERT_TRUE(WaitForButtonText(unwizard, IDOK, "&Afsluiten", kWait));
-  Shot(unwizard, "uninstall-3-done");
+  // The finish page, with the product's picture.
+  ASSERT_TRUE(WaitForButtonText(unwizard, IDOK, "&Voltooien", kWait));
+  Shot(unwizard, "uninstall-3-finished");
+  ExpectWelcomePicture(unwizard, "uninstall-3-finished");
   ClickButton(unwizard, IDOK);
   ASSERT_TRUE(uninstall.WaitAllEnded(kWait, code));
   EXPECT_EQ(code, 0u);

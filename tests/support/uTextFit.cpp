@@ -138,11 +138,10 @@ std::vector<TTextMisfit> FindTextMisfits(HWND root) {
       if (!text.empty()) {
         // The box sizes itself to its text: it needs the glyph, the text and its focus frame.
         const SIZE t = Measure(font, text, DT_SINGLELINE, 0);
-        const int needW = TCheckBoxEx::GLYPH + 2 + t.cx + 2;
-        const int needH = std::max<int>(TCheckBoxEx::GLYPH, t.cy);
+        const int needW = cb->GlyphSize() + 2 + t.cx + 2;
+        const int needH = std::max<int>(cb->GlyphSize(), t.cy);
         s.occupied = RECT{s.bounds.left, s.bounds.top, s.bounds.left + needW, s.bounds.top + std::max(needH, bh)};
         s.text = true;
-        (void)cb;
       }
     } else if (auto* link = dynamic_cast<TLinkLabel*>(w)) {
       if (!text.empty()) {

@@ -202,6 +202,49 @@ TEST_F(MainPagesTest, EveryPageInEveryLanguageAfterALiveSwitch) {
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
+// At 150 and 200 % (the window told of a new DPI, as Windows tells it when it moves to another
+// screen) every page keeps room for its texts, and the pages' pictures are those of the scale.
+// (The window grows past the test desktop here: the end-to-end run pictures the pages at each
+// scale, in prefixes of those DPIs.)
+TEST_F(MainPagesTest, EveryPageAtEachScaleHasRoomForItsTextsAndPicturesOfItsScale) {
+  TFormMain& f = Open();
+  f.SettingsClick();
+  Pages().OpenScanOptions();
+  Pages().OpenAppsOptions();
+  Pages().OpenMainOptions();
+  ASSERT_TRUE(f.MakeRunParts());
+  std::string report;
+  for (int dpi : {144, 192, 96}) {
+    RECT r;
+    ::GetWindowRect(f.Handle(), &r);
+    ::SendMessageW(f.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+    test::Pump();
+    const int scale = PictureScale(dpi);
+    for (TImageEx* i : {&Pages().Main.imgMainOptions, &Pages().Scan.imgScanOptions, &Pages().Apps.imgAppsOptions,
+                        &Pages().Settings.iMainOptions, &Pages().Settings.iScanOptions, &Pages().Settings.iAppsOptions}) {
+      BITMAP bm{};
+      ASSERT_TRUE(i->HasPicture() && ::GetObjectW(i->Picture(), sizeof bm, &bm)) << i->Name() << " " << dpi;
+      EXPECT_EQ(bm.bmWidth, 48 * scale / 100) << i->Name() << " " << dpi;
+    }
+    EXPECT_EQ(Pages().Scan.cbTemp.GlyphSize(), 16 * scale / 100) << dpi;
+    struct TPage {
+      const char* name;
+      TPanel* panel;
+    } shown[] = {{"home", &f.pDefault},
+                 {"settings", &f.pSettings},
+                 {"scan-options", &f.pScanOptions},
+                 {"main-options", &f.pMainOptions},
+                 {"apps-options", &f.pAppsOptions}};
+    for (const TPage& pg : shown) {
+      f.ShowPage(*pg.panel);
+      test::Pump();
+      const auto misfits = test::FindTextMisfits(f.Handle());
+      if (!misfits.empty()) report += "[" + std::to_string(dpi) + " DPI " + pg.name + "]\n" + test::DescribeMisfits(misfits);
+    }
+  }
+  EXPECT_TRUE(report.empty()) << report;
+}
+
 TEST_F(MainPagesTest, OptionsSavedOnEachPageAreKeptAtTheNextStart) {
   bool temp = false, hidePath = false, app = false;
   {

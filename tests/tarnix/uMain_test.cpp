@@ -714,6 +714,66 @@ TEST_F(MainWindowTest, TheTopBarShowsTheButtonUnderTheMouse) {
   EXPECT_EQ(f.bbScan.CurrentImage(), 0);
 }
 
+// The window's pictures are those of its DPI's scale, at its making and after each new DPI: the
+// logo, the top bar's and the report's strips, the bin and the status pictures come at 1.5 and
+// 2 times their size at 144 and 192 DPI (drawn at that size, not stretched), and back at 96.
+// (The screenshots at each scale are the end-to-end run's, in prefixes of those DPIs.)
+TEST_F(MainWindowTest, ThePicturesFollowTheWindowsDpi) {
+  TFormMain& f = Open();
+  auto size = [](HBITMAP b) {
+    BITMAP bm{};
+    if (!b || !::GetObjectW(b, sizeof bm, &bm)) return SIZE{0, 0};
+    return SIZE{bm.bmWidth, bm.bmHeight};
+  };
+  const SIZE logo = size(f.iLogo.Picture());
+  ASSERT_GT(logo.cx, 0);
+  const struct {
+    int dpi, scale;
+  } cases[] = {{144, 150}, {192, 200}, {96, 100}};
+  for (const auto& c : cases) {
+    RECT r;
+    ::GetWindowRect(f.Handle(), &r);
+    ::SendMessageW(f.Handle(), WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi), reinterpret_cast<LPARAM>(&r));
+    test::Pump();
+    EXPECT_EQ(f.PictureScaleNow(), c.scale);
+    const SIZE l = size(f.iLogo.Picture());
+    EXPECT_EQ(l.cx, logo.cx * c.scale / 100) << c.dpi;
+    EXPECT_EQ(l.cy, logo.cy * c.scale / 100) << c.dpi;
+    const struct {
+      const TImageList& list;
+      int side100, count;
+    } lists[] = {{f.ilHome, 32, 2}, {f.ilScan, 32, 2}, {f.ilSettings, 32, 2}, {f.ilHelp, 32, 2},
+                 {f.ilVTVista, 16, 6}, {f.ilEndStatus, 48, 3}};
+    for (const auto& li : lists) {
+      EXPECT_EQ(li.list.ImageWidth(), li.side100 * c.scale / 100) << c.dpi;
+      EXPECT_EQ(li.list.Count(), li.count) << c.dpi << " " << li.side100;
+    }
+    EXPECT_EQ(f.ilRBin.ImageWidth(), 75 * c.scale / 100) << c.dpi;
+    EXPECT_EQ(f.ilRBin.Count(), 2) << c.dpi;
+    const SIZE bin = size(f.imgRBin.Picture());
+    EXPECT_EQ(bin.cx, 75 * c.scale / 100) << c.dpi;
+    EXPECT_EQ(bin.cy, 95 * c.scale / 100) << c.dpi;
+    EXPECT_EQ(size(f.imgStartupStatus.Picture()).cx, 48 * c.scale / 100) << c.dpi;
+    // The new layout keeps each control's font: the last scan's values stay bold.
+    EXPECT_EQ(f.lbLastScanVal.Font(), f.FormFont(true)) << c.dpi;
+    EXPECT_EQ(f.lbLastScan.Font(), f.FormFont()) << c.dpi;
+  }
+  // The about box is a window of its own: its pictures follow its DPI.
+  TTimer mover(100);
+  mover.OnTimer = [&] {
+    mover.SetEnabled(false);
+    EXPECT_EQ(size(f.AboutBox.Logo.Picture()).cx, logo.cx);
+    RECT r;
+    ::GetWindowRect(f.AboutBox.Handle(), &r);
+    ::SendMessageW(f.AboutBox.Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(size(f.AboutBox.Logo.Picture()).cx, logo.cx * 2);
+    EXPECT_EQ(size(f.AboutBox.ProgramIcon.Picture()).cx, 96);
+    f.AboutBox.btnAboutOK.Click();
+  };
+  mover.SetEnabled(true);
+  f.ShowAbout();
+}
+
 // The about box's links come from the "WebUrl" setting: drawn as links to the site and the
 // pages below it, read by a reader as links; without an address they are not shown at all.
 TEST_F(MainWindowTest, TheAboutLinksFollowTheWebSiteSetting) {

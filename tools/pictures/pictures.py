@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws every picture of Tarnix Pro and writes them as BMP files (and the program icon).
 
-    pictures.py --out DIR [--set tnxres|checkboxes|icon|window|all] [--sheet contact-sheet.png]
+    pictures.py --out DIR [--set tnxres|checkboxes|icon|window|setup|all] [--sheet contact-sheet.png]
 
 Four sets: "tnxres", the twelve bitmaps of the image library tnxres.dll, "checkboxes",
 the seven 128 x 16 check-box strips compiled into the cleaner, "icon", the program icon
@@ -9,7 +9,12 @@ the seven 128 x 16 check-box strips compiled into the cleaner, "icon", the progr
 "window", the main window's own pictures compiled into the cleaner: the top bar's four 64 x 32
 button strips (the picture, then the same under the mouse), the report tree's 96 x 16 check
 strip (unchecked, checked, mixed, then the same under the mouse) and the wait window's 32 x 32
-hourglass. Everything is drawn here from shapes (signed distance fields, anti-aliased), so a
+hourglass; "setup", the installer's 164 x 314 welcome and finish picture "welcome.bmp".
+
+Scales: every picture of the image library, the check-box strips and the window's own pictures
+are drawn at 100, 150 and 200 % ("NAME.bmp", "NAME_150.bmp", "NAME_200.bmp"); the resources keep
+those names, and the window loads the one nearest its DPI (96, 144, 192). The sizes above are the
+100 % ones; the others are 1.5 and 2 times them. Everything is drawn here from shapes (signed distance fields, anti-aliased), so a
 colour or a size is changed in this file and the build draws the pictures again. Python 3
 standard library only.
 
@@ -198,26 +203,46 @@ def radial(cx, cy, r, c0, c1):
     return lambda x, y: mix(c0, c1, math.hypot(x - cx, y - cy) / r)
 
 
-class Canvas:
-    """Premultiplied RGBA in floats; shapes are composited over what is there."""
+# The scale the pictures are drawn at: 1.0, 1.5 or 2.0 for 100, 150 and 200 %. Every picture is
+# described in its 100 % pixels; a canvas at another scale has that many times the pixels and
+# samples the same shapes at its finer grid, so a larger picture is drawn anew, never stretched.
+SCALE = 1.0
+SCALES = ((100, 1.0), (150, 1.5), (200, 2.0))
 
-    def __init__(self, w, h):
-        self.w, self.h = w, h
-        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(w * h)]
+
+def px(n):
+    """A length of 100 % pixels at the scale of now, in whole pixels."""
+    return int(round(n * SCALE))
+
+
+class Canvas:
+    """Premultiplied RGBA in floats; shapes are composited over what is there. Sizes, boxes and
+    shapes are given in 100 % pixels; the canvas holds them at SCALE."""
+
+    def __init__(self, w, h, scale=None):
+        self.k = SCALE if scale is None else scale
+        self.w, self.h = int(round(w * self.k)), int(round(h * self.k))
+        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(self.w * self.h)]
 
     def fill(self, sdf, paint, alpha=1.0, box=None, soft=1.0):
-        x0, y0, x1, y1 = box if box else (0, 0, self.w, self.h)
+        sc = self.k
+        if box:
+            x0, y0, x1, y1 = (v * sc for v in box)
+        else:
+            x0, y0, x1, y1 = 0, 0, self.w, self.h
         x0, y0 = max(0, int(x0)), max(0, int(y0))
         x1, y1 = min(self.w, int(math.ceil(x1))), min(self.h, int(math.ceil(y1)))
         solid = not callable(paint)
         for y in range(y0, y1):
             for x in range(x0, x1):
-                d = sdf(x + 0.5, y + 0.5)
+                ux, uy = (x + 0.5) / sc, (y + 0.5) / sc
+                # Distances come back in 100 % pixels: the edge stays one device pixel soft.
+                d = sdf(ux, uy) * sc
                 cov = 0.5 - d / soft
                 if cov <= 0.0:
                     continue
                 a = min(1.0, cov) * alpha
-                c = paint if solid else paint(x + 0.5, y + 0.5)
+                c = paint if solid else paint(ux, uy)
                 p = self.px[y * self.w + x]
                 k = 1.0 - a
                 p[0] = c[0] * a + p[0] * k
@@ -226,7 +251,10 @@ class Canvas:
                 p[3] = a + p[3] * k
 
     def rect(self, x0, y0, x1, y1, colour):
-        """A pixel-exact rectangle: pixels x0..x1-1, y0..y1-1."""
+        """A pixel-exact rectangle: pixels x0..x1-1, y0..y1-1 (in 100 % pixels, each edge on
+        the device pixel nearest its place)."""
+        k = self.k
+        x0, y0, x1, y1 = (int(round(v * k)) for v in (x0, y0, x1, y1))
         for y in range(max(0, y0), min(self.h, y1)):
             for x in range(max(0, x0), min(self.w, x1)):
                 p = self.px[y * self.w + x]
@@ -589,7 +617,8 @@ ICON_SIZES = (16, 24, 32, 48, 256)
 
 
 def icon_emblem(s):
-    cv = Canvas(s, s)
+    # The icon's sizes are device pixels already: Windows picks the one for its scale.
+    cv = Canvas(s, s, scale=1.0)
     if s >= 48:
         m = 1 if s == 48 else s // 32
         emblem(cv, m, m, s - 2 * m)
@@ -820,14 +849,14 @@ CHECKBOXES = [
 
 
 def strip(draw):
-    rows = empty_rows(128, 16)
+    rows = empty_rows(8 * px(16), px(16))
     for i, (checked, state) in enumerate(FRAMES):
         cv = Canvas(16, 16)
         draw(cv, checked, state)
         frame = cv.rgb()
         # The glyph's transparent colour is its bottom-left pixel: keep it the key colour.
-        frame[15][0] = KEY
-        blit(rows, frame, i * 16, 0)
+        frame[-1][0] = KEY
+        blit(rows, frame, i * px(16), 0)
     return rows
 
 
@@ -837,7 +866,7 @@ def strip(draw):
 def hot_variant(draw):
     """A 64 x 32 strip: the picture, then the same a little brighter on a light blue plate with a
     blue rim, which shows on the white bar (a pale glow did not)."""
-    rows = empty_rows(64, 32)
+    rows = empty_rows(2 * px(32), px(32))
     for i, hot in enumerate((False, True)):
         cv = Canvas(32, 32)
         if hot:
@@ -846,8 +875,8 @@ def hot_variant(draw):
             cv.fill(lambda x, y: abs(plate(x, y) + 0.5) - 0.55, hexrgb('5C9BD8'))
         draw(cv, hot)
         frame = cv.rgb()
-        frame[31][0] = KEY
-        blit(rows, frame, i * 32, 0)
+        frame[-1][0] = KEY
+        blit(rows, frame, i * px(32), 0)
     return rows
 
 
@@ -898,7 +927,7 @@ def tb_help(cv, hot):
 
 def vt_checks():
     """96 x 16: unchecked, checked, mixed, then the same under the mouse, in the Vista look."""
-    rows = empty_rows(96, 16)
+    rows = empty_rows(6 * px(16), px(16))
     for i, (mark, state) in enumerate((('none', 'normal'), ('tick', 'normal'), ('mixed', 'normal'),
                                         ('none', 'hot'), ('tick', 'hot'), ('mixed', 'hot'))):
         cv = Canvas(16, 16)
@@ -906,8 +935,8 @@ def vt_checks():
         if mark == 'mixed':
             cv.fill(sd_box(4.5, 4.5, 11.5, 11.5, 0.6), vgrad(4, 12, hexrgb('4C9BE0'), hexrgb('1C5E9E')))
         frame = cv.rgb()
-        frame[15][0] = KEY
-        blit(rows, frame, i * 16, 0)
+        frame[-1][0] = KEY
+        blit(rows, frame, i * px(16), 0)
     return rows
 
 
@@ -933,6 +962,31 @@ WINDOW_STRIPS = [
     ('VTCHECKS', vt_checks),
     ('WAITACTION', lambda: pic_action().rgb()),
 ]
+
+
+# ---------------------------------------------------------------------------------------------
+# The installer's welcome and finish picture: 164 x 314, the left side of those pages, made of the
+# logo's parts (the emblem, the name in its two colours) on the product's blue.
+
+def setup_welcome():
+    w, h = 164, 314
+    cv = Canvas(w, h, scale=1.0)
+    cv.fill(sd_box(-1, -1, w + 1, h + 1), vgrad(0, h, hexrgb('2F6FB8'), NAVY))
+    # Soft light behind the emblem, and the sparkles of the mark spread over the blue.
+    cv.fill(sd_circle(82, 96, 78), (255, 255, 255), alpha=0.07)
+    cv.fill(sd_circle(82, 96, 58), (255, 255, 255), alpha=0.07)
+    for sx, sy, r, a in ((24, 30, 7, 0.5), (140, 44, 5, 0.45), (30, 250, 5, 0.35), (134, 282, 8, 0.4),
+                         (146, 196, 4, 0.35), (18, 168, 4, 0.3)):
+        cv.fill(sd_star4(sx, sy, r, r * 0.25), PAPER, alpha=a)
+    emblem(cv, 34, 48, 96)
+    # The name, white and green as on the logo's light ground, centred under the emblem.
+    xh, cap, sw = 19.0, 28.0, 4.6
+    tw = text_width('Tarnix', xh, cap, sw)
+    draw_text(cv, 'Tarnix', (w - tw) / 2.0, 200, xh, cap, sw, PAPER)
+    pw = text_width('Pro', xh, cap, sw)
+    draw_text(cv, 'Pro', (w - pw) / 2.0, 238, xh, cap, sw, vgrad(210, 238, hexrgb('7EE07E'), hexrgb('3BBA3B')))
+    cv.fill(sd_box(40, 252, w - 40, 253.4, 0.7), hgrad(40, w - 40, BLUE_LIGHT, hexrgb('2F6FB8')), alpha=0.9)
+    return cv.rgb(key=False)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1077,31 +1131,31 @@ def scaled(rows, k, key_as=None):
 
 
 def contact_sheet(pictures, strips):
-    """All pictures side by side for review: each at 2x and 1x on the face colour, the strips at 4x."""
+    """All pictures side by side for review, on the face colour: each picture at its three scales
+    (200, 150 and 100 %) as drawn, so a blurred or misplaced large one shows; the strips at
+    200 % and 100 %, each beside itself on the key colour."""
     pad = 12
     bg = (200, 204, 210)
-    tiles = []
-    for name, rows in pictures:
-        k = 4 if len(rows[0]) <= 16 else 2
-        tiles.append((scaled(rows, k, FACE), scaled(rows, 1, FACE)))
-    width = 1100
+    tiles = [[scaled(rows, 1, FACE) for rows in versions] for _, versions in pictures]
+    width = 1400
     # Lay the tiles out in lines, wrapping at the sheet width.
     placed, x, y, line_h = [], pad, pad, 0
-    for big, small in tiles:
-        tw = len(big[0]) + 4 + len(small[0])
-        th = max(len(big), len(small))
+    for versions in tiles:
+        tw = sum(len(v[0]) + 4 for v in versions)
+        th = max(len(v) for v in versions)
         if x + tw + pad > width:
             x, y, line_h = pad, y + line_h + pad, 0
-        placed.append((x, y, big, small))
+        placed.append((x, y, versions))
         x += tw + pad
         line_h = max(line_h, th)
     y += line_h + pad
-    strip_rows = [scaled(s, 4, None) for _, s in strips]
+    strip_rows = [v for _, versions in strips for v in versions]
     height = y + sum(len(s) + pad for s in strip_rows) + pad
     sheet = empty_rows(width, height, bg)
-    for x, yy, big, small in placed:
-        blit(sheet, big, x, yy)
-        blit(sheet, small, x + len(big[0]) + 4, yy)
+    for x, yy, versions in placed:
+        for v in versions:
+            blit(sheet, v, x, yy)
+            x += len(v[0]) + 4
     for s in strip_rows:
         blit(sheet, s, pad, y)
         blit(sheet, [[FACE if c == KEY else c for c in r] for r in s], pad + len(s[0]) + pad, y)
@@ -1109,35 +1163,64 @@ def contact_sheet(pictures, strips):
     return sheet
 
 
+def scaled_name(name, percent):
+    """The resource and file name of a picture at a scale: the 100 % name as it is, the others
+    with "_150" or "_200" after it (the window asks for the name of its scale)."""
+    return name if percent == 100 else '%s_%d' % (name, percent)
+
+
+def at_scales(make):
+    """[(percent, what make() draws at that scale)] for 100, 150 and 200 %."""
+    global SCALE
+    out = []
+    for percent, k in SCALES:
+        SCALE = k
+        try:
+            out.append((percent, make()))
+        finally:
+            SCALE = 1.0
+    return out
+
+
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument('--out', required=True, help='folder for the BMP files')
-    ap.add_argument('--set', choices=('tnxres', 'checkboxes', 'icon', 'window', 'all'), default='all')
+    ap.add_argument('--set', choices=('tnxres', 'checkboxes', 'icon', 'window', 'setup', 'all'), default='all')
     ap.add_argument('--sheet', help='also write a contact sheet of every picture (PNG)')
     args = ap.parse_args(argv)
     os.makedirs(args.out, exist_ok=True)
     pictures, strips = [], []
+
+    def write_all(named, writer):
+        for name, versions in named:
+            for percent, rows in versions:
+                writer(os.path.join(args.out, scaled_name(name, percent) + '.bmp'), rows)
+
     if args.set in ('tnxres', 'all') or args.sheet:
-        pictures = [(name, make().rgb()) for name, make in TNXRES]
+        tnx = [(name, at_scales(lambda m=make: m().rgb())) for name, make in TNXRES]
+        if args.set in ('tnxres', 'all'):
+            write_all(tnx, write_bmp_rle8)
+        pictures += [(name, [rows for _, rows in reversed(v)]) for name, v in tnx]
     if args.set in ('checkboxes', 'all') or args.sheet:
-        strips = [(name, strip(draw)) for name, draw in CHECKBOXES]
-    if args.set in ('tnxres', 'all'):
-        for name, rows in pictures:
-            write_bmp_rle8(os.path.join(args.out, name + '.bmp'), rows)
-    if args.set in ('checkboxes', 'all'):
-        for name, rows in strips:
-            write_bmp(os.path.join(args.out, name + '.bmp'), rows)
+        boxes = [(name, at_scales(lambda d=draw: strip(d))) for name, draw in CHECKBOXES]
+        if args.set in ('checkboxes', 'all'):
+            write_all(boxes, write_bmp)
+        strips = [(name, [v[2][1], v[0][1]]) for name, v in boxes]
     if args.set in ('window', 'all') or args.sheet:
-        window = [(name, make()) for name, make in WINDOW_STRIPS]
+        window = [(name, at_scales(make)) for name, make in WINDOW_STRIPS]
         if args.set in ('window', 'all'):
-            for name, rows in window:
-                write_bmp(os.path.join(args.out, name + '.bmp'), rows)
-        pictures += window
+            write_all(window, write_bmp)
+        pictures += [(name, [rows for _, rows in reversed(v)]) for name, v in window]
     if args.set in ('icon', 'all') or args.sheet:
         icons = [(size, rgba_rows(icon_emblem(size))) for size in ICON_SIZES]
         if args.set in ('icon', 'all'):
             write_ico(os.path.join(args.out, 'tarnix.ico'), icons)
-        pictures += [('ICON%d' % size, icon_on_face(rows)) for size, rows in icons]
+        pictures += [('ICON%d' % size, [icon_on_face(rows)]) for size, rows in icons]
+    if args.set in ('setup', 'all') or args.sheet:
+        welcome = setup_welcome()
+        if args.set in ('setup', 'all'):
+            write_bmp(os.path.join(args.out, 'welcome.bmp'), welcome)
+        pictures += [('WELCOME', [welcome])]
     if args.sheet:
         write_png(args.sheet, contact_sheet(pictures, strips))
     return 0

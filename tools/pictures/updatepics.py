@@ -11,7 +11,9 @@ circling arrows, turned a step further in each frame).
 UPDWARN.bmp, the same size, a warning sign on white that replaces it when a file could not be
 copied.
 
-The shapes and colours come from pictures.py, the drawing of the other pictures.
+Each is drawn at 100, 150 and 200 % ("UPDROWS.bmp", "UPDROWS_150.bmp", "UPDROWS_200.bmp"), as
+pictures.py draws the others; the sizes above are the 100 % ones. The shapes and colours come
+from pictures.py, the drawing of the other pictures.
 """
 
 import argparse
@@ -88,14 +90,14 @@ ROWS = [row_failed, row_done, row_restart, row_downloading] + [row_unpacking(i) 
 
 
 def rows_strip():
-    strip = P.empty_rows(128, 16)
+    strip = P.empty_rows(8 * P.px(16), P.px(16))
     for i, draw in enumerate(ROWS):
         cv = P.Canvas(16, 16)
         draw(cv)
         frame = cv.rgb()
         # An image list's transparent colour is the key; keep the bottom-left pixel the key too.
-        frame[15][0] = P.KEY
-        P.blit(strip, frame, i * 16, 0)
+        frame[-1][0] = P.KEY
+        P.blit(strip, frame, i * P.px(16), 0)
     return strip
 
 
@@ -149,15 +151,19 @@ def main(argv):
     ap.add_argument('--sheet', help='also write a contact sheet of these pictures (PNG)')
     args = ap.parse_args(argv)
     os.makedirs(args.out, exist_ok=True)
-    strip = rows_strip()
-    pictures = [('UPDGLOBE', pic_globe().rgb(key=False)), ('UPDWARN', pic_warning().rgb(key=False))]
+    strips = P.at_scales(rows_strip)
+    pictures = [('UPDGLOBE', P.at_scales(lambda: pic_globe().rgb(key=False))),
+                ('UPDWARN', P.at_scales(lambda: pic_warning().rgb(key=False)))]
     if args.set in ('dialog', 'all'):
-        P.write_bmp(os.path.join(args.out, 'UPDROWS.bmp'), strip)
+        for percent, rows in strips:
+            P.write_bmp(os.path.join(args.out, P.scaled_name('UPDROWS', percent) + '.bmp'), rows)
     if args.set in ('updater', 'all'):
-        for name, rows in pictures:
-            P.write_bmp(os.path.join(args.out, name + '.bmp'), rows)
+        for name, versions in pictures:
+            for percent, rows in versions:
+                P.write_bmp(os.path.join(args.out, P.scaled_name(name, percent) + '.bmp'), rows)
     if args.sheet:
-        P.write_png(args.sheet, P.contact_sheet(pictures, [('UPDROWS', strip)]))
+        sheet_pictures = [(name, [rows for _, rows in reversed(v)]) for name, v in pictures]
+        P.write_png(args.sheet, P.contact_sheet(sheet_pictures, [('UPDROWS', [strips[2][1], strips[0][1]])]))
     return 0
 
 

@@ -2,11 +2,13 @@
 """The end-to-end run of the window over the demo seed: the driver script made from what the
 console's scan of the same prefix finds, and the check of what the window removed and stored.
 
-    e2e.py plan BEFORE.json PROGRAM_EXE SCRIPT.tnx PLAN.json
+    e2e.py plan BEFORE.json PROGRAM_EXE SCRIPT.tnx PLAN.json [pages]
     e2e.py check PLAN.json AFTER.json DRIVER.log OPTIONS.xml DRIVE_C TRACE.txt
 
 plan: every category row of the scan must show in the window's report with its count; one
-category ("Prefetch files") and one item of another ("System Junk files") are unchecked.
+category ("Prefetch files") and one item of another ("System Junk files") are unchecked. With
+"pages" the window's option pages are shown and pictured too before it closes (the runs at other
+scales: the options' own end-to-end run looks at them at 96 DPI).
 check: what was unchecked is still found, every other object is gone (a file no longer exists,
 an object that is no file or is cleaned inside its file is no longer found), the window's figures
 are those of the scan and the clean, and the options file holds them. An object the engine traced
@@ -35,7 +37,38 @@ def key(obj):
     return (obj['type'], obj['path'].lower(), obj['name'])
 
 
-def plan(before_path, program, script_path, plan_path):
+PAGES_TOUR = [
+    '# The option pages, each from its top to its foot.',
+    'click bbSettings',
+    'expect-state pSettings visible',
+    'shot 10_settings',
+    'click bbScanOptions',
+    'expect-state pScanOptions visible',
+    'shot 11a_scan_options',
+    'scroll sbScanOptions pagedown',
+    'shot 11b_scan_options',
+    'scroll sbScanOptions bottom',
+    'shot 11c_scan_options',
+    'click bbcoCancel',
+    'expect-state pSettings visible',
+    'click bbMainOptions',
+    'expect-state pMainOptions visible',
+    'shot 12a_main_options',
+    'scroll sbMainOptions bottom',
+    'shot 12b_main_options',
+    'click bbmoCancel',
+    'expect-state pSettings visible',
+    'click bbAppsOptions',
+    'expect-state pAppsOptions visible',
+    'shot 13_apps_options',
+    'click bbaoClose',
+    'expect-state pSettings visible',
+    'click bbHome',
+    'expect-state pDefault visible',
+]
+
+
+def plan(before_path, program, script_path, plan_path, pages=''):
     with open(before_path, encoding='utf-8') as f:
         before = json.load(f)
     assert not before['failed'], 'the console scan of the seed failed: %s' % before['error']
@@ -128,6 +161,7 @@ def plan(before_path, program, script_path, plan_path):
         'click btnAboutOK',
         'gone TnxForm "About Tarnix Pro"',
         'attach TnxForm "Tarnix Pro"',
+    ] + (PAGES_TOUR if pages == 'pages' else []) + [
         'close',
         'wait-exit 30000 0',
     ]
@@ -235,6 +269,6 @@ def check(plan_path, after_path, log_path, xml_path, drive_c, trace_path):
 
 if __name__ == '__main__':
     if sys.argv[1] == 'plan':
-        plan(*sys.argv[2:6])
+        plan(*sys.argv[2:7])
         sys.exit(0)
     sys.exit(check(*sys.argv[2:8]))
