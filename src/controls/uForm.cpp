@@ -278,6 +278,19 @@ bool TForm::PreTranslate(MSG& msg) {
   return ::IsDialogMessageW(Handle(), &msg) != FALSE;
 }
 
+BOOL CALLBACK TForm::TellColorsChanged(HWND child, LPARAM) {
+  ::SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+  return TRUE;
+}
+
+void TForm::ColorsChanged() {
+  // Only top-level windows hear of it: the controls learn it from their form (the common ones
+  // by the same message), ask the mode again at their next paint, and all paint now.
+  RefreshHighContrast();
+  ::EnumChildWindows(Handle(), &TForm::TellColorsChanged, 0);
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == ControlIdMessage()) {
     wchar_t name[256] = {};
@@ -315,6 +328,10 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_DESTROY:
       if (mainForm_) ::PostQuitMessage(0);
+      break;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      ColorsChanged();
       break;
     case WM_DPICHANGED: {
       dpi_ = HIWORD(wp);
