@@ -279,6 +279,7 @@ bool TForm::PreTranslate(MSG& msg) {
 }
 
 BOOL CALLBACK TForm::TellColorsChanged(HWND child, LPARAM) {
+  ApplyContrastLook(child);
   ::SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
   return TRUE;
 }

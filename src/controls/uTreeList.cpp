@@ -76,6 +76,7 @@ bool TTreeList::Create(HWND parent, int id, const RECT& r) {
                               WS_CHILD | WS_VISIBLE | HDS_BUTTONS | HDS_HORZ | HDS_DRAGDROP | HDS_FULLDRAG, 0, 0, 0,
                               0, Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (!header_) return false;
+  if (HighContrastOn()) ApplyContrastLook(header_);
   if (font_) ::SendMessageW(header_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   SetColumns(columns_);
   SetRowHeights(groupH96_, itemH96_);

@@ -25,6 +25,11 @@ std::unordered_map<HWND, TWindow*>& BoundWindows() {
 }
 }  // namespace
 
+void ApplyContrastLook(HWND hwnd) {
+  if (HighContrastOn()) ::SetWindowTheme(hwnd, L"", L"");
+  else ::SetWindowTheme(hwnd, nullptr, nullptr);
+}
+
 std::string WindowTextUtf8(HWND hwnd) {
   const int n = ::GetWindowTextLengthW(hwnd);
   if (n <= 0) return std::string();
@@ -242,6 +247,7 @@ bool TWindow::CreateCommon(const wchar_t* className, HWND parent, DWORD style, D
   prevProc_ = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWindow::SubclassProc)));
   if (font_) ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  if (HighContrastOn()) ApplyContrastLook(h);
   return true;
 }
 
