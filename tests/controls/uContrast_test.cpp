@@ -3,6 +3,7 @@
 // high-contrast scheme with nothing in colours of its own, and the share bars' and the bar
 // chart's layout from tables of sizes.
 #include <oleacc.h>
+#include <uxtheme.h>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,8 @@ TEST_F(ContrastFormTest, EveryOwnDrawnControlPaintsInTheSchemeOnly) {
     // As the system tells a change of the colours: only the form hears it.
     ::SendMessageW(form.Handle(), WM_SYSCOLORCHANGE, 0, 0);
     test::Pump();
+    // The common controls go without their theme, whose faces are in colours of their own.
+    EXPECT_EQ(::GetWindowTheme(::FindWindowExW(tree.Handle(), nullptr, WC_HEADERW, nullptr)), nullptr);
     const TPixels shot = Client("contrast-controls-high");
     EXPECT_EQ(test::OffSchemePixels(shot), "");
     // Each control shows something: its text or its frame in the text colour.
