@@ -279,7 +279,7 @@ TEST_F(MainWindowTest, RunningThenStopped) {
   ASSERT_TRUE(WaitPhase(TRunPhase::ScanEnded));
   EXPECT_TRUE(f.Runs().Aborted());
   EXPECT_EQ(f.gbCurrStatus.Text(), "Stopped");
-  EXPECT_EQ(f.gbCurrStatus.CaptionColor(), RGB(0xFD, 0xBB, 0x00));
+  EXPECT_EQ(ColorToRGB(f.gbCurrStatus.CaptionColor()), RGB(0xFD, 0xBB, 0x00));
   EXPECT_LT(f.Runs().TotObjs(), 1500) << "stopped before the end";
   Shot("11_scan_stopped");
   // The partial results can be cleaned.
@@ -298,7 +298,7 @@ TEST_F(MainWindowTest, FailedScanShowsTheErrorAndNoReport) {
   ::MoveFileW(WidePath(aside).c_str(), WidePath(defs).c_str());
   EXPECT_TRUE(f.Runs().Error());
   EXPECT_EQ(f.gbCurrStatus.Text(), "Failed");
-  EXPECT_EQ(f.gbCurrStatus.CaptionColor(), RGB(0xDD, 0x00, 0x00));
+  EXPECT_EQ(ColorToRGB(f.gbCurrStatus.CaptionColor()), RGB(0xDD, 0x00, 0x00));
   Shot("12_scan_failed");
   f.NextClick();
   EXPECT_EQ(f.Runs().Phase(), TRunPhase::Final);
