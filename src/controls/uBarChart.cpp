@@ -76,7 +76,7 @@ std::string TBarChart::SizeText(int64_t bytes) const {
 }
 
 std::vector<TBarRow> TBarChart::RowsIn(HDC dc, const RECT& client) {
-  // The name column as wide as the widest name, up to two fifths of the chart; the size column
+  // The name column as wide as the widest name, up to half the chart; the size column
   // as the widest size. The texts are measured in the control's font.
   int nameW = 0, sizeW = 0;
   auto width = [dc](const std::string& s) {
@@ -95,7 +95,7 @@ std::vector<TBarRow> TBarChart::RowsIn(HDC dc, const RECT& client) {
   nameW = std::max(nameW, width(othersName_));
   // The row of the rest may carry the sum of them all.
   sizeW = std::max(sizeW, width(SizeText(all))) + Scale(2);
-  nameW = std::min<int>(nameW + Scale(2), (client.right - client.left) * 2 / 5);
+  nameW = std::min<int>(nameW + Scale(2), (client.right - client.left) / 2);
   TEXTMETRICW tm{};
   ::GetTextMetricsW(dc, &tm);
   const int rowH = std::max<int>(tm.tmHeight + Scale(4), Scale(14));

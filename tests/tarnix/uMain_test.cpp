@@ -613,6 +613,7 @@ TEST_F(MainWindowTest, HighContrastPaintsEveryStateInTheSystemColours) {
   check("30_contrast_home");
 
   ScanToEnd();
+  check("30_contrast_scan_ended");
   f.NextClick();
   ASSERT_EQ(f.Runs().Phase(), TRunPhase::Report);
   f.vtReport.SetExpanded(0, true);
