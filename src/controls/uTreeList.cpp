@@ -72,40 +72,16 @@ bool TTreeList::Create(HWND parent, int id, const RECT& r) {
   if (!CreateOwn(kClass, parent, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN,
                  WS_EX_CLIENTEDGE, id, r, InitialText()))
     return false;
-  if (!MakeHeader()) return false;
-  SetColumns(columns_);
-  SetRowHeights(groupH96_, itemH96_);
-  return true;
-}
-
-bool TTreeList::MakeHeader() {
   header_ = ::CreateWindowExW(0, WC_HEADERW, nullptr,
                               WS_CHILD | WS_VISIBLE | HDS_BUTTONS | HDS_HORZ | HDS_DRAGDROP | HDS_FULLDRAG, 0, 0, 0,
                               0, Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (!header_) return false;
   if (HighContrastOn()) ApplyContrastLook(header_);
   if (font_) ::SendMessageW(header_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SetColumns(columns_);
+  SetRowHeights(groupH96_, itemH96_);
   return true;
 }
-
-void TTreeList::FillHeader() {
-  if (!header_) return;
-  while (::SendMessageW(header_, HDM_DELETEITEM, 0, 0)) {
-  }
-  for (size_t i = 0; i < columns_.size() && i < widths_.size(); ++i) {
-    std::wstring text = Widen(columns_[i].Caption);
-    HDITEMW hi{};
-    hi.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
-    hi.pszText = &text[0];
-    hi.cxy = widths_[i];
-    hi.fmt = columns_[i].Format | HDF_STRING;
-    ::SendMessageW(header_, HDM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&hi));
-  }
-  if (order_.size() == columns_.size() && !order_.empty())
-    ::SendMessageW(header_, HDM_SETORDERARRAY, order_.size(), reinterpret_cast<LPARAM>(order_.data()));
-  SyncHeader();
-}
-
 
 void TTreeList::SetFont(HFONT font) {
   TControl::SetFont(font);
@@ -121,7 +97,20 @@ void TTreeList::SetColumns(const std::vector<TTreeColumn>& columns) {
     widths_.push_back(Scale(columns_[i].Width));
     order_.push_back(static_cast<int>(i));
   }
-  FillHeader();
+  if (header_) {
+    while (::SendMessageW(header_, HDM_DELETEITEM, 0, 0)) {
+    }
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      std::wstring text = Widen(columns_[i].Caption);
+      HDITEMW hi{};
+      hi.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+      hi.pszText = &text[0];
+      hi.cxy = widths_[i];
+      hi.fmt = columns_[i].Format | HDF_STRING;
+      ::SendMessageW(header_, HDM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&hi));
+    }
+    SyncHeader();
+  }
   Layout();
 }
 

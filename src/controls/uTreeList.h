@@ -275,8 +275,6 @@ class TTreeList : public TControl {
   int height_ = 0;
   int groupH96_ = 32, itemH96_ = 17;
   int groupH_ = 32, itemH_ = 17;
-  bool MakeHeader();
-  void FillHeader();  // the columns' items with their widths and order
   const TImageList* checks_ = nullptr;
   TColor lineColor_ = clBtnShadow;
   TColor gridColor_ = clBtnFace;

@@ -28,14 +28,11 @@ std::unordered_map<HWND, TWindow*>& BoundWindows() {
 void ApplyContrastLook(HWND hwnd) {
   const bool on = HighContrastOn();
   ::SetWindowTheme(hwnd, on ? L" " : nullptr, on ? L" " : nullptr);
-  // A list view's header is a window of its own, made with it; its height changes with the
-  // look, and the list lays its rows out again below it.
+  // A list view's header is a window of its own that the list made with itself.
   wchar_t cls[32] = {};
-  if (::GetClassNameW(hwnd, cls, 32) && lstrcmpiW(cls, WC_LISTVIEWW) == 0) {
+  if (::GetClassNameW(hwnd, cls, 32) && lstrcmpiW(cls, WC_LISTVIEWW) == 0)
     if (HWND header = reinterpret_cast<HWND>(::SendMessageW(hwnd, LVM_GETHEADER, 0, 0)))
       ::SetWindowTheme(header, on ? L" " : nullptr, on ? L" " : nullptr);
-    ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  }
 }
 
 std::string WindowTextUtf8(HWND hwnd) {
