@@ -330,7 +330,13 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       if (mainForm_) ::PostQuitMessage(0);
       break;
-    case WM_SETTINGCHANGE:
+    case WM_SETTINGCHANGE: {
+      // Many settings change without the colours: only a change of the mode repaints.
+      const bool was = HighContrastOn();
+      RefreshHighContrast();
+      if (HighContrastOn() != was) ColorsChanged();
+      break;
+    }
     case WM_SYSCOLORCHANGE:
       ColorsChanged();
       break;
