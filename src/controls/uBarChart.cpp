@@ -117,10 +117,9 @@ std::vector<TBarRow> TBarChart::Rows() {
 }
 
 std::string TBarChart::Summary() {
+  // A reader hears every bar, also those the chart has no room for.
   std::string out;
-  std::vector<TBarRow> rows = Rows();
-  if (rows.empty()) rows = LayoutBars(bars_, RECT{0, 0, 1, 1 << 20}, 1, 0, 0, 0, othersName_);
-  for (const TBarRow& r : rows) {
+  for (const TBarRow& r : LayoutBars(bars_, RECT{0, 0, 1, 1 << 20}, 1, 0, 0, 0, othersName_)) {
     if (!out.empty()) out += "; ";
     out += r.Name + ": " + SizeText(r.Bytes);
   }

@@ -46,7 +46,8 @@ class TBarChart : public TControl {
   void SetBarColor(TColor c) { barColor_ = c; Invalidate(); }
   // The rows as the control draws them now, at its size and in its font.
   std::vector<TBarRow> Rows();
-  // What a reader reads: every bar's name and size, "Name: size" one after another.
+  // What a reader reads: every bar's name and size, largest first, "Name: size; ..." (also
+  // the bars the chart shows under the others' row).
   std::string Summary();
 
   void Paint(HDC dc, const RECT& client) override;

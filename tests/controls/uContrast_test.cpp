@@ -265,6 +265,19 @@ TEST_F(ContrastFormTest, TheChartSaysWhatItShows) {
     EXPECT_LT(r.NameRect.right, r.BarRect.left);
     EXPECT_LT(r.BarRect.right, r.SizeRect.left);
   }
+  // More bars than rows: the chart shows the rest as one row, a reader hears each of them.
+  std::vector<TBar> many;
+  for (int i = 0; i < 12; ++i) many.push_back({"Category " + std::to_string(i), static_cast<int64_t>(12 - i) << 10});
+  chart.SetBars(many);
+  const std::vector<TBarRow> rows = chart.Rows();
+  ASSERT_GE(rows.size(), 2u);
+  ASSERT_LT(rows.size(), many.size());
+  EXPECT_EQ(rows.back().Name, "Others");
+  ASSERT_TRUE(chart.AccDescribe(0, self));
+  EXPECT_NE(self.Name.find("; Category 11: 1 KB"), std::string::npos) << self.Name;
+  EXPECT_EQ(self.Name.find("Others"), std::string::npos) << self.Name;
+  test::Shot(form.Handle(), "contrast-chart-many");
+  chart.SetBars({{"Temporary files", 3 << 20}, {"Cookies", 1 << 20}, {"Recent documents", 200 << 10}});
   test::Shot(form.Handle(), "contrast-chart-normal");
   test::TContrastScope scope;
   ::SendMessageW(form.Handle(), WM_SYSCOLORCHANGE, 0, 0);
