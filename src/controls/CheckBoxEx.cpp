@@ -217,11 +217,12 @@ void TCheckBoxEx::Paint(HDC dc, const RECT& client) {
   textRect_ = tr;
   ::SetBkMode(dc, TRANSPARENT);
   const bool enabled = !Exists() || IsWindowEnabled(Handle());
+  const bool contrast = HighContrastOn();
   if (enabled) {
-    ::SetTextColor(dc, ColorToRGB(fontColor_));
+    ::SetTextColor(dc, ColorToRGB(ContrastColor(fontColor_, COLOR_WINDOWTEXT)));
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, flags);
   } else {
-    if (ctl3D_) {
+    if (ctl3D_ && !contrast) {
       RECT o = tr;
       ::OffsetRect(&o, 1, 1);
       ::SetTextColor(dc, ::GetSysColor(COLOR_BTNHIGHLIGHT));
@@ -233,9 +234,17 @@ void TCheckBoxEx::Paint(HDC dc, const RECT& client) {
   if (Focused() && drawFocusRect_ && FocusMarkShown()) {
     RECT f = tr;
     f.left -= 2;
-    ::DrawFocusRect(dc, &f);
+    DrawFocusMark(dc, f, ::GetSysColor(COLOR_WINDOWTEXT));
   }
-  if (glyph_) {
+  if (contrast) {
+    // The strip's pictures are in colours of their own: the box in the system's.
+    const int gx = alignment_ == taRightJustify ? 0 : client.right - glyphSize_;
+    const RECT box{gx + 1, (client.bottom - glyphSize_) / 2 + 1, gx + glyphSize_ - 1, (client.bottom - glyphSize_) / 2 + glyphSize_ - 1};
+    DrawContrastCheck(dc, box,
+                      state_ == cbChecked ? TContrastCheck::Checked
+                                          : state_ == cbGrayed ? TContrastCheck::Mixed : TContrastCheck::Unchecked,
+                      enabled);
+  } else if (glyph_) {
     const int gx = alignment_ == taRightJustify ? 0 : client.right - glyphSize_;
     const int gy = (client.bottom - glyphSize_) / 2;
     TMemoryDC src(::CreateCompatibleDC(dc));

@@ -89,7 +89,7 @@ void TGroupBoxBase::DrawCaption(HDC dc, const RECT& client, int y, bool opaque, 
   tr.right = tr.left + w;
   tr.top = y;
   tr.bottom = y + h;
-  ::SetTextColor(dc, ColorToRGB(fontColor_));
+  ::SetTextColor(dc, ColorToRGB(ContrastColor(fontColor_, COLOR_WINDOWTEXT)));
   if (opaque) {
     ::SetBkMode(dc, OPAQUE);
     ::SetBkColor(dc, ColorToRGB(Color()));
@@ -99,7 +99,31 @@ void TGroupBoxBase::DrawCaption(HDC dc, const RECT& client, int y, bool opaque, 
   ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, flags);
 }
 
+bool TGroupBoxBase::PaintContrast(HDC dc, const RECT& client, bool band) {
+  if (!HighContrastOn()) return false;
+  TSelect font(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
+  const int h = TextZeroHeight(dc);
+  const COLORREF fore = ::GetSysColor(COLOR_WINDOWTEXT);
+  FillColor(dc, client, band ? ParentRgb() : Background());
+  {
+    TBrush fill(::CreateSolidBrush(Background()));
+    TPen pen(::CreatePen(PS_SOLID, 1, fore));
+    TSelect sb(dc, fill.Get());
+    TSelect sp(dc, pen.Get());
+    const int top = band ? client.top : h / 2;
+    ::RoundRect(dc, client.left, top, client.right, client.bottom, 6, 6);
+  }
+  if (band) {
+    HLine(dc, client.left + 1, client.right - 1, captionHeight_, fore);
+    DrawCaption(dc, client, (captionHeight_ - h) / 2, false, false);
+  } else {
+    DrawCaption(dc, client, 0, true, true);
+  }
+  return true;
+}
+
 void TGroupBoxBase::PaintNormal(HDC dc, const RECT& client) {
+  if (PaintContrast(dc, client, false)) return;
   FillColor(dc, client, Background());
   TSelect font(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
   const int h = TextZeroHeight(dc);
@@ -109,6 +133,7 @@ void TGroupBoxBase::PaintNormal(HDC dc, const RECT& client) {
 }
 
 void TGroupBoxBase::PaintXP(HDC dc, const RECT& client) {
+  if (PaintContrast(dc, client, false)) return;
   FillColor(dc, client, Background());
   TSelect font(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
   const int h = TextZeroHeight(dc);
@@ -170,6 +195,7 @@ void TGroupBoxEx::Paint(HDC dc, const RECT& client) {
       PaintNormal(dc, client);
       return;
   }
+  if (PaintContrast(dc, client, true)) return;
   TSelect font(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
   const COLORREF bg = Background();
   const int h = TextZeroHeight(dc);
@@ -201,6 +227,7 @@ void TGroupBoxEx::Paint(HDC dc, const RECT& client) {
       PaintNormal(dc, client);
       return;
   }
+  if (PaintContrast(dc, client, true)) return;
   TSelect font(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
   const COLORREF bg = Background(), border = ColorToRGB(borderColor_), caption = ColorToRGB(captionColor_);
   const int W = client.right, ch = captionHeight_;

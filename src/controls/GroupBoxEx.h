@@ -36,6 +36,9 @@ class TGroupBoxBase : public TControl {
   int TextZeroHeight(HDC dc) const;
   void PaintNormal(HDC dc, const RECT& client);
   void PaintXP(HDC dc, const RECT& client);
+  // In high contrast every style is one frame in the window text colour (under a caption band
+  // of `captionHeight_` when `band`), the caption in the same colour; false when it is off.
+  bool PaintContrast(HDC dc, const RECT& client, bool band);
   // The caption at x = 8 (right-to-left: from the right edge), top y, transparent or on Color.
   void DrawCaption(HDC dc, const RECT& client, int y, bool opaque, bool padded);
 

@@ -50,7 +50,8 @@ void TImageEx::SetImageIndex(int index) {
   {
     TMemoryDC dc(::CreateCompatibleDC(nullptr));
     TSelect sel(dc.Get(), bmp.Get());
-    TBrush bg(::CreateSolidBrush(ColorToRGB(Color())));
+    bakedBack_ = ColorToRGB(Color());
+    TBrush bg(::CreateSolidBrush(bakedBack_));
     const RECT r{0, 0, w, h};
     ::FillRect(dc.Get(), &r, bg.Get());
     if (index_ >= 0) images_->Draw(dc.Get(), index_, 0, 0);
@@ -62,6 +63,9 @@ void TImageEx::SetImageIndex(int index) {
 }
 
 void TImageEx::Paint(HDC dc, const RECT& client) {
+  // A list's image lies on the background of when it was chosen: a change of the colours (high
+  // contrast) lays it on the new one (and asks one paint more, which finds it laid).
+  if (images_ && index_ >= 0 && picture_ && bakedBack_ != ColorToRGB(Color())) SetImageIndex(index_);
   TBrush bg(::CreateSolidBrush(ColorToRGB(Color())));
   ::FillRect(dc, &client, bg.Get());
   if (!picture_) return;

@@ -44,6 +44,7 @@ class TImageEx : public TControl {
   int index_ = 0;
   TBitmap picture_;
   int picW_ = 0, picH_ = 0;
+  COLORREF bakedBack_ = 0;  // the background a list's image was laid on
   bool center_ = false, stretch_ = false, transparent_ = false;
 };
 

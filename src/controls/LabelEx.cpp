@@ -40,7 +40,7 @@ void TLabelEx::Paint(HDC dc, const RECT& clientIn) {
   ::FillRect(dc, &client, bg.Get());
   TSelect font(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ColorToRGB(fontColor_));
+  ::SetTextColor(dc, ColorToRGB(ContrastColor(fontColor_, COLOR_WINDOWTEXT)));
   const std::wstring text = Widen(Text());
   UINT flags = DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0);
   flags |= alignment_ == alRight ? DT_RIGHT : alignment_ == alCenter ? DT_CENTER : DT_LEFT;
@@ -66,7 +66,7 @@ void TLabelEx::Paint(HDC dc, const RECT& clientIn) {
   }
   ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, flags);
   if (!showLine_) return;
-  TPen pen(::CreatePen(PS_SOLID, lineWidth_, ColorToRGB(lineColor_)));
+  TPen pen(::CreatePen(PS_SOLID, lineWidth_, ColorToRGB(ContrastColor(lineColor_, COLOR_WINDOWTEXT))));
   TSelect sp(dc, pen.Get());
   const int y = client.bottom / 2;
   auto rule = [&](int x1, int x2) {

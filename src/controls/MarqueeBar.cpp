@@ -105,7 +105,7 @@ void TMarqueeBar::BuildBlocks(int width, int height, bool themed) {
     blockW_ = RoundHalfEven(height - 1, 2);
     blockH_ = height - 4;
   }
-  const COLORREF bar = ColorToRGB(barColor_);
+  const COLORREF bar = ColorToRGB(ContrastColor(barColor_, COLOR_HIGHLIGHT));
   TMemoryDC dc(::CreateCompatibleDC(nullptr));
   TWindowDC screen;
   for (int i = 0; i < BLOCKS; ++i) {
@@ -129,7 +129,8 @@ void TMarqueeBar::Prepare() {
   if (!Exists()) return;
   const int w = Width(), h = Height();
   const bool themed = WantsThemed();
-  if (w != builtW_ || h != builtH_ || themed != builtThemed_ || ColorToRGB(barColor_) != builtBar_ ||
+  if (w != builtW_ || h != builtH_ || themed != builtThemed_ ||
+      ColorToRGB(ContrastColor(barColor_, COLOR_HIGHLIGHT)) != builtBar_ ||
       gradient_ != builtGradient_) {
     BuildBlocks(w, h, themed);
     if (builtW_ != w) {
@@ -149,7 +150,11 @@ void TMarqueeBar::Paint(HDC dc, const RECT& client) {
   const COLORREF parent = ParentRgb();
   COLORREF inside = parented_ ? parent : ColorToRGB(backColor_);
   COLORREF frame = parented_ ? Darken(parent, 64) : ColorToRGB(borderColor_, clBtnShadow);
-  if (themed_ && defaultStyled_) {
+  if (HighContrastOn()) {
+    // The window's colours with a frame in its text colour; the blocks in the highlight.
+    inside = ::GetSysColor(COLOR_WINDOW);
+    frame = ::GetSysColor(COLOR_WINDOWTEXT);
+  } else if (themed_ && defaultStyled_) {
     inside = RGB(255, 255, 255);
     frame = Darken(clWhite, 160);
   }
@@ -158,7 +163,7 @@ void TMarqueeBar::Paint(HDC dc, const RECT& client) {
   if (borderStyle_ == bsNone) {
     ::FillRect(b, &all, fill.Get());
   } else if (!themed_) {
-    TPen pen(::CreatePen(PS_SOLID, 1, borderStyle_ == bs3D ? Lighten(inside, 64) : frame));
+    TPen pen(::CreatePen(PS_SOLID, 1, borderStyle_ == bs3D && !HighContrastOn() ? Lighten(inside, 64) : frame));
     TSelect sp(b, pen.Get());
     TSelect sb(b, fill.Get());
     ::Rectangle(b, 0, 0, w, h);

@@ -288,6 +288,20 @@ bool TForm::PreTranslate(MSG& msg) {
   return ::IsDialogMessageW(Handle(), &msg) != FALSE;
 }
 
+BOOL CALLBACK TForm::TellColorsChanged(HWND child, LPARAM) {
+  ApplyContrastLook(child);
+  ::SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+  return TRUE;
+}
+
+void TForm::ColorsChanged() {
+  // Only top-level windows hear of it: the controls learn it from their form (the common ones
+  // by the same message), ask the mode again at their next paint, and all paint now.
+  RefreshHighContrast();
+  ::EnumChildWindows(Handle(), &TForm::TellColorsChanged, 0);
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == ControlIdMessage()) {
     wchar_t name[256] = {};
@@ -325,6 +339,16 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_DESTROY:
       if (mainForm_) ::PostQuitMessage(0);
+      break;
+    case WM_SETTINGCHANGE: {
+      // Many settings change without the colours: only a change of the mode repaints.
+      const bool was = HighContrastOn();
+      RefreshHighContrast();
+      if (HighContrastOn() != was) ColorsChanged();
+      break;
+    }
+    case WM_SYSCOLORCHANGE:
+      ColorsChanged();
       break;
     case WM_DPICHANGED: {
       // Each control keeps its variant of the form's font (a bold label stays bold); the old

@@ -79,6 +79,10 @@ class TForm : public TWindow {
   // global atom of the name, the answer the id or 0.
   static UINT ControlIdMessage();
 
+  // The system's colours or its high-contrast mode changed (WM_SYSCOLORCHANGE, WM_SETTINGCHANGE):
+  // every control asks the mode again and paints.
+  void ColorsChanged();
+
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   // Closing: false keeps the form. The default: true.
@@ -97,6 +101,7 @@ class TForm : public TWindow {
     TWindow* found;
   };
   static BOOL CALLBACK FindAccelerator(HWND h, LPARAM lp);
+  static BOOL CALLBACK TellColorsChanged(HWND child, LPARAM lp);
   // Every control at its place for the DPI of now, in the form's font (or the variant of it each
   // had, by the index of fonts_).
   void ApplyLayout(const std::vector<int>* fontVariants = nullptr);

@@ -65,7 +65,8 @@ void TLinkLabel::Paint(HDC dc, const RECT& client) {
   TSelect font(dc, f ? static_cast<HGDIOBJ>(f) : ::GetStockObject(DEFAULT_GUI_FONT));
   ::SetBkMode(dc, TRANSPARENT);
   const bool enabled = !Exists() || ::IsWindowEnabled(Handle());
-  ::SetTextColor(dc, enabled ? ColorToRGB(fontColor_) : ::GetSysColor(COLOR_GRAYTEXT));
+  // A link reads as one in high contrast in the colour the system gives links.
+  ::SetTextColor(dc, enabled ? ColorToRGB(ContrastColor(fontColor_, COLOR_HOTLIGHT)) : ::GetSysColor(COLOR_GRAYTEXT));
   const std::wstring text = Widen(Text());
   RECT tr = client;
   tr.left += 1;
@@ -77,7 +78,7 @@ void TLinkLabel::Paint(HDC dc, const RECT& client) {
     fr.right = std::min<LONG>(client.right, m.right + 3);
     fr.bottom = std::min<LONG>(client.bottom, fr.top + (m.bottom - m.top) + 2);
     if (fr.top < 0) fr.top = 0;
-    ::DrawFocusRect(dc, &fr);
+    DrawFocusMark(dc, fr, ::GetSysColor(COLOR_WINDOWTEXT));
   }
 }
 

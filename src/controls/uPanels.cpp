@@ -37,7 +37,7 @@ void TPanel::SetBorder(bool on) {
 void TPanel::Paint(HDC dc, const RECT& client) {
   ::FillRect(dc, &client, BackgroundBrush());
   if (border_) {
-    TBrush b(::CreateSolidBrush(::GetSysColor(COLOR_BTNSHADOW)));
+    TBrush b(::CreateSolidBrush(ColorToRGB(ContrastColor(clBtnShadow, COLOR_WINDOWTEXT))));
     ::FrameRect(dc, &client, b.Get());
   }
 }

@@ -91,7 +91,7 @@ bool TLabel::OnCommand(WORD code) {
 }
 
 COLORREF TLabel::TextRgb() const {
-  return Enabled() ? ColorToRGB(fontColor_) : ::GetSysColor(COLOR_GRAYTEXT);
+  return Enabled() ? ColorToRGB(ContrastColor(fontColor_, COLOR_WINDOWTEXT)) : ::GetSysColor(COLOR_GRAYTEXT);
 }
 
 HBRUSH TLabel::OnCtlColor(HDC dc) {
@@ -165,7 +165,9 @@ bool TImageButton::OnDrawItem(DRAWITEMSTRUCT* dis) {
   TBrush fb(::CreateSolidBrush(fill));
   ::FillRect(dc, &rc, fb.Get());
   if (!flat_ || hot || pressed || (dis->itemState & ODS_FOCUS)) {
-    TBrush frame(::CreateSolidBrush(::GetSysColor(COLOR_BTNSHADOW)));
+    // In high contrast the shades of the face are gone: the frame says hot in the highlight.
+    TBrush frame(::CreateSolidBrush(
+        ColorToRGB(ContrastColor(clBtnShadow, (hot || pressed) ? COLOR_HIGHLIGHT : COLOR_BTNTEXT))));
     ::FrameRect(dc, &rc, frame.Get());
   }
   const int shift = pressed ? 1 : 0;

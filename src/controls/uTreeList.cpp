@@ -52,6 +52,18 @@ std::wstring Lower(std::wstring s) {
 
 TTreeList::TTreeList() { SetColor(clWindow); }
 
+RECT ShareBarRect(const RECT& cell, int64_t part, int64_t total, int margin, int height) {
+  RECT bar{cell.left + margin, cell.bottom - margin / 2 - height, cell.left + margin, cell.bottom - margin / 2};
+  const int room = static_cast<int>(cell.right - cell.left) - 2 * margin;
+  if (total <= 0 || part <= 0 || room <= 0) return bar;
+  // A part of anything is at least a pixel wide; a part above the total (a figure that changed
+  // meanwhile) fills the room and no more.
+  const int64_t p = std::min(part, total);
+  const int width = std::max(1, static_cast<int>((p * room + total / 2) / total));
+  bar.right = bar.left + width;
+  return bar;
+}
+
 TTreeList::~TTreeList() { DestroyHandle(); }
 
 int TTreeList::Scale(int px96) const { return ::MulDiv(px96, Exists() || formDpi_ ? ControlDpi() : 96, 96); }
@@ -64,6 +76,7 @@ bool TTreeList::Create(HWND parent, int id, const RECT& r) {
                               WS_CHILD | WS_VISIBLE | HDS_BUTTONS | HDS_HORZ | HDS_DRAGDROP | HDS_FULLDRAG, 0, 0, 0,
                               0, Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (!header_) return false;
+  if (HighContrastOn()) ApplyContrastLook(header_);
   if (font_) ::SendMessageW(header_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   SetColumns(columns_);
   SetRowHeights(groupH96_, itemH96_);
@@ -631,6 +644,16 @@ void TTreeList::FitColumn(int column) {
 }
 
 void TTreeList::PaintCheck(HDC dc, const RECT& r, TTreeCheck state, bool hot) {
+  if (HighContrastOn()) {
+    // The pictures and the theme's boxes are in colours of their own.
+    RECT box = r;
+    ::InflateRect(&box, -Scale(1), -Scale(1));
+    DrawContrastCheck(dc, box,
+                      state == tcChecked ? TContrastCheck::Checked
+                                         : state == tcMixed ? TContrastCheck::Mixed : TContrastCheck::Unchecked,
+                      IsWindowEnabled(Handle()) != FALSE);
+    return;
+  }
   if (checks_ && checks_->Count() >= 3) {
     const int index = static_cast<int>(state) + (hot && checks_->Count() >= 6 ? 3 : 0);
     checks_->Draw(dc, index, r.left + (r.right - r.left - checks_->ImageWidth()) / 2,
@@ -655,8 +678,8 @@ void TTreeList::PaintCheck(HDC dc, const RECT& r, TTreeCheck state, bool hot) {
 }
 
 void TTreeList::PaintButton(HDC dc, const RECT& r, bool expanded) {
-  TBrush frame(::CreateSolidBrush(ColorToRGB(clBtnShadow)));
-  TBrush face(::CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF)));
+  TBrush frame(::CreateSolidBrush(ColorToRGB(ContrastColor(clBtnShadow, COLOR_WINDOWTEXT))));
+  TBrush face(::CreateSolidBrush(ColorToRGB(OwnColor(RGB(0xFF, 0xFF, 0xFF), COLOR_WINDOW))));
   ::FillRect(dc, &r, face.Get());
   ::FrameRect(dc, &r, frame.Get());
   const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
@@ -674,26 +697,31 @@ void TTreeList::PaintRow(HDC dc, const TTreeRow& row, int y, const RECT& client)
   const int h = RowHeight(row);
   const COLORREF bg = ColorToRGB(Color());
   const int contentRight = std::max<int>(ContentWidth() - scrollX_, 0);
+  const bool contrast = HighContrastOn();
+  const bool focused = row == selected_ && ::GetFocus() == Handle();
+  // In high contrast the focused selection is the highlight with its text colour.
+  const bool inverted = contrast && focused;
+  COLORREF textRgb = ColorToRGB(IsWindowEnabled(Handle()) ? clWindowText : clGrayText);
   if (row == selected_) {
-    const bool focused = ::GetFocus() == Handle();
-    const COLORREF hl = ColorToRGB(focused ? clHighlight : clBtnShadow);
+    const COLORREF hl = ColorToRGB(focused ? clHighlight : ContrastColor(clBtnShadow, COLOR_HIGHLIGHT));
     RECT sel{0, y, contentRight, y + h - 1};
-    FillSolid(dc, sel, Blend(hl, bg, focused ? 0x50 : 0x38));
+    FillSolid(dc, sel, contrast ? (inverted ? hl : bg) : Blend(hl, bg, focused ? 0x50 : 0x38));
     TBrush frame(::CreateSolidBrush(hl));
     ::FrameRect(dc, &sel, frame.Get());
+    if (inverted) textRgb = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
     if (focused && FocusMarkShown()) {
       RECT fr = sel;
       ::InflateRect(&fr, -1, -1);
       ::SetTextColor(dc, RGB(0, 0, 0));
-      ::DrawFocusRect(dc, &fr);
+      DrawFocusMark(dc, fr, textRgb);
     }
   }
   // The horizontal grid line under the row.
   RECT grid{0, y + h - 1, contentRight, y + h};
-  FillSolid(dc, grid, ColorToRGB(gridColor_));
+  FillSolid(dc, grid, ColorToRGB(ContrastColor(gridColor_, COLOR_GRAYTEXT)));
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ColorToRGB(IsWindowEnabled(Handle()) ? clWindowText : clGrayText));
-  const COLORREF lines = ColorToRGB(lineColor_);
+  ::SetTextColor(dc, textRgb);
+  const COLORREF lines = inverted ? textRgb : ColorToRGB(ContrastColor(lineColor_, COLOR_GRAYTEXT));
   const int levelX = ColumnLeft(0) - scrollX_ + Scale(4) + Scale(8);  // centre of the button column
   for (int c : order_) {
     const int left = ColumnLeft(c) - scrollX_, w = widths_[static_cast<size_t>(c)];
@@ -731,6 +759,15 @@ void TTreeList::PaintRow(HDC dc, const TTreeRow& row, int y, const RECT& client)
     } else {
       const int fmt = columns_[static_cast<size_t>(c)].Format & HDF_JUSTIFYMASK;
       align = fmt == HDF_RIGHT ? DT_RIGHT : fmt == HDF_CENTER ? DT_CENTER : DT_LEFT;
+    }
+    int64_t part = 0, total = 0;
+    if (source_ && row.IsGroup() && source_->GroupShare(row.Group, c, part, total)) {
+      const RECT bar = ShareBarRect(RECT{left, y, left + w, y + h - 1}, part, total, Scale(4), Scale(3));
+      if (bar.right > bar.left) {
+        // Under the size text, which keeps the row's middle: the figure stays readable.
+        const COLORREF barRgb = inverted ? textRgb : ColorToRGB(ContrastColor(shareColor_, COLOR_HIGHLIGHT));
+        FillSolid(dc, bar, barRgb);
+      }
     }
     if (source_) {
       const std::wstring t = Widen(source_->CellText(row, c));

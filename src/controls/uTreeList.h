@@ -51,6 +51,15 @@ class ITreeListSource {
   // A group passes its check mark down: every item of it set through the source's rule; returns
   // how many of them are checked afterwards. A source with many items overrides it with one
   // plain loop (a million items in a few milliseconds).
+  // A group row's cell that shows its share of a total as a thin bar under its text (the
+  // report's sizes); false for none. Items show none.
+  virtual bool GroupShare(int group, int column, int64_t& part, int64_t& total) {
+    (void)group;
+    (void)column;
+    (void)part;
+    (void)total;
+    return false;
+  }
   virtual int SetItemsChecked(int group, int items, bool checked) {
     int count = 0;
     for (int i = 0; i < items; ++i) {
@@ -101,6 +110,11 @@ constexpr LRESULT TLS_GROUP = 0x4;
 constexpr LRESULT TLS_EXPANDED = 0x8;
 constexpr LRESULT TLS_SELECTED = 0x10;
 
+// The share bar of a cell `cell` (its row's grid line excluded): `height` pixels high along
+// its bottom, inside `margin` on each side, `part` of `total` of the room between the margins
+// (at least a pixel for any part, the whole room at most). Empty (right == left) for none.
+RECT ShareBarRect(const RECT& cell, int64_t part, int64_t total, int margin, int height);
+
 class TTreeList : public TControl {
  public:
   TTreeList();
@@ -123,6 +137,8 @@ class TTreeList : public TControl {
   void SetCheckImages(const TImageList* images);
   void SetLineColor(TColor c) { lineColor_ = c; Invalidate(); }
   void SetGridColor(TColor c) { gridColor_ = c; Invalidate(); }
+  // The share bars' colour; the highlight colour in high contrast.
+  void SetShareColor(TColor c) { shareColor_ = c; Invalidate(); }
   // The sort glyph in the header; -1 shows none.
   void SetSortColumn(int column, bool descending);
   int SortColumn() const { return sortColumn_; }
@@ -262,6 +278,7 @@ class TTreeList : public TControl {
   const TImageList* checks_ = nullptr;
   TColor lineColor_ = clBtnShadow;
   TColor gridColor_ = clBtnFace;
+  TColor shareColor_ = clHighlight;
   int sortColumn_ = -1;
   bool sortDescending_ = false;
   HWND header_ = nullptr;

@@ -25,6 +25,16 @@ std::unordered_map<HWND, TWindow*>& BoundWindows() {
 }
 }  // namespace
 
+void ApplyContrastLook(HWND hwnd) {
+  const bool on = HighContrastOn();
+  ::SetWindowTheme(hwnd, on ? L" " : nullptr, on ? L" " : nullptr);
+  // A list view's header is a window of its own that the list made with itself.
+  wchar_t cls[32] = {};
+  if (::GetClassNameW(hwnd, cls, 32) && lstrcmpiW(cls, WC_LISTVIEWW) == 0)
+    if (HWND header = reinterpret_cast<HWND>(::SendMessageW(hwnd, LVM_GETHEADER, 0, 0)))
+      ::SetWindowTheme(header, on ? L" " : nullptr, on ? L" " : nullptr);
+}
+
 std::string WindowTextUtf8(HWND hwnd) {
   const int n = ::GetWindowTextLengthW(hwnd);
   if (n <= 0) return std::string();
@@ -242,6 +252,7 @@ bool TWindow::CreateCommon(const wchar_t* className, HWND parent, DWORD style, D
   prevProc_ = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWindow::SubclassProc)));
   if (font_) ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  if (HighContrastOn()) ApplyContrastLook(h);
   return true;
 }
 

@@ -215,6 +215,10 @@ class TWindow : public IAccessibleParts {
 // owner-drawn controls draw as without them whatever the system says (a setting, or a test).
 bool VisualStylesOn();
 void SetClassicLook(bool on);
+// A common control in high contrast draws without visual styles, as the system's own do (Wine
+// keeps its theme, whose faces ignore the system colours); out of it, with them again. The
+// theme names are a blank: Wine takes empty ones for none given and keeps the theme.
+void ApplyContrastLook(HWND hwnd);
 
 // An exception must not unwind through Windows' code: the window procedures stop every one and
 // hand its message here (the program traces it). Without a handler it goes to the debugger output.

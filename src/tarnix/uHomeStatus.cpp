@@ -18,8 +18,11 @@ namespace tnx {
 namespace {
 
 constexpr const char* kScanNeededFallback = "%d days are elapsed from the last system analysis.";
-constexpr COLORREF kScanCaption = RGB(0xFD, 0xBB, 0x00), kScanBorder = RGB(0xEC, 0xBB, 0x00);
-constexpr COLORREF kUpdateCaption = RGB(0x4B, 0x80, 0xBF), kUpdateBorder = RGB(0x10, 0x1D, 0x2C);
+// The advice's colours; high contrast draws the group in the system's.
+constexpr TColor kScanCaption = OwnColor(RGB(0xFD, 0xBB, 0x00), COLOR_WINDOW),
+                 kScanBorder = OwnColor(RGB(0xEC, 0xBB, 0x00), COLOR_WINDOWTEXT);
+constexpr TColor kUpdateCaption = OwnColor(RGB(0x4B, 0x80, 0xBF), COLOR_WINDOW),
+                 kUpdateBorder = OwnColor(RGB(0x10, 0x1D, 0x2C), COLOR_WINDOWTEXT);
 
 void Log(int32_t level, const std::string& text) {
   if (Trace) Trace->Log(level, text);

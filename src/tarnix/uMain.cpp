@@ -38,15 +38,22 @@ namespace {
 
 const UINT kStartupNotices = WM_APP + 0x20;
 const UINT kCodePageUnread = 0xFFFFFFFFu;  // no code page is numbered so
-const COLORREF kReportBack = RGB(0xE8, 0xE7, 0xE3);
-const COLORREF kNeutralBorder = RGB(0xA0, 0xA0, 0x96);
-const COLORREF kNeutralCaption = RGB(0xE8, 0xE7, 0xE3);
-const COLORREF kWarnBorder = RGB(0xEC, 0xBB, 0x00);
-const COLORREF kWarnCaption = RGB(0xFD, 0xBB, 0x00);
-const COLORREF kErrorBorder = RGB(0xBB, 0x00, 0x00);
-const COLORREF kErrorCaption = RGB(0xDD, 0x00, 0x00);
-const COLORREF kOkBorder = RGB(0x22, 0x99, 0x00);
-const COLORREF kOkCaption = RGB(0x22, 0xBB, 0x00);
+// The window's own colours, each with the system colour that stands for it in high contrast.
+constexpr TColor kBarBack = OwnColor(RGB(0xFF, 0xFF, 0xFF), COLOR_BTNFACE);
+constexpr TColor kBarRule = OwnColor(RGB(0xC8, 0xC6, 0xBE), COLOR_WINDOWTEXT);
+constexpr TColor kPageBack = OwnColor(RGB(0xF4, 0xF3, 0xEF), COLOR_WINDOW);
+constexpr TColor kReportBack = OwnColor(RGB(0xE8, 0xE7, 0xE3), COLOR_WINDOW);
+constexpr TColor kReportGrid = OwnColor(RGB(0xD6, 0xD4, 0xCC), COLOR_GRAYTEXT);
+constexpr TColor kReportLines = OwnColor(RGB(0x9C, 0x9A, 0x92), COLOR_GRAYTEXT);
+constexpr TColor kReportShare = OwnColor(RGB(0x8F, 0xB0, 0xD8), COLOR_HIGHLIGHT);
+constexpr TColor kNeutralBorder = OwnColor(RGB(0xA0, 0xA0, 0x96), COLOR_WINDOWTEXT);
+constexpr TColor kNeutralCaption = OwnColor(RGB(0xE8, 0xE7, 0xE3), COLOR_WINDOW);
+constexpr TColor kWarnBorder = OwnColor(RGB(0xEC, 0xBB, 0x00), COLOR_WINDOWTEXT);
+constexpr TColor kWarnCaption = OwnColor(RGB(0xFD, 0xBB, 0x00), COLOR_WINDOW);
+constexpr TColor kErrorBorder = OwnColor(RGB(0xBB, 0x00, 0x00), COLOR_WINDOWTEXT);
+constexpr TColor kErrorCaption = OwnColor(RGB(0xDD, 0x00, 0x00), COLOR_WINDOW);
+constexpr TColor kOkBorder = OwnColor(RGB(0x22, 0x99, 0x00), COLOR_WINDOWTEXT);
+constexpr TColor kOkCaption = OwnColor(RGB(0x22, 0xBB, 0x00), COLOR_WINDOW);
 const char kNoLanguageCaption[] = "Tarnix - Error";
 const char kNoLanguageText[] = "Cannot load language files! Contact support team!";
 
@@ -137,7 +144,7 @@ bool TFormMain::Make() {
   st.border = TFormBorder::Single;
   st.minimizeBox = true;
   // The top bar's colour: the pictures and captions on it take it.
-  st.color = RGB(0xFF, 0xFF, 0xFF);
+  st.color = kBarBack;
   if (!CreateForm(nullptr, "Tarnix Pro", 697, 514, st)) return false;
   if (!sink_.Make([this](UINT msg, WPARAM wp) { OnEngineMessage(msg, wp); })) return false;
   startup_.CreateEngine(sink_.Handle());
@@ -208,21 +215,22 @@ bool TFormMain::BuildLayout() {
   bbSettings.SetImages(&ilSettings);
   bbHelp.SetImages(&ilHelp);
   sSpeedButton1.SetDropDownArrow(true);
-  for (TImageButton* b : {&bbHome, &bbScan, &bbSettings, &bbHelp, &sSpeedButton1}) b->SetColor(RGB(0xFF, 0xFF, 0xFF));
+  for (TImageButton* b : {&bbHome, &bbScan, &bbSettings, &bbHelp, &sSpeedButton1}) b->SetColor(kBarBack);
 
   vtReport.SetSource(&report_);
   vtReport.SetColumns({{"Name", 455, HDF_LEFT}, {"Count", 100, HDF_RIGHT}, {"Size", 100, HDF_RIGHT}});
   vtReport.SetColor(kReportBack);
-  vtReport.SetGridColor(RGB(0xD6, 0xD4, 0xCC));
-  vtReport.SetLineColor(RGB(0x9C, 0x9A, 0x92));
+  vtReport.SetGridColor(kReportGrid);
+  vtReport.SetLineColor(kReportLines);
+  vtReport.SetShareColor(kReportShare);
   vtReport.SetCheckImages(&ilVTVista);
   vtReport.SetRowHeights(32, 17);
 
   for (TGroupBoxEx* g : {&gbFinalStatus, &gbStartupStatus, &gbCurrStatus}) {
     g->SetStyle(gbsGradientCustom);
     g->SetCaptionGradient(gdVertical);
-    g->SetCaptionFade(RGB(0xF4, 0xF3, 0xEF));
-    g->SetColor(RGB(0xF4, 0xF3, 0xEF));
+    g->SetCaptionFade(kPageBack);
+    g->SetColor(kPageBack);
     g->SetCaptionHeight(24);
   }
   gbStatus.SetStyle(gbsNormal);
@@ -234,7 +242,7 @@ bool TFormMain::BuildLayout() {
                             &lbCookies, &lbDefCookies, &lbAppsScripts, &lbScriptApps, &lbWindows, &lbDefWindows};
   for (TWindow* w : drawn) w->SetDrawnByParent(true);
   lbStatus.SetShowLine(true);
-  lbStatus.SetLineColor(RGB(0xA0, 0xA0, 0x96));
+  lbStatus.SetLineColor(kNeutralBorder);
 
   const bool ok = Build({
       // Room for the longest caption of the five languages ("Instellingen").
@@ -284,7 +292,7 @@ bool TFormMain::BuildLayout() {
   for (TLabel* l : {&lbLastScanVal, &lbLastObjsFoundVal, &lbLastObjsRemVal, &lbLastObjsRemSizeVal})
     l->SetFontStyle(true, false);
   for (TPanel* p : {&pDefault, &pRunning, &pSettings, &pMainOptions, &pScanOptions, &pAppsOptions})
-    p->SetColor(RGB(0xF4, 0xF3, 0xEF));
+    p->SetColor(kPageBack);
   imgRBin.SetImages(&ilRBin);
   imgRBin.SetTransparent(true);
   imgEndStatus.SetImages(&ilEndStatus);
@@ -355,7 +363,7 @@ bool TFormMain::MakeRunParts() {
       // Beside them, after a scan that left a running program's objects: close it, scan again.
       {&lbRunningPrograms, &pDefault, 0, 271, 370, 30, "lbRunningPrograms", ""},
       {&bbScanAgain, &pDefault, 376, 272, 120, 27, "bbScanAgain", "Scan again"},
-      {&gbFinalStatus, &pDefault, 0, 0, 681, 168, "gbFinalStatus", ""},
+      {&gbFinalStatus, &pDefault, 0, 0, 681, 298, "gbFinalStatus", ""},
       {&imgEndStatus, &gbFinalStatus, 18, 40, 48, 48, "imgEndStatus"},
       {&lbFinalStatus, &gbFinalStatus, 82, 42, 580, 44, "lbFinalStatus", ""},
       {&lbObjsFound, &gbFinalStatus, 82, 102, 150, 17, "lbObjsFound", ""},
@@ -366,6 +374,7 @@ bool TFormMain::MakeRunParts() {
       {&lbObjsRemVal, &gbFinalStatus, 530, 102, 130, 17, "lbObjsRemVal", ""},
       {&lbObjsRemSize, &gbFinalStatus, 376, 126, 150, 17, "lbObjsRemSize", ""},
       {&lbObjsRemSizeVal, &gbFinalStatus, 530, 126, 130, 17, "lbObjsRemSizeVal", ""},
+      {&bcFreed, &gbFinalStatus, 82, 156, 580, 132, "bcFreed"},
       // Running page.
       {&gbCurrStatus, &pRunning, 0, 0, 681, 262, "gbCurrStatus", ""},
       {&lbScanStartTime, &gbCurrStatus, 18, 42, 170, 17, "lbScanStartTime", ""},
@@ -390,6 +399,8 @@ bool TFormMain::MakeRunParts() {
                     &vScanElapsedTime, &vScanObjFound, &vSCanObjSize})
     l->SetFontStyle(true, false);
   lbFinalStatus.SetFontStyle(true, false);
+  bcFreed.SetSizeText([](int64_t bytes) { return misc::FormatSize(bytes); });
+  bcFreed.SetBarColor(kReportShare);
   vtReport.SetFont(FormFont());
   // Program names are no captions: an "&" in one is not an accelerator. A long list takes two lines.
   ::SetWindowLongW(lbRunningPrograms.Handle(), GWL_STYLE,
@@ -618,6 +629,7 @@ void TFormMain::StartScan() {
   vtReport.Reset();
   heldPrograms_.clear();
   ShowRunningPrograms();
+  sizesBeforeClean_.clear();
   run_.ScanStarted();
   ShowCurrentStatus();
   ShowPage(pRunning);
@@ -636,6 +648,14 @@ void TFormMain::StartClean() {
   // The report is in view, and the shared rule agrees: a scan that did not fail left records.
   TRunControl* runs = startup_.Runs();
   if (!run_.CanClean() || !runs || !runs->CanClean() || closing_) return;
+  // One figure per name: two rows of one name (a rule's and a category's) count together.
+  sizesBeforeClean_.clear();
+  for (const TReportRow& row : report_.Categories()) {
+    auto same = std::find_if(sizesBeforeClean_.begin(), sizesBeforeClean_.end(),
+                             [&](const TBar& b) { return b.Name == row.Display; });
+    if (same == sizesBeforeClean_.end()) sizesBeforeClean_.push_back({row.Display, row.Size});
+    else same->Bytes += row.Size;
+  }
   report_.Clear();
   vtReport.Reset();
   run_.CleanStarted();
@@ -703,7 +723,7 @@ void TFormMain::ShowCounters() {
 
 void TFormMain::ShowCurrentStatus() {
   const char* key = "CurrStatus.OperOk";
-  COLORREF border = kNeutralBorder, caption = kNeutralCaption;
+  TColor border = kNeutralBorder, caption = kNeutralCaption;
   switch (run_.CurrStatus()) {
     case TCurrStatus::ScanRun: key = "CurrStatus.ScanRun"; break;
     case TCurrStatus::CleanRun: key = "CurrStatus.CleanRun"; break;
@@ -728,7 +748,7 @@ void TFormMain::ShowFinalStatus() {
   struct TLook {
     const char* key;
     int image;
-    COLORREF border, caption;
+    TColor border, caption;
   };
   static const TLook looks[] = {
       {"FinalStatus.OperError", 2, kErrorBorder, kErrorCaption}, {"FinalStatus.FreeSpace", 1, kWarnBorder, kWarnCaption},
@@ -748,7 +768,22 @@ void TFormMain::ShowFinalStatus() {
   lbObjsFoundSizeVal.SetText(misc::FormatSize(l.SizeFound));
   lbObjsRemVal.SetText(StrFormat("%lld", static_cast<long long>(l.ObjsRem)));
   lbObjsRemSizeVal.SetText(misc::FormatSize(l.SizeRem));
+  ShowFreedChart();
   gbFinalStatus.SetVisible(true);
+}
+
+void TFormMain::ShowFreedChart() {
+  // A category freed what it held before the clean less what the report keeps of it now.
+  std::vector<TBar> freed = sizesBeforeClean_;
+  for (TBar& b : freed)
+    for (const TReportRow& row : report_.Categories())
+      if (row.Display == b.Name) b.Bytes -= row.Size;
+  bcFreed.SetOthersName(Lng("FinalStatus.Others"));
+  bcFreed.SetAccessibleName(Lng("FinalStatus.FreedChart"));
+  bcFreed.SetBars(freed);
+  bool any = false;
+  for (const TBar& b : freed) any = any || b.Bytes > 0;
+  bcFreed.SetVisible(any);
 }
 
 void TFormMain::OnEngineMessage(UINT msg, WPARAM wp) {
@@ -896,8 +931,8 @@ bool TFormMain::SaveList(const std::string& given) {
 void TFormMain::ShowWaitText(const std::string& key) {
   if (!FormMessage.Exists() && FormMessage.Make(Handle())) {
     // Its group in the colours of the window's, its caption in the language of now.
-    FormMessage.gbMessage.SetBorderColor(RGB(0xA0, 0xA0, 0x96));
-    FormMessage.gbMessage.SetCaptionColor(RGB(0xE8, 0xE7, 0xE3));
+    FormMessage.gbMessage.SetBorderColor(kNeutralBorder);
+    FormMessage.gbMessage.SetCaptionColor(kNeutralCaption);
     FormMessage.gbMessage.SetText(Lng("gbMessage"));
   }
   FormMessage.ShowText(Lng(key));
@@ -1091,13 +1126,13 @@ LRESULT TFormMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void TFormMain::Paint(HDC dc, const RECT& client) {
   // The top bar: white over the form's colour, a rule under it.
-  TBrush bg(::CreateSolidBrush(RGB(0xF4, 0xF3, 0xEF)));
+  TBrush bg(::CreateSolidBrush(ColorToRGB(kPageBack)));
   ::FillRect(dc, &client, bg.Get());
   const int bar = Scale(72);
-  TBrush white(::CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF)));
+  TBrush white(::CreateSolidBrush(ColorToRGB(kBarBack)));
   const RECT top{0, 0, client.right, bar};
   ::FillRect(dc, &top, white.Get());
-  TBrush rule(::CreateSolidBrush(RGB(0xC8, 0xC6, 0xBE)));
+  TBrush rule(::CreateSolidBrush(ColorToRGB(kBarRule)));
   const RECT line{0, bar, client.right, bar + 1};
   ::FillRect(dc, &line, rule.Get());
 }

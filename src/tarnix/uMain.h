@@ -25,6 +25,7 @@
 #include "LabelEx.h"
 #include "MarqueeBar.h"
 #include "uAbout.h"
+#include "uBarChart.h"
 #include "uForm.h"
 #include "uHomeStatus.h"
 #include "uImageList.h"
@@ -123,6 +124,8 @@ class TFormMain : public TForm {
   TImageEx imgEndStatus;
   TLabel lbObjsFound, lbObjsFoundVal, lbObjsFoundSize, lbObjsFoundSizeVal, lbObjsRem, lbObjsRemVal, lbObjsRemSize,
       lbObjsRemSizeVal;
+  // The space the last clean freed, category by category.
+  TBarChart bcFreed;
   TGroupBoxEx gbStartupStatus;
   TLabel lbStartupStatus;
   TImageEx imgStartupStatus;
@@ -201,6 +204,7 @@ class TFormMain : public TForm {
   // The current and final status shown from the run state.
   void ShowCurrentStatus();
   void ShowFinalStatus();
+  void ShowFreedChart();
   // Engine messages, as the sink hands them on (tests post to EngineWindow()).
   void OnEngineMessage(UINT msg, WPARAM wp);
   // The wait for the engine at close before its time-out is traced (10000 ms; tests shorten it);
@@ -256,6 +260,9 @@ class TFormMain : public TForm {
   std::unique_ptr<TResHandler> pictures_;
   TRunState run_;
   TReportTree report_;
+  // Each category's size when the clean started (its name and bytes): what it freed is the part
+  // of it the report no longer holds after.
+  std::vector<TBar> sizesBeforeClean_;
   TToolTip hints_;
   std::unique_ptr<THomeStatus> home_;
   TTimer counters_{100};  // the running totals painted at most this often

@@ -16,11 +16,11 @@ bool TFormMessage::Make(HWND owner) {
   // colours the main window gives it.
   gbMessage.SetStyle(gbsGradientCustom);
   gbMessage.SetCaptionGradient(gdVertical);
-  gbMessage.SetBorderColor(RGB(0xA0, 0xA0, 0x96));
-  gbMessage.SetCaptionColor(RGB(0xE8, 0xE7, 0xE3));
-  gbMessage.SetCaptionFade(RGB(0xC8, 0xC6, 0xBE));
+  gbMessage.SetBorderColor(OwnColor(RGB(0xA0, 0xA0, 0x96), COLOR_WINDOWTEXT));
+  gbMessage.SetCaptionColor(OwnColor(RGB(0xE8, 0xE7, 0xE3), COLOR_WINDOW));
+  gbMessage.SetCaptionFade(OwnColor(RGB(0xC8, 0xC6, 0xBE), COLOR_WINDOW));
   gbMessage.SetCaptionHeight(22);
-  gbMessage.SetColor(RGB(0xF4, 0xF3, 0xEF));
+  gbMessage.SetColor(OwnColor(RGB(0xF4, 0xF3, 0xEF), COLOR_WINDOW));
   const bool ok = Build({
       {&gbMessage, nullptr, 0, 0, 228, 88, "gbMessage", ""},
       {&imgAction, &gbMessage, 12, 36, 32, 32, "imgAction"},

@@ -65,6 +65,15 @@ int TReportTree::SetItemsChecked(int group, int items, bool checked) {
   return count;
 }
 
+bool TReportTree::GroupShare(int group, int column, int64_t& part, int64_t& total) {
+  const TReportRow* row = Row(group);
+  if (!row || column != REPORT_COL_SIZE) return false;
+  total = 0;
+  for (const TReportRow& r : report_.Rows) total += std::max<int64_t>(r.Size, 0);
+  part = std::max<int64_t>(row->Size, 0);
+  return total > 0;
+}
+
 std::string TReportTree::ListText() const {
   std::string out;
   for (const TReportRow& row : report_.Rows) {

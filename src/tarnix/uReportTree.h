@@ -51,6 +51,8 @@ class TReportTree : public ITreeListSource {
   bool GroupChecked(int group) override;
   void SetGroupChecked(int group, bool checked) override;
   int SetItemsChecked(int group, int items, bool checked) override;
+  // The size column of a category row: its size of all the categories' sizes.
+  bool GroupShare(int group, int column, int64_t& part, int64_t& total) override;
 
  private:
   const TReportRow* Row(int group) const;

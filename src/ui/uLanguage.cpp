@@ -81,7 +81,8 @@ const std::vector<std::string>& LanguageKeys() {
       // Looked up while the program runs.
       "CurrStatus.ScanRun", "CurrStatus.CleanRun", "CurrStatus.OperOk", "CurrStatus.OperAbort",
       "CurrStatus.OperError", "FinalStatus.OperError", "FinalStatus.FreeSpace", "FinalStatus.OperAbort",
-      "FinalStatus.NoFound", "FinalStatus.MajorObjs", "FinalStatus.AllRem", "StartupStatus.FirstScan",
+      "FinalStatus.NoFound", "FinalStatus.MajorObjs", "FinalStatus.AllRem", "FinalStatus.Others",
+      "FinalStatus.FreedChart", "StartupStatus.FirstScan",
       "StartupStatus.ScanNeeded", "StartupStatus.CheckUpdate", "RBHint.Empty", "RBHint.Objects",
       "RBHint.Size", "Message.SaveList", "Message.OpenFolder", "capError",
       // The updater's note, shown at the next start.

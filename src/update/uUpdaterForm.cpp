@@ -45,7 +45,7 @@ bool TFormMain::MakeWindow() {
   TFormStyle style;
   style.border = TFormBorder::None;
   style.topMost = true;
-  style.color = clWhite;
+  style.color = OwnColor(clWhite, COLOR_WINDOW);
   if (!CreateForm(nullptr, TitleText, MESSAGE_WINDOW_WIDTH, MESSAGE_WINDOW_HEIGHT, style)) return false;
   SetMainForm(true);
   gbMessage.SetBorderColor(clBtnShadow);
@@ -53,8 +53,8 @@ bool TFormMain::MakeWindow() {
   gbMessage.SetCaptionHeight(22);
   gbMessage.SetCaptionGradient(cgVertical);
   gbMessage.SetStyle(gbsCustom);
-  gbMessage.SetColor(clWhite);
-  lbMessage.SetFontColor(clBlack);
+  gbMessage.SetColor(OwnColor(clWhite, COLOR_WINDOW));
+  lbMessage.SetFontColor(OwnColor(clBlack, COLOR_WINDOWTEXT));
   imgUpdate.SetTransparent(true);
   const bool ok = Build({
       {&gbMessage, nullptr, 0, 0, MESSAGE_WINDOW_WIDTH, MESSAGE_WINDOW_HEIGHT, "gbMessage"},

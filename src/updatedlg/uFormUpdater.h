@@ -27,7 +27,7 @@ namespace tnx {
 // The dialog's client area, in pixels at 96 DPI, and its background.
 constexpr int UPDATER_DIALOG_WIDTH = 505;
 constexpr int UPDATER_DIALOG_HEIGHT = 233;
-constexpr TColor UPDATER_DIALOG_COLOR = 0xD1D1D1;
+constexpr TColor UPDATER_DIALOG_COLOR = OwnColor(0xD1D1D1, COLOR_BTNFACE);
 // The row state pictures (TUpdateImage order), a 128 x 16 strip in the program's resources.
 extern const wchar_t* const UPDATE_ROWS_BITMAP;  // "UPDROWS"
 

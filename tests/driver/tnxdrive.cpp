@@ -72,7 +72,7 @@
 //   acc-expect CTL PART NAME [TIMEOUT]   wait until the part's name is NAME (NAME* : starts with
 //                                   NAME; @CTL2: the text CTL2 shows)
 //   acc-role CTL PART ROLE          its role is ROLE (outline outlineitem checkbox pushbutton
-//                                   text graphic grouping client)
+//                                   text graphic grouping client chart)
 //   acc-state CTL PART STATE [TIMEOUT]   STATE: checked unchecked mixed expanded collapsed
 //                                   selected focused
 //   acc-do CTL PART                 the part's default action (a row's check or uncheck)
@@ -316,7 +316,8 @@ std::string RoleName(long role) {
   } names[] = {{ROLE_SYSTEM_OUTLINE, "outline"},     {ROLE_SYSTEM_OUTLINEITEM, "outlineitem"},
                {ROLE_SYSTEM_CHECKBUTTON, "checkbox"}, {ROLE_SYSTEM_PUSHBUTTON, "pushbutton"},
                {ROLE_SYSTEM_STATICTEXT, "text"},      {ROLE_SYSTEM_GRAPHIC, "graphic"},
-               {ROLE_SYSTEM_GROUPING, "grouping"},    {ROLE_SYSTEM_CLIENT, "client"}};
+               {ROLE_SYSTEM_GROUPING, "grouping"},    {ROLE_SYSTEM_CLIENT, "client"},
+               {ROLE_SYSTEM_CHART, "chart"}};
   for (const auto& n : names)
     if (n.role == role) return n.name;
   return "role " + std::to_string(role);

@@ -132,8 +132,8 @@ TEST_F(HomeTest, StartupAdviceFollowsTheLastScanAndUpdateCheck) {
     EXPECT_EQ(lbStartupStatus.Text(), c.text) << c.what;
     EXPECT_EQ(btnScanNow.Visible(), c.scanButton) << c.what;
     EXPECT_EQ(btnCheckUpdate.Visible(), !c.scanButton) << c.what;
-    EXPECT_EQ(gbStartupStatus.CaptionColor(), c.caption) << c.what;
-    EXPECT_EQ(gbStartupStatus.BorderColor(), c.border) << c.what;
+    EXPECT_EQ(ColorToRGB(gbStartupStatus.CaptionColor()), c.caption) << c.what;
+    EXPECT_EQ(ColorToRGB(gbStartupStatus.BorderColor()), c.border) << c.what;
     Shot(form.Handle(), "home-startup-" + std::to_string(shot++));
   }
 }

@@ -13,6 +13,7 @@
 
 #include "uCommunityOptions.h"
 #include "uConfig.h"
+#include "uContrastTest.h"
 #include "uScreenshot.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
@@ -243,6 +244,48 @@ TEST_F(MainPagesTest, EveryPageAtEachScaleHasRoomForItsTextsAndPicturesOfItsScal
     }
   }
   EXPECT_TRUE(report.empty()) << report;
+}
+
+// High contrast on the option pages: with the mode on and a high-contrast scheme in the system's
+// colours, every page shows nothing in the window's own colours but its pictures.
+TEST_F(MainPagesTest, HighContrastPaintsTheOptionPagesInTheSystemColours) {
+  TFormMain& f = Open();
+  f.SettingsClick();
+  Pages().OpenScanOptions();
+  Pages().OpenAppsOptions();
+  Pages().OpenMainOptions();
+  // The mode comes while the window is open: the system tells the form, which tells its controls.
+  test::TContrastScope scope;
+  ::SendMessageW(f.Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  test::Pump();
+  auto inForm = [&](TWindow& w) {
+    RECT r = w.Bounds();
+    ::MapWindowPoints(w.ParentHandle(), f.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  struct TPage {
+    const char* name;
+    TPanel* panel;
+    TImageEx* picture;
+  } shown[] = {{"settings", &f.pSettings, nullptr},
+               {"scan-options", &f.pScanOptions, &Pages().Scan.imgScanOptions},
+               {"main-options", &f.pMainOptions, &Pages().Main.imgMainOptions},
+               {"apps-options", &f.pAppsOptions, &Pages().Apps.imgAppsOptions}};
+  for (const TPage& pg : shown) {
+    f.ShowPage(*pg.panel);
+    test::Pump();
+    test::Shot(f.Handle(), std::string("contrast-") + pg.name);
+    // The page alone: the top bar's pictures are the home test's.
+    std::vector<RECT> pictures;
+    RECT page = inForm(*pg.panel);
+    if (pg.picture) pictures.push_back(inForm(*pg.picture));
+    if (pg.panel == &f.pSettings)
+      for (TImageEx* i : {&Pages().Settings.iMainOptions, &Pages().Settings.iScanOptions, &Pages().Settings.iAppsOptions})
+        pictures.push_back(inForm(*i));
+    for (RECT& r : pictures) ::OffsetRect(&r, -page.left, -page.top);
+    ::MapWindowPoints(f.Handle(), nullptr, reinterpret_cast<POINT*>(&page), 2);
+    EXPECT_EQ(test::OffSchemePixels(CaptureScreen(page), pictures), "") << pg.name;
+  }
 }
 
 TEST_F(MainPagesTest, OptionsSavedOnEachPageAreKeptAtTheNextStart) {

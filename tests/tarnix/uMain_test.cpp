@@ -18,6 +18,7 @@
 #include "uStrUtils.h"
 #include "uSysUtils.h"
 #include "uAccessibleTest.h"
+#include "uContrastTest.h"
 #include "uTestFiles.h"
 #include "uUpdateSign.h"
 #include "uHandles.h"
@@ -247,6 +248,10 @@ TEST_F(MainWindowTest, ScanUncheckCleanFinish) {
   EXPECT_EQ(f.lbObjsFoundVal.Text(), "6");
   EXPECT_EQ(f.lbObjsRemVal.Text(), "3");
   EXPECT_EQ(f.lbObjsRemSizeVal.Text(), misc::FormatSize(3050));
+  // The chart shows what each category freed: the kept application cache freed nothing.
+  EXPECT_TRUE(f.bcFreed.Showing());
+  ASSERT_EQ(f.bcFreed.Rows().size(), 1u);
+  EXPECT_EQ(f.bcFreed.Summary(), "System Junk files: " + misc::FormatSize(3050));
   Shot("07_final");
   const std::string trace = TraceText();
   for (const char* line : {"Starting OPTYPE_SCAN...", "Clearing existing list...", "Resume thread...", "Scan end...",
@@ -274,7 +279,7 @@ TEST_F(MainWindowTest, RunningThenStopped) {
   ASSERT_TRUE(WaitPhase(TRunPhase::ScanEnded));
   EXPECT_TRUE(f.Runs().Aborted());
   EXPECT_EQ(f.gbCurrStatus.Text(), "Stopped");
-  EXPECT_EQ(f.gbCurrStatus.CaptionColor(), RGB(0xFD, 0xBB, 0x00));
+  EXPECT_EQ(ColorToRGB(f.gbCurrStatus.CaptionColor()), RGB(0xFD, 0xBB, 0x00));
   EXPECT_LT(f.Runs().TotObjs(), 1500) << "stopped before the end";
   Shot("11_scan_stopped");
   // The partial results can be cleaned.
@@ -293,7 +298,7 @@ TEST_F(MainWindowTest, FailedScanShowsTheErrorAndNoReport) {
   ::MoveFileW(WidePath(aside).c_str(), WidePath(defs).c_str());
   EXPECT_TRUE(f.Runs().Error());
   EXPECT_EQ(f.gbCurrStatus.Text(), "Failed");
-  EXPECT_EQ(f.gbCurrStatus.CaptionColor(), RGB(0xDD, 0x00, 0x00));
+  EXPECT_EQ(ColorToRGB(f.gbCurrStatus.CaptionColor()), RGB(0xDD, 0x00, 0x00));
   Shot("12_scan_failed");
   f.NextClick();
   EXPECT_EQ(f.Runs().Phase(), TRunPhase::Final);
@@ -644,6 +649,56 @@ TEST_F(MainWindowTest, AReaderReadsEachState) {
   ASSERT_FALSE(status.empty());
   EXPECT_NE(test::AccFind(final, status, ROLE_SYSTEM_GRAPHIC), nullptr) << "the status picture";
   EXPECT_NE(test::AccFind(final, status, ROLE_SYSTEM_STATICTEXT), nullptr) << "the status text";
+}
+
+// High contrast: with the mode on and a high-contrast scheme in the system's colours, the home
+// page, the report and the final page show nothing in the window's own colours but its pictures.
+TEST_F(MainWindowTest, HighContrastPaintsEveryStateInTheSystemColours) {
+  TFormMain& f = Open();
+  test::TContrastScope scope;
+  ::SendMessageW(f.Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  test::Pump();
+  auto inForm = [&](TWindow& w) {
+    RECT r = w.Bounds();
+    ::MapWindowPoints(w.ParentHandle(), f.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  auto check = [&](const std::string& name) {
+    Shot(name);
+    std::vector<RECT> pictures;
+    for (TImageEx* p : {&f.iLogo, &f.imgRBin, &f.imgStartupStatus, &f.imgEndStatus})
+      if (p->Showing()) pictures.push_back(inForm(*p));
+    // The top bar's pictures: at the left of a button with a caption, the whole of one without.
+    for (TImageButton* b : {&f.bbHome, &f.bbScan, &f.bbSettings}) {
+      RECT r = inForm(*b);
+      r.right = r.left + 4 + f.Scale(32) + 1;
+      pictures.push_back(r);
+    }
+    pictures.push_back(inForm(f.bbHelp));
+    RECT client;
+    ::GetClientRect(f.Handle(), &client);
+    ::MapWindowPoints(f.Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_EQ(test::OffSchemePixels(CaptureScreen(client), pictures), "") << name;
+  };
+  check("30_contrast_home");
+
+  ScanToEnd();
+  check("30_contrast_scan_ended");
+  f.NextClick();
+  ASSERT_EQ(f.Runs().Phase(), TRunPhase::Report);
+  f.vtReport.SetExpanded(0, true);
+  f.vtReport.SetChecked(RowOf("System Junk files"), false);
+  f.vtReport.SetChecked(RowOf(gFix.junk + "b.bak"), true);
+  f.vtReport.Select(RowOf(gFix.app + "e.dat"));
+  f.vtReport.SetFocus();
+  check("31_contrast_report");
+
+  f.StartClean();
+  ASSERT_TRUE(WaitPhase(TRunPhase::CleanEnded));
+  f.NextClick();
+  f.Finish();
+  ASSERT_TRUE(f.bcFreed.Showing());
+  check("32_contrast_final");
 }
 
 // The keyboard alone: Tab goes round every control a page shows that takes the focus, and on the
