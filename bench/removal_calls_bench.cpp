@@ -130,22 +130,83 @@ int main(int argc, char** argv) {
         BY_HANDLE_FILE_INFORMATION i;
         ::GetFileInformationByHandle(h, &i);
       }));
-  // The removals last: each takes the files away.
-  row("SetFileInformationByHandle (FileDispositionInfo), to the close", Plain(f, [](const std::wstring& p) {
-        HANDLE h = ::CreateFileW(p.c_str(), REMOVE_ACCESS | SYNCHRONIZE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        FILE_DISPOSITION_INFO d{TRUE};
-        ::SetFileInformationByHandle(h, FileDispositionInfo, &d, sizeof d);
-        ::CloseHandle(h);
-      }));
-  if (!Make(f)) return 2;
-  row("DeleteFileW", Plain(f, [](const std::wstring& p) { ::DeleteFileW(p.c_str()); }));
-  if (!Make(f)) return 2;
-  row("OpenChecked (identity unknown) + RemoveThrough + close", Plain(f, [](const std::wstring& p) {
-        THandle h;
-        if (OpenChecked(p.c_str(), nullptr, false, REMOVE_ACCESS, h) == TCheck::Same) RemoveThrough(h.Get());
-      }));
+  // The same calls in the order the check makes them, on one handle per file: the first query
+  // that needs the file's descriptor fetches it from the server, the ones after it do not.
+  {
+    double spent[5] = {};
+    for (const std::wstring& p : f.paths) {
+      double t = Seconds();
+      HANDLE h = ::CreateFileW(p.c_str(), REMOVE_ACCESS | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      double u = Seconds();
+      spent[0] += u - t;
+      ::GetFinalPathNameByHandleW(h, buf.data(), 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      t = Seconds();
+      spent[1] += t - u;
+      LARGE_INTEGER i;
+      QueryFile(h, &i, sizeof i, 6);
+      u = Seconds();
+      spent[2] += u - t;
+      QueryFile(h, buf.data(), 56, 34);
+      t = Seconds();
+      spent[3] += t - u;
+      ::CloseHandle(h);
+      spent[4] += Seconds() - t;
+    }
+    row("in sequence: open", spent[0]);
+    row("in sequence: final path (DOS)", spent[1]);
+    row("in sequence: FileInternalInformation (fetches the descriptor)", spent[2]);
+    row("in sequence: FileNetworkOpenInformation", spent[3]);
+    row("in sequence: close", spent[4]);
+  }
+  // The removals, folder by folder in turn, so that a machine's drift meets each alike.
+  {
+    constexpr int kWays = 4;
+    const char* names[kWays] = {"DeleteFileW", "open + FileDispositionInfo + close",
+                                "OpenChecked (identity unknown) + RemoveThrough + close",
+                                "OpenChecked (with identity, volume not asked) + RemoveThrough"};
+    double spent[kWays] = {};
+    double count[kWays] = {};
+    for (int d = 0; d < kFolders; ++d) {
+      const int way = d % kWays;
+      for (int i = 0; i < f.perFolder; ++i) {
+        const std::wstring& p = f.paths[static_cast<size_t>(d * f.perFolder + i)];
+        TObjectId id;
+        if (way == 3) {
+          WIN32_FILE_ATTRIBUTE_DATA a;
+          HANDLE q = ::CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+          LARGE_INTEGER ix;
+          QueryFile(q, &ix, sizeof ix, 6);
+          ::CloseHandle(q);
+          ::GetFileAttributesExW(p.c_str(), GetFileExInfoStandard, &a);
+          id.Index = static_cast<uint64_t>(ix.QuadPart);
+          id.Size = a.nFileSizeLow;
+          id.WrittenLow = a.ftLastWriteTime.dwLowDateTime;
+          id.Known = true;
+        }
+        const double t0 = Seconds();
+        if (way == 0) {
+          ::DeleteFileW(p.c_str());
+        } else if (way == 1) {
+          HANDLE h = ::CreateFileW(p.c_str(), REMOVE_ACCESS | SYNCHRONIZE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+          FILE_DISPOSITION_INFO di{TRUE};
+          ::SetFileInformationByHandle(h, FileDispositionInfo, &di, sizeof di);
+          ::CloseHandle(h);
+        } else {
+          THandle h;
+          if (OpenChecked(p.c_str(), way == 3 ? &id : nullptr, false, REMOVE_ACCESS, h, false) == TCheck::Same)
+            RemoveThrough(h.Get());
+        }
+        spent[way] += Seconds() - t0;
+        count[way] += 1;
+      }
+    }
+    for (int w = 0; w < kWays; ++w)
+      std::printf("%-58s %8.1f us\n", names[w], count[w] > 0 ? spent[w] * 1e6 / count[w] : 0.0);
+  }
   Unmake(f);
   return 0;
 }

@@ -20,6 +20,10 @@ struct TObjectId {
   uint64_t Index = 0;
   int64_t Size = 0;
   bool Known = false;
+  // Its size and write time were just compared with a listing of its folder made through a
+  // handle the caller holds: the object's own handle is asked for its index alone, which ties
+  // it to that listing (a file put in its place has another index).
+  bool Listed = false;
 };
 
 enum class TCheck {
@@ -89,10 +93,18 @@ class THeapBuffer {
 // then compared with the path after its drive ("\\?\C:") or "\\?\UNC".
 inline bool FinalPathIs(HANDLE h, const wchar_t* path) {
   constexpr DWORD kChars = 32768;
+  const size_t len = Len(path);
+  {
+    // Most paths fit here; the heap's large block below is for the rest.
+    constexpr DWORD kShort = 2 * MAX_PATH;
+    wchar_t name[kShort];
+    const DWORD n = ::GetFinalPathNameByHandleW(h, name, kShort, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n > 0 && n < kShort) return SamePath(name, n, path, len) || SameThroughSysnative(name, n, path, len);
+    if (n == 0 && ::GetLastError() != ERROR_MORE_DATA && ::GetLastError() != ERROR_NOT_ENOUGH_MEMORY) return false;
+  }
   THeapBuffer buffer(sizeof(FILE_NAME_INFO) + kChars * sizeof(wchar_t));
   if (!buffer.Get()) return false;
   auto* name = static_cast<wchar_t*>(buffer.Get());
-  const size_t len = Len(path);
   const DWORD n = ::GetFinalPathNameByHandleW(h, name, kChars, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (n > 0 && n < kChars) return SamePath(name, n, path, len) || SameThroughSysnative(name, n, path, len);
   if (n != 0 || ::GetLastError() != ERROR_MORE_DATA) return false;
@@ -138,7 +150,7 @@ inline bool SameIdentity(HANDLE h, const TObjectId& id, bool folder, bool volume
   if (!QueryFile(h, &internal, sizeof internal, kFileInternalInformation) ||
       static_cast<uint64_t>(internal.QuadPart) != id.Index)
     return false;
-  if (!folder) {
+  if (!folder && !id.Listed) {
     struct {
       LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime, AllocationSize, EndOfFile;
       ULONG FileAttributes;
