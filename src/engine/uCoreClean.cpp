@@ -242,30 +242,9 @@ class TFolderPin {
     }
     return volume_;
   }
-  // What the folder held lists now under `name` (exactly as the scan listed it): null when it
-  // lists nothing of that name, or cannot be listed by identity. Listed once per hold: one
-  // listing of the folder answers for the size, write time and attributes of every object in
-  // it, which each object's handle would otherwise be asked for.
-  struct TListed {
-    uint64_t Index;
-    int64_t Size;
-    uint32_t WrittenLow;
-    DWORD Attributes;
-  };
-  const TListed* Listed(const std::wstring& name) {
-    if (!handle_) return nullptr;
-    if (!listed_) {
-      listed_ = true;
-      List();
-    }
-    const auto it = entries_.find(name);
-    return it == entries_.end() ? nullptr : &it->second;
-  }
   // Lets go, so that the folder itself can be removed.
   void Release() {
     handle_.Reset();
-    listed_ = false;
-    entries_.clear();
     volumeKnown_ = false;
     volume_ = 0;
     folder_.clear();
@@ -274,29 +253,10 @@ class TFolderPin {
   }
 
  private:
-  void List() {
-    constexpr DWORD kBuffer = 64 * 1024;
-    if (buffer_.empty()) buffer_.resize(kBuffer / sizeof(uint64_t));
-    while (::GetFileInformationByHandleEx(handle_.Get(), FileIdBothDirectoryInfo, buffer_.data(), kBuffer)) {
-      const auto* at = reinterpret_cast<const unsigned char*>(buffer_.data());
-      for (;;) {
-        const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
-        entries_.emplace(std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t)),
-                         TListed{static_cast<uint64_t>(info->FileId.QuadPart), static_cast<int64_t>(info->EndOfFile.QuadPart),
-                                 static_cast<uint32_t>(info->LastWriteTime.QuadPart & 0xFFFFFFFFu), info->FileAttributes});
-        if (!info->NextEntryOffset) break;
-        at += info->NextEntryOffset;
-      }
-    }
-  }
-
   THandle handle_;
   std::string folder_, root_, link_;
   uint32_t volume_ = 0;
   bool volumeKnown_ = false;
-  bool listed_ = false;
-  std::unordered_map<std::wstring, TListed> entries_;
-  std::vector<uint64_t> buffer_;
 };
 
 bool TCore::LinkOnTheWay(const std::string& path, const std::string& root) {
@@ -377,23 +337,12 @@ bool TCore::RemoveUpdate(const TFileRec& rec) {
 
 TCheck TCore::CheckShown(const TFileRec& rec, const std::string& path, bool folder, DWORD access, THandle& h,
                          TFolderPin* pin, DWORD attr) {
-  TObjectId id = rec.Id();
+  const TObjectId id = rec.Id();
   // The folder held is checked for the record's volume once; each object then for the rest.
   const uint32_t held = pin && rec.Identified ? pin->Volume() : 0;
-  bool changed = (rec.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) || (held && held != rec.Volume);
-  const std::wstring longPath = LongPath(path);
-  if (!changed && held && !folder) {
-    // The folder's listing answers for the file's size, write time and attributes; its handle
-    // is then asked for the index alone, which ties the handle to that listing.
-    const size_t slash = longPath.find_last_of(L'\\');
-    const TFolderPin::TListed* listed = slash == std::wstring::npos ? nullptr : pin->Listed(longPath.substr(slash + 1));
-    if (listed) {
-      changed = listed->Index != rec.FileIndex || listed->Size != rec.Size || listed->WrittenLow != rec.WrittenLow ||
-                (listed->Attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
-      id.Listed = true;
-    }
-  }
-  const TCheck c = changed ? TCheck::Changed : OpenChecked(longPath.c_str(), &id, folder, access, h, held == 0, attr);
+  const TCheck c = (rec.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) || (held && held != rec.Volume)
+                       ? TCheck::Changed
+                       : OpenChecked(LongPath(path).c_str(), &id, folder, access, h, held == 0, attr);
   if (c == TCheck::Changed) Log(LVL_WARNING, "Changed since the scan, not removed: " + path);
   return c;
 }

@@ -20,10 +20,6 @@ struct TObjectId {
   uint64_t Index = 0;
   int64_t Size = 0;
   bool Known = false;
-  // Its size and write time were just compared with a listing of its folder made through a
-  // handle the caller holds: the object's own handle is asked for its index alone, which ties
-  // it to that listing (a file put in its place has another index).
-  bool Listed = false;
 };
 
 enum class TCheck {
@@ -150,7 +146,7 @@ inline bool SameIdentity(HANDLE h, const TObjectId& id, bool folder, bool volume
   if (!QueryFile(h, &internal, sizeof internal, kFileInternalInformation) ||
       static_cast<uint64_t>(internal.QuadPart) != id.Index)
     return false;
-  if (!folder && !id.Listed) {
+  if (!folder) {
     struct {
       LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime, AllocationSize, EndOfFile;
       ULONG FileAttributes;
