@@ -138,21 +138,31 @@ inline bool QueryFile(HANDLE h, void* out, ULONG size, int infoClass) {
 }
 
 // Whether an open handle is the object `id` describes: its index, for a file its size and
-// last-write time (one query gives both), and with `volume` the volume serial as well.
+// last-write time, and with `volume` the volume serial as well. Under Wine the index query
+// fetches the handle's descriptor from the server once; the basic and standard classes then
+// read it without another request, where the network-open class asks the server for the
+// handle's name and reads the file by its path.
 inline bool SameIdentity(HANDLE h, const TObjectId& id, bool folder, bool volume) {
+  constexpr int kFileBasicInformation = 4;
+  constexpr int kFileStandardInformation = 5;
   constexpr int kFileInternalInformation = 6;
-  constexpr int kFileNetworkOpenInformation = 34;
   LARGE_INTEGER internal{};
   if (!QueryFile(h, &internal, sizeof internal, kFileInternalInformation) ||
       static_cast<uint64_t>(internal.QuadPart) != id.Index)
     return false;
   if (!folder) {
     struct {
-      LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime, AllocationSize, EndOfFile;
+      LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime;
       ULONG FileAttributes;
-    } open{};
-    if (!QueryFile(h, &open, sizeof open, kFileNetworkOpenInformation) || open.EndOfFile.QuadPart != id.Size ||
-        static_cast<uint32_t>(open.LastWriteTime.QuadPart & 0xFFFFFFFFu) != id.WrittenLow)
+    } basic{};
+    struct {
+      LARGE_INTEGER AllocationSize, EndOfFile;
+      ULONG NumberOfLinks;
+      BOOLEAN DeletePending, Directory;
+    } standard{};
+    if (!QueryFile(h, &basic, sizeof basic, kFileBasicInformation) ||
+        static_cast<uint32_t>(basic.LastWriteTime.QuadPart & 0xFFFFFFFFu) != id.WrittenLow ||
+        !QueryFile(h, &standard, sizeof standard, kFileStandardInformation) || standard.EndOfFile.QuadPart != id.Size)
       return false;
   }
   if (volume) {
