@@ -1,7 +1,9 @@
 // Clean benchmark: 50,000 checked files in 1,000 folders removed by the engine's clean (direct
 // deletion, messages posted to a window, trace log at the user's level), against a bare
 // DeleteFile loop over the same files in the same process. Prints the time ratio.
-//   clean_bench [rounds]
+//   clean_bench [rounds [folders]]
+// A name no file has marks where each part begins (the bare loop, the clean, the quiet clean):
+// under WINEDEBUG=+server each part's requests can be told apart by it.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,8 +24,13 @@ namespace {
 using namespace tnx;
 using namespace tnx::bench;
 
-constexpr int kFolders = 1000;
+int kFolders = 1000;
 constexpr int kFilesPerFolder = 50;  // 50,000 files
+
+void Mark(const char* part) {
+  THandle h(::CreateFileW(WidePath(std::string("C:\\tnx-clean-bench-part-") + part).c_str(), 0, 0, nullptr,
+                          OPEN_EXISTING, 0, nullptr));
+}
 
 std::vector<std::string> Paths(const std::string& root) {
   std::vector<std::string> paths;
@@ -113,6 +120,7 @@ TCleanResult EngineClean(const std::string& root, const std::vector<std::string>
 int main(int argc, char** argv) {
   // The machine's other work makes single rounds noisy: the best of several is the figure.
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+  if (argc > 2) kFolders = std::max(1, std::atoi(argv[2]));
   if (LoadMisc(ProgramFolder() + "misc.dll") != TMiscLoadResult::Ok) {
     std::printf("misc.dll not found beside the program\n");
     return 2;
@@ -131,9 +139,11 @@ int main(int argc, char** argv) {
       return 2;
     }
     int failed = 0;
+    Mark("bare");
     bare = std::min(bare, BareDelete(paths, failed));
     if (failed) std::printf("bare loop: %d files not deleted\n", failed);
     if (!MakeFiles(root, paths)) return 2;
+    Mark("clean");
     TCleanResult r = EngineClean(root, paths, &trace, &sink);
     if (r.left) std::printf("clean: %lld records left\n", r.left);
     if (r.seconds < clean) {
@@ -141,7 +151,9 @@ int main(int argc, char** argv) {
       best = r;
     }
     if (!MakeFiles(root, paths)) return 2;
+    Mark("quiet");
     quiet = std::min(quiet, EngineClean(root, paths, nullptr, nullptr).seconds);
+    Mark("end");
   }
   RemoveFolders(root);
   std::printf("files: %d in %d folders, %d rounds\n", kFolders * kFilesPerFolder, kFolders, rounds);

@@ -444,6 +444,10 @@ class TCore {
   // Whether an emptied folder stays because it is protected or excluded (asked by the removals
   // of empty folders).
   bool GuardKeepsFolder(const std::string& folder);
+  // A found folder takes what it holds along: refused, with a trace line, when the exclusion
+  // list names anything inside it (or inside an update's hotfix backup). An update then stays
+  // whole; another folder is not taken whole, and what the walk finds in it is taken on its own.
+  bool GuardRefusesFolderObject(const TFileRec& rec, bool clean);
   void LeaveUserFolders(size_t firstItem);
   std::unique_ptr<TProtectedLocations> protected_;
   TUserExclusions excluded_;

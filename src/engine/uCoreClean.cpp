@@ -122,6 +122,8 @@ std::string LinkInChain(const std::string& folder, const std::string& root) {
 // is removed: a tree of which one file is held or changed is left whole, never half removed.
 class TWholeTree {
  public:
+  // `excluded`: what the user excluded, which no object of the tree may be.
+  explicit TWholeTree(const TUserExclusions& excluded) : excluded_(excluded) {}
   // Opens `folder` (checked against `id` when given) and everything below it; false, with the
   // reason in `why`, when one of them cannot go.
   bool Open(const std::string& folder, const TObjectId* id, std::string& why) { return Add(folder, id, why, 0); }
@@ -162,6 +164,11 @@ class TWholeTree {
             why = "Name that is not a Windows name, not removed: " + dir + Narrow(fd.cFileName);
             return false;
           }
+          std::string field;
+          if (!excluded_.Empty() && excluded_.IsExcluded(dir + name, &field)) {
+            why = "Excluded by the user, its update is left whole: " + dir + name + " (" + field + ")";
+            return false;
+          }
           if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return Refuse(TCheck::Changed, dir + name, why);
           if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             subs.push_back(dir + name);
@@ -190,6 +197,7 @@ class TWholeTree {
     return false;
   }
 
+  const TUserExclusions& excluded_;
   std::vector<THandle> files_;
   std::vector<THandle> folders_;
 };
@@ -295,7 +303,7 @@ bool TCore::RemoveUpdate(const TFileRec& rec) {
   // An update is its folders, its keys and its log: the files go first, every one of them or none
   // (one held file keeps the whole update as the scan found it, and the next scan finds it
   // again); the keys and the log only once no file is left.
-  TWholeTree tree;
+  TWholeTree tree(excluded_);
   std::string why;
   const TObjectId id = rec.Id();
   if (!tree.Open(rec.Path, &id, why) || (!rec.ExtraFolder.empty() && !tree.Open(rec.ExtraFolder, nullptr, why))) {
@@ -415,6 +423,7 @@ bool TCore::RemoveFolderObject(const TFileRec& rec, const std::string& path, boo
   THandle h;
   if (CheckShown(rec, path, true, FILE_READ_ATTRIBUTES, h) != TCheck::Same) return false;
   h.Reset();
+  if (GuardRefusesFolderObject(rec, true)) return false;
   // The folders below it that the walk did not take (their names did not match) are empty once
   // the records inside them went: they hold nothing the report did not show.
   RemoveEmptyFoldersBelow(path);

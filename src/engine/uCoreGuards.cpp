@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "uCommunityIds.h"
 #include "uCommunityRegistry.h"
@@ -113,6 +114,43 @@ bool Below(const std::string& folder, const std::string& root) {
   return f.size() > r.size() && StartsWith(f, r);
 }
 
+// Deeper than any update or cache folder; a bound on the recursion whatever the disk shows.
+constexpr int kMaxInsideDepth = 64;
+
+// The first object inside `folder` (with its backslash) that `list` excludes: `hit` gets its path
+// and `field` the field of the list. A link is asked by its own path and never entered.
+bool ExcludedInside(const TUserExclusions& list, const std::string& folder, std::string& hit, std::string& field,
+                    int depth) {
+  if (depth > kMaxInsideDepth) return false;
+  std::wstring pattern = LongPath(folder);
+  if (pattern.empty()) return false;
+  if (pattern.back() != L'\\') pattern += L'\\';
+  pattern += L'*';
+  std::vector<std::string> subs;
+  {
+    WIN32_FIND_DATAW fd;
+    TFindHandle h(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0));
+    if (!h) return false;
+    do {
+      if (IsDots(fd.cFileName)) continue;
+      std::string name;
+      if (!TryNarrow(fd.cFileName, wcslen(fd.cFileName), name)) continue;
+      const std::string path = folder + name;
+      if (list.IsExcluded(path, &field)) {
+        hit = path;
+        return true;
+      }
+      if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        subs.push_back(path + "\\");
+    } while (::FindNextFileW(h.Get(), &fd));
+  }
+  for (const std::string& sub : subs)
+    if (ExcludedInside(list, sub, hit, field, depth + 1)) return true;
+  return false;
+}
+
+bool IsUpdate(int32_t type) { return type == CAT_WINUPDATES || type == CAT_IEUPDATES || type == CAT_WINUPDORPHAN; }
+
 std::string RegistryKeyText(const TCommunityRegObject& o) {
   return std::string(o.Hive == TCommunityHive::LocalMachine ? "HKLM\\" : "HKCU\\") + o.Key;
 }
@@ -185,6 +223,22 @@ bool TCore::GuardKeepsFolder(const std::string& folder) {
   }
   if (excluded_.IsExcluded(f, &why)) {
     Log(LVL_INFO, "Excluded by the user, not removed: " + f + " (" + why + ")");
+    return true;
+  }
+  return false;
+}
+
+bool TCore::GuardRefusesFolderObject(const TFileRec& rec, bool clean) {
+  if (excluded_.Empty() || rec.Path.empty() || !(rec.Attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  const bool update = IsUpdate(rec.Type);
+  std::string hit, field;
+  const std::string backup = update ? std::string(rec.ExtraFolder) : std::string();
+  for (const std::string* folder : {&rec.Path, &backup}) {
+    if (folder->empty()) continue;
+    if (!ExcludedInside(excluded_, IncludeTrailingBackslash(*folder), hit, field, 0)) continue;
+    Log(clean ? LVL_WARNING : LVL_INFO,
+        std::string(update ? "Excluded by the user, its update is left whole: " : "Excluded by the user, its folder is not taken whole: ") +
+            hit + " (" + field + ")");
     return true;
   }
   return false;

@@ -482,6 +482,7 @@ void TCore::ScanFiles(TFolderListing& listing, const std::string& folder, const 
       rec->FileIndex = e.FileIndex;
       rec->WrittenLow = e.Written.dwLowDateTime;
       FillDetails(*rec);
+      if (e.IsDirectory() && GuardRefusesFolderObject(*rec, false)) continue;
       count += EffectiveCount(rec->Count);
       size += rec->Size;
       if (logFinds) Log(LVL_DEBUG, "FT " + std::to_string(type) + " FN " + rec->Path);

@@ -89,10 +89,18 @@ class THeapBuffer {
 // then compared with the path after its drive ("\\?\C:") or "\\?\UNC".
 inline bool FinalPathIs(HANDLE h, const wchar_t* path) {
   constexpr DWORD kChars = 32768;
+  const size_t len = Len(path);
+  {
+    // Most paths fit here; the heap's large block below is for the rest.
+    constexpr DWORD kShort = 2 * MAX_PATH;
+    wchar_t name[kShort];
+    const DWORD n = ::GetFinalPathNameByHandleW(h, name, kShort, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n > 0 && n < kShort) return SamePath(name, n, path, len) || SameThroughSysnative(name, n, path, len);
+    if (n == 0 && ::GetLastError() != ERROR_MORE_DATA && ::GetLastError() != ERROR_NOT_ENOUGH_MEMORY) return false;
+  }
   THeapBuffer buffer(sizeof(FILE_NAME_INFO) + kChars * sizeof(wchar_t));
   if (!buffer.Get()) return false;
   auto* name = static_cast<wchar_t*>(buffer.Get());
-  const size_t len = Len(path);
   const DWORD n = ::GetFinalPathNameByHandleW(h, name, kChars, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (n > 0 && n < kChars) return SamePath(name, n, path, len) || SameThroughSysnative(name, n, path, len);
   if (n != 0 || ::GetLastError() != ERROR_MORE_DATA) return false;
@@ -130,21 +138,31 @@ inline bool QueryFile(HANDLE h, void* out, ULONG size, int infoClass) {
 }
 
 // Whether an open handle is the object `id` describes: its index, for a file its size and
-// last-write time (one query gives both), and with `volume` the volume serial as well.
+// last-write time, and with `volume` the volume serial as well. Under Wine the index query
+// fetches the handle's descriptor from the server once; the basic and standard classes then
+// read it without another request, where the network-open class asks the server for the
+// handle's name and reads the file by its path.
 inline bool SameIdentity(HANDLE h, const TObjectId& id, bool folder, bool volume) {
+  constexpr int kFileBasicInformation = 4;
+  constexpr int kFileStandardInformation = 5;
   constexpr int kFileInternalInformation = 6;
-  constexpr int kFileNetworkOpenInformation = 34;
   LARGE_INTEGER internal{};
   if (!QueryFile(h, &internal, sizeof internal, kFileInternalInformation) ||
       static_cast<uint64_t>(internal.QuadPart) != id.Index)
     return false;
   if (!folder) {
     struct {
-      LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime, AllocationSize, EndOfFile;
+      LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime;
       ULONG FileAttributes;
-    } open{};
-    if (!QueryFile(h, &open, sizeof open, kFileNetworkOpenInformation) || open.EndOfFile.QuadPart != id.Size ||
-        static_cast<uint32_t>(open.LastWriteTime.QuadPart & 0xFFFFFFFFu) != id.WrittenLow)
+    } basic{};
+    struct {
+      LARGE_INTEGER AllocationSize, EndOfFile;
+      ULONG NumberOfLinks;
+      BOOLEAN DeletePending, Directory;
+    } standard{};
+    if (!QueryFile(h, &basic, sizeof basic, kFileBasicInformation) ||
+        static_cast<uint32_t>(basic.LastWriteTime.QuadPart & 0xFFFFFFFFu) != id.WrittenLow ||
+        !QueryFile(h, &standard, sizeof standard, kFileStandardInformation) || standard.EndOfFile.QuadPart != id.Size)
       return false;
   }
   if (volume) {

@@ -1147,22 +1147,35 @@ struct THostileCase {
   std::vector<const char*> trace;  // lines the trace holds ({} stands for c:\tnx-hostile\)
   bool decoys;  // the devices behind the names still hold their decoys
   bool shortForm = false;  // the folder list names its folders by their short names
+  // An update's uninstall folder in the Windows folder ("%" in the paths of the row): its
+  // uninstall file in spuninst, file.dll and keep\notes.txt; the options clean updates.
+  bool update = false;
+  const char* exclude = nullptr;  // the exclusion list, "%" the update's folder
 };
 
 void PrintTo(const THostileCase& c, std::ostream* os) { *os << c.name; }
 
-// Where a path of the table lies: "@" the fixture's tree, else c:\tnx-hostile\.
-std::string HostilePath(const std::string& tree, const std::string& rel) {
-  return rel[0] == '@' ? tree + rel.substr(1) : kHostile + rel;
+// The uninstall folder of the table's update, with its backslash.
+std::string UpdateFolder() {
+  wchar_t buf[MAX_PATH] = {};
+  ::GetWindowsDirectoryW(buf, MAX_PATH);
+  return IncludeTrailingBackslash(Narrow(buf)) + "$NtUninstallKB96" + std::to_string(::GetCurrentProcessId()) + "$\\";
 }
 
-// A trace line of the table: {} is c:\tnx-hostile\, @ the fixture's tree.
+// Where a path of the table lies: "@" the fixture's tree, "%" the update's folder, else
+// c:\tnx-hostile\.
+std::string HostilePath(const std::string& tree, const std::string& rel) {
+  return rel[0] == '@' ? tree + rel.substr(1) : rel[0] == '%' ? UpdateFolder() + rel.substr(1) : kHostile + rel;
+}
+
+// A trace line of the table: {} is c:\tnx-hostile\, @ the fixture's tree, % the update's folder.
 std::string Expand(const std::string& tree, const std::string& line) {
   std::string out = line;
   size_t at = out.find("{}");
   if (at != std::string::npos) out.replace(at, 2, kHostile);
   at = out.find('@');
   if (at != std::string::npos) out.replace(at, 1, tree);
+  for (at = out.find('%'); at != std::string::npos; at = out.find('%', at + 1)) out.replace(at, 1, UpdateFolder());
   return out;
 }
 
@@ -1200,11 +1213,24 @@ class TRefusingBin {
 
 class TarnixcHostileTest : public TarnixcTest, public ::testing::WithParamInterface<THostileCase> {
  protected:
-  void TearDown() override { misc::EmptyRecycleBin(false, false, true); }
+  void TearDown() override {
+    if (GetParam().update) RemoveTree(UpdateFolder());
+    misc::EmptyRecycleBin(false, false, true);
+  }
 };
 
 TEST_P(TarnixcHostileTest, TheCleanRemovesOnlyWhatItShowed) {
   const THostileCase& c = GetParam();
+  if (c.update) {
+    const std::string u = UpdateFolder();
+    RemoveTree(u);
+    MakeDirs(u + "spuninst\\");
+    MakeDirs(u + "keep\\");
+    WriteAll(u + "spuninst\\spuninst.inf", "[Version]\r\nNtServicePackVersionText=KB96" +
+                                              std::to_string(::GetCurrentProcessId()) + "\r\n");
+    WriteAll(u + "file.dll", "update-dll");
+    WriteAll(u + "keep\\notes.txt", "my notes");
+  }
   for (const auto& p : c.put) WriteAll("\\\\?\\" + HostilePath(Tree(), p.first), p.second);
   if (c.emptyFolders) {
     // An application script's folder with rem_emptyfolder: the folders empty before the clean
@@ -1233,6 +1259,11 @@ TEST_P(TarnixcHostileTest, TheCleanRemovesOnlyWhatItShowed) {
   WriteConfig([&](TOptions& o) {
     if (!folders.empty()) o.Core.System.AddFolders = folders;
     o.MoveRemInRB = c.recycle;
+    if (c.update) {
+      o.Core.WinUpdates = o.Core.WinUpdatesOptional = true;
+      o.Core.WinUpdatesDays = 0;  // the folder is as old as the test
+    }
+    if (c.exclude) o.Core.Exclude = Expand(Tree(), c.exclude);
   });
   ASSERT_TRUE(misc::EmptyRecycleBin(false, false, true));
   TRun run;
@@ -1310,6 +1341,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"@profile\\junk.dat", kGone}, {"@profile\\cache\\", kGone}, {"@profile\\Desktop\\", kFolder},
                       {"@profile\\Music\\", kFolder}, {"@profile\\project\\", kFolder}},
                      {}, false},
+        // An update whose folder holds what the user excluded stays whole: not found, not removed.
+        THostileCase{"AnUpdateHoldingAnExcludedFile", "", false, false, false, {},
+                     {{"%keep\\notes.txt", "my notes"}, {"%file.dll", "update-dll"}, {"%spuninst\\", kFolder},
+                      {"@junk\\a.tmp", kGone}},
+                     {"Excluded by the user, its update is left whole: %keep (%keep\\)"}, false, false, true, "%keep\\"},
         // A Recycle Bin that cannot take the objects: they stay, never deleted for good.
         THostileCase{"ABinThatRefuses", "", true, true, false, {},
                      {{"@junk\\a.tmp", "xxxxxxxxxx"}, {"@junk\\sub\\b.bak", kTwoHundred}},

@@ -6,3 +6,5 @@ tarnix_add_test(guards_test
           uProtected_test.cpp uExclusions_test.cpp uCoreGuards_test.cpp
   LIBS tnx_engine
   RUNTIME misc delete)
+# The update rows make uninstall folders, hotfix backups and uninstall keys of the Windows folder.
+set_property(TEST guards_test APPEND PROPERTY RESOURCE_LOCK tnx_windows_folder)

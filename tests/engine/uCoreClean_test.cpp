@@ -593,6 +593,25 @@ const TChangedCase kChanged[] = {
      },
      [](const std::string& base) { WriteFile(base + "w.tmp", "a fresh document of thirty-three."); },
      "w.tmp", "w.tmp", "a fresh document of thirty-three."},
+    // Another file in its place with the same bytes and the same write time: only the file index
+    // tells them apart.
+    {"ACopyInItsPlace",
+     [](const std::string& base) {
+       WriteFile(base + "c.tmp", "junk06");
+       return base;
+     },
+     [](const std::string& base) {
+       const std::wstring path = WidePath(base + "c.tmp");
+       WIN32_FILE_ATTRIBUTE_DATA a{};
+       ASSERT_TRUE(::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a));
+       WriteFile(base + "c2.tmp", "junk06");
+       ASSERT_TRUE(::DeleteFileW(path.c_str()));
+       ASSERT_TRUE(::MoveFileW(WidePath(base + "c2.tmp").c_str(), path.c_str()));
+       THandle f(::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+       ASSERT_TRUE(f.Valid());
+       ASSERT_TRUE(::SetFileTime(f.Get(), nullptr, nullptr, &a.ftLastWriteTime));
+     },
+     "c.tmp", "c.tmp", "junk06"},
     // The old junk file literally named like the short name of a fresh file: gone at the clean,
     // its name now reaches the fresh file.
     {"AShortNameTwin",

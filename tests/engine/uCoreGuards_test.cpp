@@ -148,6 +148,146 @@ TEST_F(GuardsTest, TheExclusionListIsHonouredAtTheScanAndAtTheClean) {
   EXPECT_TRUE(Traced("Excluded by the user, not removed: " + tree + "keep\\b.tmp"));
 }
 
+// A found folder takes what it holds along: one that holds something the exclusion list names
+// is not taken whole, at the scan nor at the clean (where a list made before the exclusion still
+// holds it). An update stays whole with its keys and its log; another folder stays, and what
+// else the walk finds in it is taken on its own.
+struct TFolderObjectCase {
+  const char* name;
+  int32_t type;      // CAT_WINUPDATES: an uninstall folder with its hotfix backup; CAT_WINTEMP: a folder
+  const char* kept;   // the excluded file: "u\" in the uninstall folder, "b\" in the backup, "t\" in the folder
+  const char* field;  // the list's field; "{}" is the folder that holds the file
+  const char* hit;    // what the reason names: the first excluded object inside
+  const char* trace;  // the reason's beginning
+};
+
+void PrintTo(const TFolderObjectCase& c, std::ostream* os) { *os << c.name; }
+
+class GuardsFolderObjectTest : public GuardsTest, public ::testing::WithParamInterface<TFolderObjectCase> {
+ protected:
+  void SetUp() override {
+    GuardsTest::SetUp();
+    std::string win;
+    ASSERT_TRUE(misc::GetFolder(MF_WINDOWS, win));
+    windows_ = IncludeTrailingBackslash(win);
+    id_ = "KB98" + test::ProcessTag();
+    uninstall_ = windows_ + "$NtUninstall" + id_ + "$\\";
+    hotfixes_ = windows_ + "$hf_mig$\\";
+    madeHotfixes_ = !test::Exists(hotfixes_);
+    backup_ = hotfixes_ + id_ + "\\";
+    folder_ = temp_ + "cache\\";
+  }
+  void TearDown() override {
+    test::RemoveTree(uninstall_);
+    test::RemoveTree(madeHotfixes_ ? hotfixes_ : backup_);
+    ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKey().c_str());
+    ::DeleteFileW(WidePath(Log()).c_str());
+    GuardsTest::TearDown();
+  }
+  std::string UninstallKey() const { return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + id_; }
+  std::string Log() const { return windows_ + id_ + ".log"; }
+  std::string Where(const std::string& rel) const {
+    const std::string base = rel[0] == 'u' ? uninstall_ : rel[0] == 'b' ? backup_ : folder_;
+    return base + rel.substr(2);
+  }
+  // The scan of the one folder item of the case with the list `exclude`.
+  void ScanWith(const TFolderObjectCase& c, const std::string& exclude) {
+    FoundObjects.Clear();
+    core_.Init.Options.Core.Exclude = exclude;
+    ASSERT_TRUE(core_.CompileFolders());  // the guards of this run
+    core_.FreeItems();
+    if (c.type == CAT_WINUPDATES) AddItem(windows_, CAT_WINUPDATES, "$NtUninstall*");
+    else AddItem(temp_, CAT_WINTEMP, "*", true);
+    Walk();
+  }
+  std::string windows_, id_, uninstall_, hotfixes_, backup_, folder_;
+  // A line of that level, compared without regard to case (the walk names the found folder as its
+  // item does, lower-cased, and what lies in it as the listing does).
+  bool TracedAt(int level, const std::string& text) {
+    for (const auto& l : trace_.Lines())
+      if (l.Level == level && LowerAZ(l.Text) == LowerAZ(text)) return true;
+    return false;
+  }
+  bool madeHotfixes_ = false;
+};
+
+TEST_P(GuardsFolderObjectTest, AFolderHoldingAnExcludedFileIsNotTakenWhole) {
+  const TFolderObjectCase& c = GetParam();
+  const bool update = c.type == CAT_WINUPDATES;
+  std::vector<std::string> files;
+  if (update) {
+    TOptions& o = core_.Init.Options;
+    o.Core.WinUpdatesOptional = true;
+    test::MakeDirs(uninstall_ + "spuninst\\");
+    test::MakeDirs(uninstall_ + "keep\\");
+    test::MakeDirs(backup_);
+    test::WriteAll(uninstall_ + "spuninst\\spuninst.inf",
+                   "[Version]\r\nNtServicePackVersionText=" + id_ + "\r\nNtServicePackVersionFullText=Update " + id_ + "\r\n");
+    files = {uninstall_ + "file.dll", uninstall_ + "keep\\notes.txt", backup_ + "file.dll", backup_ + "keep.cfg"};
+    TRegKey k;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, UninstallKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                k.Put(), nullptr),
+              ERROR_SUCCESS);
+    test::WriteAll(Log(), "log");
+  } else {
+    test::MakeDirs(folder_);
+    files = {folder_ + "a.tmp", folder_ + "keep.xlsx"};
+  }
+  for (const std::string& f : files) test::WriteAll(f, ExtractFileName(f));
+  const std::string kept = Where(c.kept);
+  std::string field = c.field;
+  if (field.find("{}") != std::string::npos) field.replace(field.find("{}"), 2, ExtractFilePath(kept));
+  const std::string object = LowerAZ(ExcludeTrailingBackslash(update ? uninstall_ : folder_));
+
+  ScanWith(c, "");
+  std::vector<std::string> found = FoundPaths();
+  ASSERT_NE(std::find(found.begin(), found.end(), object), found.end()) << "without the list the folder is found";
+  ScanWith(c, field);
+  found = FoundPaths();
+  EXPECT_EQ(std::find(found.begin(), found.end(), object), found.end());
+  if (!update) {
+    EXPECT_EQ(found, (std::vector<std::string>{LowerAZ(folder_ + "a.tmp")})) << "its other files are taken on their own";
+  }
+  const std::string reason = c.trace + Where(c.hit) + " (" + field + ")";
+  EXPECT_TRUE(TracedAt(LVL_INFO, reason)) << reason;
+
+  // A list made before the exclusion: the clean asks again, through the whole folder.
+  if (update) {
+    FoundObjects.Clear();
+    TFileRec* r = AddRec(CAT_WINUPDATES, ExcludeTrailingBackslash(uninstall_), windows_);
+    r->Extra = id_;
+    r->ExtraFolder = backup_;
+  } else {
+    AddRec(CAT_WINTEMP, ExcludeTrailingBackslash(folder_), temp_);
+  }
+  EXPECT_TRUE(RunClean());
+  for (const std::string& f : files) {
+    if (!update && f == folder_ + "a.tmp") {
+      EXPECT_FALSE(test::Exists(f)) << f;
+    } else {
+      EXPECT_EQ(test::ReadAll(f), ExtractFileName(f)) << f;
+    }
+  }
+  EXPECT_TRUE(test::Exists(update ? uninstall_ + "spuninst\\spuninst.inf" : folder_));
+  if (update) {
+    EXPECT_TRUE(test::Exists(Log()));
+    TRegKey k;
+    EXPECT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallKey().c_str(), 0, KEY_READ, k.Put()), ERROR_SUCCESS);
+  }
+  EXPECT_TRUE(TracedAt(LVL_WARNING, reason)) << reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, GuardsFolderObjectTest,
+    ::testing::Values(
+        TFolderObjectCase{"AnUpdatesUninstallFolder", CAT_WINUPDATES, "u\\keep\\notes.txt", "{}", "u\\keep",
+                          "Excluded by the user, its update is left whole: "},
+        TFolderObjectCase{"AnUpdatesHotfixBackup", CAT_WINUPDATES, "b\\keep.cfg", "*.cfg", "b\\keep.cfg",
+                          "Excluded by the user, its update is left whole: "},
+        TFolderObjectCase{"AnotherFoundFolder", CAT_WINTEMP, "t\\keep.xlsx", "*.xlsx", "t\\keep.xlsx",
+                          "Excluded by the user, its folder is not taken whole: "}),
+    [](const ::testing::TestParamInfo<TFolderObjectCase>& i) { return std::string(i.param.name); });
+
 TEST_F(GuardsTest, ACommunityRuleOnTheWindowsFolderOrOnHklmSystemIsRefused) {
   const std::string key = "SYSTEM\\" + tag_;
   {
