@@ -2,6 +2,7 @@
 # The console's figures as whole programs: each a pair of processes run in turn, A B A B ..., with
 # the ratio A/B taken pair by pair, so that a figure holds while a shared machine drifts.
 #   sh bench/pairs.sh [BUILD_DIR] [SECTION...]     sections: walk100k walk1m release tiny clean memory
+#                                                  bleachbit (asked by name: needs that cleaner installed)
 # The build tree's test build (BUILD_DIR/bin) and its release (BUILD_DIR/release/dist, made by
 # scripts/release.sh) run under Wine in the build's prefix; the trees are made below its C:\
 # once (tnx-pairs\) and kept for the next run; `sh bench/pairs.sh BUILD_DIR --clear` removes them.
@@ -195,6 +196,44 @@ for s in $SECTIONS; do
         "$WINE_RUN $PROGS/mem1m/tarnixc.exe scan" "$WINE_RUN $PROGS/mem1mnone/tarnixc.exe scan"
       # A path "c:\tnx-pairs\t1m\d00000\f000000.e00" of 35 characters: its block on the 32-bit heap.
       echo "   per object: (A peak - B peak) / 1,000,000; the path's own heap block is $(( (35 + 1 + 7) / 8 * 8 + 8 )) bytes of it"
+      ;;
+    bleachbit)
+      # Against another cleaner on the same trees, when it is installed (Debian's bleachbit runs
+      # natively, on the Linux side of the same folders): its preview of the 50,000 files the
+      # scan finds, and its clean of the 50,000 the clean removes. Its own cleaner file, in a home
+      # of its own below the trees, names nothing but those folders.
+      command -v bleachbit >/dev/null 2>&1 || { echo "bleachbit is not installed"; continue; }
+      make_tree "$TREES/t100k" 2000 50 20
+      make_tree "$TREES/clean-template" 1000 50 10
+      bin=$BUILD/bin
+      [ -f "$DIST/tarnixc.exe" ] && bin=$DIST
+      make_program other100k "$bin" 'C:\tnx-pairs\t100k' "$(masks 10)"
+      make_program otherclean "$bin" 'C:\tnx-pairs\clean' "$(masks 10)"
+      BBHOME=$TREES/bleachbit-home
+      mkdir -p "$BBHOME/.config/bleachbit/cleaners"
+      cat >"$BBHOME/.config/bleachbit/cleaners/tnxpairs.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<cleaner id="tnxpairs">
+  <label>Tarnix pairs</label>
+  <option id="t100k">
+    <label>100,000 files, 50,000 found</label>
+    <description>The scan pair's tree</description>
+    <action command="delete" search="walk.files" path="$TREES/t100k" regex="\.e0[0-9]$"/>
+  </option>
+  <option id="clean">
+    <label>50,000 files</label>
+    <description>The clean pair's tree</description>
+    <action command="delete" search="walk.files" path="$TREES/clean" regex="\.e0[0-9]$"/>
+  </option>
+</cleaner>
+XML
+      BB="env HOME=$BBHOME XDG_CONFIG_HOME=$BBHOME/.config bleachbit"
+      RESTORE="rm -rf $TREES/clean && cp -al $TREES/clean-template $TREES/clean && rm -f $TREES/clean/.made"
+      pair "tarnixc scan / bleachbit --preview, 100,000 files, 50,000 found" 300 \
+        "$WINE_RUN $PROGS/other100k/tarnixc.exe scan" "$BB --preview tnxpairs.t100k"
+      pair "tarnixc clean / bleachbit --clean, 50,000 files (each with the restore)" 600 \
+        "sh -c '$RESTORE && exec $WINE_RUN $PROGS/otherclean/tarnixc.exe clean --yes'" \
+        "sh -c '$RESTORE && exec $BB --clean tnxpairs.clean'"
       ;;
     *) echo "unknown section $s" ;;
   esac
