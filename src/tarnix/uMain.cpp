@@ -214,6 +214,8 @@ bool TFormMain::BuildLayout() {
   bbScan.SetImages(&ilScan);
   bbSettings.SetImages(&ilSettings);
   bbHelp.SetImages(&ilHelp);
+  // The help button is a picture: its caption names it and shows as its hint.
+  bbHelp.SetCaptionShown(false);
   sSpeedButton1.SetDropDownArrow(true);
   for (TImageButton* b : {&bbHome, &bbScan, &bbSettings, &bbHelp, &sSpeedButton1}) b->SetColor(kBarBack);
 

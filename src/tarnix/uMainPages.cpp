@@ -80,8 +80,6 @@ bool TMainPages::Build() {
   pages_->Main.OnLanguageChanged = [this] { form_.SetCurrentLanguage(texts_.Index()); };
   pages_->Main.OnShowLastScan = [this] { form_.Home().ShowLastScan(); };
   pages_->Apps.ReloadDefinitions = [this] { form_.Startup().LoadCommunity(); };
-  // The help button is a picture: its caption names it and shows as its hint.
-  form_.bbHelp.SetCaptionShown(false);
   return true;
 }
 

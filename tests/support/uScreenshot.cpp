@@ -64,11 +64,12 @@ TPixels CaptureScreen(const RECT& r) {
 
 TPixels CaptureWindow(HWND hwnd) {
   RECT r{};
-  if (hwnd) {
-    ::GetWindowRect(hwnd, &r);
-  } else {
-    ::GetWindowRect(::GetDesktopWindow(), &r);
-  }
+  RECT screen{};
+  ::GetWindowRect(::GetDesktopWindow(), &screen);
+  if (!hwnd) return CaptureScreen(screen);
+  ::GetWindowRect(hwnd, &r);
+  // Wine's screen gives no pixel at all for a rectangle that runs off it: the part it shows.
+  ::IntersectRect(&r, &r, &screen);
   return CaptureScreen(r);
 }
 

@@ -18,7 +18,8 @@ struct TPixels {
 
 // The pixels of a rectangle of the screen (virtual desktop coordinates).
 TPixels CaptureScreen(const RECT& r);
-// The screen's part that a window covers (its frame included); the whole screen for null.
+// The screen's part that a window covers (its frame included, what lies off the screen left
+// out); the whole screen for null.
 TPixels CaptureWindow(HWND hwnd);
 // The pixels of a DC's area (a memory DC with its bitmap selected, say).
 TPixels DCPixels(HDC dc, int width, int height);

@@ -3,7 +3,8 @@
 // cycle on screen (each saved as a screenshot), what is removed and what is stored, a stop, a
 // failed scan, a scan that finds nothing, a clean that removes all, the sort flipping from one
 // report to the next, the report menu's rule, saved lists, the texts, the wait window, the about
-// box, and closing during a scan, also when the engine does not end in time.
+// box, and closing during a scan, also when the engine does not end in time; and every state's
+// texts with room enough at each scale.
 #include "uMain.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "uAccessibleTest.h"
 #include "uContrastTest.h"
 #include "uTestFiles.h"
+#include "uTextFit.h"
 #include "uUpdateSign.h"
 #include "uHandles.h"
 #include "uTimer.h"
@@ -827,6 +829,60 @@ TEST_F(MainWindowTest, ThePicturesFollowTheWindowsDpi) {
   };
   mover.SetEnabled(true);
   f.ShowAbout();
+}
+
+// Every state of a scan and clean at 144 and 192 DPI and back at 96: the running page as the
+// scan and the clean end, the report unfolded, the final status with its chart, and the about
+// box with its links; each text has the room its control gives it.
+TEST_F(MainWindowTest, EveryStateAtEachScaleHasRoomForItsTexts) {
+  TRegKey k;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, Widen(UPDATE_KEY_REGISTRY_PATH).c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, k.Put(), nullptr),
+            ERROR_SUCCESS);
+  const wchar_t site[] = L"https://www.example.test/pro";
+  ::RegSetValueExW(k.Get(), L"WebUrl", 0, REG_SZ, reinterpret_cast<const BYTE*>(site), sizeof site);
+  struct TUnset {
+    HKEY key;
+    ~TUnset() { ::RegDeleteValueW(key, L"WebUrl"); }
+  } unset{k.Get()};
+  TFormMain& f = Open();
+  std::string report;
+  auto atEachScale = [&](TForm& form, const std::string& state) {
+    for (int dpi : {144, 192, 96}) {
+      RECT r;
+      ::GetWindowRect(form.Handle(), &r);
+      // At the screen's top left: at 150 and 200 % the window is as large as the test's screen.
+      ::OffsetRect(&r, -r.left, -r.top);
+      ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+      test::Pump();
+      test::Shot(form.Handle(), "40_" + std::to_string(dpi) + "dpi_" + state);
+      const auto misfits = test::FindTextMisfits(form.Handle());
+      if (!misfits.empty()) report += "[" + std::to_string(dpi) + " DPI " + state + "]\n" + test::DescribeMisfits(misfits);
+    }
+  };
+  ScanToEnd();
+  atEachScale(f, "scan_ended");
+  f.NextClick();
+  ASSERT_EQ(f.Runs().Phase(), TRunPhase::Report);
+  for (int g = 0; g < f.vtReport.GroupCount(); ++g) f.vtReport.SetExpanded(g, true);
+  atEachScale(f, "report");
+  f.StartClean();
+  ASSERT_TRUE(WaitPhase(TRunPhase::CleanEnded));
+  atEachScale(f, "clean_ended");
+  f.NextClick();
+  f.Finish();
+  ASSERT_TRUE(f.bcFreed.Showing());
+  atEachScale(f, "final");
+  TTimer closer(100);
+  closer.OnTimer = [&] {
+    closer.SetEnabled(false);
+    EXPECT_TRUE(f.AboutBox.wlbsite.Visible());
+    atEachScale(f.AboutBox, "about");
+    f.AboutBox.btnAboutOK.Click();
+  };
+  closer.SetEnabled(true);
+  f.ShowAbout();
+  EXPECT_TRUE(report.empty()) << report;
 }
 
 // The about box's links come from the "WebUrl" setting: drawn as links to the site and the
