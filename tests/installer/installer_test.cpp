@@ -204,14 +204,17 @@ bool IsBinary(const std::string& name) {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-// Wine's display driver writes the time of its start into the display adapter's keys whenever a
-// program opens a window; its task scheduler service makes itself start with the system once a
-// program has used it; its console host stores the user's console defaults the first time a
-// console program runs. Nothing of this system's writes those.
+// Wine's display driver writes the date and time of its start into the display adapter's keys
+// whenever a program opens a window (a run that passes midnight sees the date change); its task
+// scheduler service makes itself start with the system once a program has used it; its console
+// host stores the user's console defaults the first time a console program runs. Nothing of this
+// system's writes those.
 std::vector<std::string> WithoutWineStamps(std::vector<std::string> lines) {
   lines.erase(std::remove_if(lines.begin(), lines.end(),
                              [](const std::string& l) {
-                               if (l.rfind("HKLM\\System\\", 0) == 0 && l.find(" \"DriverDateData\"=") != std::string::npos)
+                               if (l.rfind("HKLM\\System\\", 0) == 0 &&
+                                   (l.find(" \"DriverDateData\"=") != std::string::npos ||
+                                    l.find(" \"DriverDate\"=") != std::string::npos))
                                  return true;
                                if (l.find("\\\\Services\\\\Schedule \"Start\"=") != std::string::npos) return true;
                                const size_t console = l.find("\\\\Console");
