@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "uComPtr.h"
 #include "uFileIO.h"
 #include "uStrUtils.h"
 #include "uSysUtils.h"
@@ -26,27 +27,6 @@ const IID kIID_IXMLDOMElement = {0x2933BF86, 0x7B36, 0x11d2, {0xB2, 0x0E, 0x00, 
 const wchar_t* const kDocumentProgIds[] = {L"Msxml2.DOMDocument.6.0", L"Msxml2.DOMDocument.3.0"};
 
 const char kDeclaration[] = "version=\"1.0\" encoding=\"UTF-8\"";
-
-class TBstr {
- public:
-  TBstr() = default;
-  explicit TBstr(const std::string& utf8) {
-    const std::wstring w = Widen(utf8);
-    b_ = ::SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
-  }
-  ~TBstr() { ::SysFreeString(b_); }
-  TBstr(const TBstr&) = delete;
-  TBstr& operator=(const TBstr&) = delete;
-  BSTR Get() const { return b_; }
-  BSTR* Put() {
-    ::SysFreeString(b_);
-    b_ = nullptr;
-    return &b_;
-  }
-
- private:
-  BSTR b_ = nullptr;
-};
 
 class TVariant {
  public:

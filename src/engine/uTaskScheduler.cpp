@@ -14,26 +14,6 @@ namespace tnx {
 
 namespace {
 
-// One owned BSTR.
-class TBstr {
- public:
-  explicit TBstr(const std::wstring& s = std::wstring())
-      : b_(s.empty() ? nullptr : ::SysAllocStringLen(s.data(), static_cast<UINT>(s.size()))) {}
-  ~TBstr() { ::SysFreeString(b_); }
-  TBstr(const TBstr&) = delete;
-  TBstr& operator=(const TBstr&) = delete;
-  BSTR Get() const { return b_; }
-  BSTR* Put() {
-    ::SysFreeString(b_);
-    b_ = nullptr;
-    return &b_;
-  }
-  std::string Utf8() const { return b_ ? Narrow(b_, ::SysStringLen(b_)) : std::string(); }
-
- private:
-  BSTR b_;
-};
-
 std::string HrText(const char* what, HRESULT hr) {
   std::string msg = SysErrorMessage(static_cast<DWORD>(hr));
   return StrFormat("%s failed (0x%08lX)%s%s", what, static_cast<unsigned long>(hr), msg.empty() ? "" : ": ", msg.c_str());
@@ -45,8 +25,12 @@ VARIANT Empty() {
   return v;
 }
 
-// The connected scheduler on this machine, as the calling user.
-bool Connect(TComPtr<ITaskService>& service, std::string& error) {
+// The connected scheduler on this machine, as the calling user, in the caller's COM scope.
+bool Connect(const TComInit& com, TComPtr<ITaskService>& service, std::string& error) {
+  if (!com.Ok()) {
+    error = "COM cannot be started";
+    return false;
+  }
   HRESULT hr = ::CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService, service.PutVoid());
   if (FAILED(hr)) {
     error = HrText("Starting the Task Scheduler", hr);
@@ -69,12 +53,8 @@ bool GetFolder(ITaskService* service, const char* path, TComPtr<ITaskFolder>& fo
 
 bool RegisterScheduleTask(const std::string& xml, std::string& error) {
   TComInit com;
-  if (!com.Ok()) {
-    error = "COM cannot be started";
-    return false;
-  }
   TComPtr<ITaskService> service;
-  if (!Connect(service, error)) return false;
+  if (!Connect(com, service, error)) return false;
   TComPtr<ITaskFolder> folder;
   if (!GetFolder(service.Get(), SCHEDULE_TASK_FOLDER, folder)) {
     TComPtr<ITaskFolder> root;
@@ -103,12 +83,8 @@ bool RegisterScheduleTask(const std::string& xml, std::string& error) {
 
 bool RemoveScheduleTask(std::string& error) {
   TComInit com;
-  if (!com.Ok()) {
-    error = "COM cannot be started";
-    return false;
-  }
   TComPtr<ITaskService> service;
-  if (!Connect(service, error)) return false;
+  if (!Connect(com, service, error)) return false;
   TComPtr<ITaskFolder> folder;
   if (!GetFolder(service.Get(), SCHEDULE_TASK_FOLDER, folder)) return true;
   TBstr name(Widen(SCHEDULE_TASK_NAME));
@@ -136,12 +112,8 @@ bool RemoveScheduleTask(std::string& error) {
 bool FindScheduleTask(TScheduledTask& result, std::string& error) {
   result = TScheduledTask();
   TComInit com;
-  if (!com.Ok()) {
-    error = "COM cannot be started";
-    return false;
-  }
   TComPtr<ITaskService> service;
-  if (!Connect(service, error)) return false;
+  if (!Connect(com, service, error)) return false;
   TComPtr<ITaskFolder> folder;
   if (!GetFolder(service.Get(), SCHEDULE_TASK_FOLDER, folder)) return true;
   TBstr name(Widen(SCHEDULE_TASK_NAME));

@@ -1,12 +1,16 @@
-// COM for the programs and misc.dll: one owned interface pointer, and the calling thread's COM
-// initialisation for the length of a scope.
+// COM for the programs and misc.dll: one owned interface pointer, one owned BSTR, and the
+// calling thread's COM initialisation for the length of a scope.
 #pragma once
 
 #include <windows.h>
 #include <objbase.h>
+#include <oleauto.h>
 
 #include <atomic>
+#include <string>
 #include <utility>
+
+#include "uUnicode.h"
 
 namespace tnx {
 
@@ -45,6 +49,28 @@ class TComPtr {
 
  private:
   T* p_ = nullptr;
+};
+
+// Owns one BSTR, made from UTF-8 or wide text (an empty text gives an empty BSTR, not a null one).
+class TBstr {
+ public:
+  TBstr() = default;
+  explicit TBstr(const std::wstring& w) : b_(::SysAllocStringLen(w.data(), static_cast<UINT>(w.size()))) {}
+  explicit TBstr(const std::string& utf8) : TBstr(Widen(utf8)) {}
+  ~TBstr() { ::SysFreeString(b_); }
+  TBstr(const TBstr&) = delete;
+  TBstr& operator=(const TBstr&) = delete;
+  BSTR Get() const { return b_; }
+  // For APIs that return a BSTR through an out parameter; the old one is freed first.
+  BSTR* Put() {
+    ::SysFreeString(b_);
+    b_ = nullptr;
+    return &b_;
+  }
+  std::string Utf8() const { return b_ ? Narrow(b_, ::SysStringLen(b_)) : std::string(); }
+
+ private:
+  BSTR b_ = nullptr;
 };
 
 // The apartment every TComInit of this module joins: single-threaded unless the program chose
